@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cardgen/card_renderer.h"
+#include "cardgen/cs_object.h"
 #include "cardgen/cs_random.h"
 #include "cardgen/library_files.h"
 #include "cardgen/question_registry.h"
