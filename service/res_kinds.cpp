@@ -1,5 +1,9 @@
 #include "service/res_kinds.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cwctype>
 #include <fstream>
@@ -13,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Decimal value of the leading digits after optional blanks and sign, saturating; 0 without digits.
-long long LeadingNumber(const std::wstring& text) {
+long long LeadingNumber(std::wstring_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
     bool negative = false;
@@ -108,7 +112,7 @@ ZtDiscResouce::ZtDiscResouce(std::wstring name, const std::wstring& folder)
     if (!IsRegularFile(m_dataPath)) std::ofstream create(m_dataPath, std::ios::binary | std::ios::app);
 }
 
-ZtDiscResouce::~ZtDiscResouce() = default;
+ZtDiscResouce::~ZtDiscResouce() { CloseReader(); }
 
 bool ZtDiscResouce::SaveIndex(std::ostream& out) {
     std::lock_guard guard(m_lock);
@@ -165,26 +169,27 @@ bool ZtDiscResouce::PutText(const std::wstring& key, const std::wstring& text) {
 bool ZtDiscResouce::ParseIndexEntry(const std::wstring& entry, long long& offset, long long& length) {
     const size_t hash = entry.find(L'#');
     if (hash == std::wstring::npos) return false;
-    offset = LeadingNumber(entry.substr(0, hash));
-    length = LeadingNumber(entry.substr(hash + 1));
+    const std::wstring_view view(entry);
+    offset = LeadingNumber(view.substr(0, hash));
+    length = LeadingNumber(view.substr(hash + 1));
     return true;
 }
 
 bool ZtDiscResouce::ReadText(long long offset, long long length, std::wstring& text) {
     text.clear();
     if (length == 0) return true;
-    if (offset < 0 || length < 0) return false;
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(m_dataPath, ec);
-    if (ec || static_cast<unsigned long long>(offset) > size ||
-        static_cast<unsigned long long>(length) > size - static_cast<unsigned long long>(offset)) {
-        return false;
-    }
-    std::ifstream in(m_dataPath, std::ios::binary);
-    if (!in) return false;
+    if (offset < 0 || length < 0 || length > INT_MAX) return false;
+    if (m_readFd < 0) m_readFd = ::open(m_dataPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_readFd < 0) return false;
     std::string bytes(static_cast<size_t>(length), '\0');
-    in.seekg(offset);
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(length))) return false;
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(m_readFd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        // An entry that reaches beyond the end of the data file reads as not found.
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
     size_t units = bytes.size() / 2;
     for (size_t i = 0; i < units; ++i) {
         if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) {
@@ -194,6 +199,11 @@ bool ZtDiscResouce::ReadText(long long offset, long long length, std::wstring& t
     }
     text = kvr::Utf16LEToWide(std::string_view(bytes.data(), units * 2));
     return true;
+}
+
+void ZtDiscResouce::CloseReader() {
+    if (m_readFd >= 0) ::close(m_readFd);
+    m_readFd = -1;
 }
 
 bool ZtDiscResouce::GetText(const std::wstring& key, std::wstring& text) {
@@ -209,6 +219,7 @@ bool ZtDiscResouce::Delete(const std::wstring& key) {
     std::lock_guard guard(m_lock);
     if (key == L"all") {
         m_index.clear();
+        CloseReader();
         std::error_code ec;
         fs::remove(m_dataPath, ec);
     } else {

@@ -55,9 +55,13 @@ private:
     bool AppendText(const std::wstring& text, long long& offset, long long& length);
     void SetIndexEntry(const std::wstring& key, long long offset, long long length);
     bool ReadText(long long offset, long long length, std::wstring& text);
+    void CloseReader();
 
     std::filesystem::path m_dataPath;
     IndexMap m_index;
+    // Kept open between lookups (texts are only appended, so it stays valid) until the data file
+    // is deleted.
+    int m_readFd = -1;
 };
 
 // One file per key in the library folder, named by KeyToFileName and MakeSafeFileName, holding

@@ -200,6 +200,9 @@ TEST_F(DiscResourceTest, DeleteAllRemovesTheDataFileAndRenameMovesTheEntry) {
     EXPECT_FALSE(res.GetText(L"c", text));
     EXPECT_TRUE(res.PutText(L"d", L"4"));
     EXPECT_EQ(Index(res), Le32(1) + IndexEntry(L"d", L"0#2"));
+    // Read from the new data file, not the deleted one that held "1" at the same place.
+    EXPECT_TRUE(res.GetText(L"d", text));
+    EXPECT_EQ(text, L"4");
 }
 
 class FileResourceTest : public ::testing::Test {
