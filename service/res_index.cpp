@@ -19,7 +19,7 @@ uint32_t Utf16Weight(wchar_t c) {
 
 // Reading grows the buffer in steps of this size, so a length field that promises more than the
 // file holds never allocates more than one step beyond the real bytes.
-constexpr size_t kReadStep = 1 << 20;
+constexpr size_t kReadStep = 1 << 16;
 
 bool ReadInt32(std::istream& in, int32_t& value) {
     unsigned char b[4];

@@ -1,6 +1,7 @@
 #include "service/res_kinds.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -181,6 +182,9 @@ bool ZtDiscResouce::ReadText(long long offset, long long length, std::wstring& t
     if (offset < 0 || length < 0 || length > INT_MAX) return false;
     if (m_readFd < 0) m_readFd = ::open(m_dataPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_readFd < 0) return false;
+    // Checked before allocating: the entry's numbers come from the index file.
+    struct stat info {};
+    if (::fstat(m_readFd, &info) != 0 || offset > info.st_size || length > info.st_size - offset) return false;
     std::string bytes(static_cast<size_t>(length), '\0');
     size_t got = 0;
     while (got < bytes.size()) {

@@ -157,13 +157,14 @@ TEST_F(DiscResourceTest, AppendsTextsAndIndexesOffsetAndLength) {
 TEST_F(DiscResourceTest, ImplausibleEntriesReadAsNotFound) {
     ZtDiscResouce res(L"mh", home.LibDir());
     res.PutText(L"ok", L"abcd");
-    std::istringstream in(Le32(5) + IndexEntry(L"nohash", L"0") + IndexEntry(L"beyond", L"4#6") +
+    std::istringstream in(Le32(6) + IndexEntry(L"nohash", L"0") + IndexEntry(L"beyond", L"4#6") +
+                          IndexEntry(L"big", L"0#2000000000") +
                           IndexEntry(L"negative", L"-2#4") + IndexEntry(L"huge", L"1#99999999999999999999") +
                           IndexEntry(L"words", L"x#y"));
     EXPECT_TRUE(res.LoadIndex(in));
     EXPECT_FALSE(res.IsDamaged());
     std::wstring text;
-    for (const wchar_t* key : {L"nohash", L"beyond", L"negative", L"huge", L"absent"}) {
+    for (const wchar_t* key : {L"nohash", L"beyond", L"big", L"negative", L"huge", L"absent"}) {
         EXPECT_FALSE(res.GetText(key, text)) << key;
     }
     // Without digits both numbers count as 0: the empty text.
