@@ -1,5 +1,6 @@
 #include "service/res_kinds.h"
 
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -174,15 +175,23 @@ TEST_F(DiscResourceTest, ImplausibleEntriesReadAsNotFound) {
 }
 
 TEST_F(DiscResourceTest, FailedAppendRecordsNothing) {
-    ZtDiscResouce res(L"mh", home.LibDir());
-    ASSERT_TRUE(res.PutText(L"a", L"first"));
-    ASSERT_TRUE(res.PutText(L"b", L"second"));
-    // The data file turns into a folder: nothing can be appended any more.
-    fs::remove(res.DataPath());
-    fs::create_directory(res.DataPath());
-    EXPECT_FALSE(res.PutText(L"a", L"new"));
-    EXPECT_FALSE(res.PutText(L"c", L"new"));
-    EXPECT_EQ(Index(res), Le32(2) + IndexEntry(L"a", L"0#10") + IndexEntry(L"b", L"10#12"));
+    // Two ways the data file stops taking texts: it cannot be opened, or every write fails.
+    const std::pair<const char*, std::function<void(const fs::path&)>> breakers[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"disk full", [](const fs::path& p) { fs::create_symlink("/dev/full", p); }},
+    };
+    for (const auto& [what, breakDataFile] : breakers) {
+        ZtDiscResouce res(L"mh", home.LibDir());
+        res.Delete(L"all");
+        ASSERT_TRUE(res.PutText(L"a", L"first")) << what;
+        ASSERT_TRUE(res.PutText(L"b", L"second")) << what;
+        fs::remove(res.DataPath());
+        breakDataFile(res.DataPath());
+        EXPECT_FALSE(res.PutText(L"a", L"new")) << what;
+        EXPECT_FALSE(res.PutText(L"c", L"new")) << what;
+        EXPECT_EQ(Index(res), Le32(2) + IndexEntry(L"a", L"0#10") + IndexEntry(L"b", L"10#12")) << what;
+        fs::remove(res.DataPath());
+    }
 }
 
 TEST_F(DiscResourceTest, DeleteAllRemovesTheDataFileAndRenameMovesTheEntry) {

@@ -43,6 +43,24 @@ TEST(ResLib, RegistersTheSevenResourcesWithTheirKinds) {
     EXPECT_FALSE(lib.PutText(L"pic", L"k", L"v"));
 }
 
+TEST(ResLib, SecondCreationMakesNoSecondObject) {
+    struct TwiceLib : KVRResLib {
+        using KVRResLib::KVRResLib;
+        void RegisterAndCreateAgain() {
+            RegisterResources();
+            CreateResources();
+        }
+    };
+    ResTestHome home;
+    TwiceLib lib(home.LibDir());
+    lib.PutText(L"content", L"k", L"v");
+    ZtResource* before = lib.FindResource(L"content");
+    lib.RegisterAndCreateAgain();
+    EXPECT_EQ(lib.FindResource(L"content"), before);
+    std::wstring text;
+    EXPECT_TRUE(lib.GetText(L"content", L"k", text));
+}
+
 TEST(ResLib, SavesIndexesAndLoadsThemBack) {
     ResTestHome home;
     {
