@@ -76,9 +76,12 @@ struct FixedSizes {
     int32_t cell;
 };
 
+int32_t ClampedHeight(int32_t height) { return std::clamp(height, -kMaxFontHeight, kMaxFontHeight); }
+
 FixedSizes FixedSizesOf(const LogFont& lf) {
-    if (lf.height > 0) return {std::max(1, lf.height * 7 / 8), lf.height};
-    int32_t em = lf.height < 0 ? -lf.height : kDefaultEm;
+    const int32_t height = ClampedHeight(lf.height);
+    if (height > 0) return {std::max(1, height * 7 / 8), height};
+    int32_t em = height < 0 ? -height : kDefaultEm;
     return {em, std::max(em, em * 8 / 7)};
 }
 
@@ -148,7 +151,9 @@ QFont BaseQFont(const LogFont& lf, int pixelSize) {
 
 }  // namespace
 
-QFont MakeQFont(const LogFont& lf) {
+QFont MakeQFont(const LogFont& requested) {
+    LogFont lf = requested;
+    lf.height = ClampedHeight(lf.height);
     if (lf.height >= 0) {
         // A positive height is the cell; scale the em so that ascent + descent fills it.
         constexpr int kProbe = 1000;
@@ -162,7 +167,9 @@ QFont MakeQFont(const LogFont& lf) {
 }
 
 struct QtFontMetrics::Entry {
-    explicit Entry(const LogFont& lf) : font(MakeQFont(lf)), fm(font) {
+    explicit Entry(const LogFont& requested) : font(MakeQFont(requested)), fm(font) {
+        LogFont lf = requested;
+        lf.height = ClampedHeight(lf.height);
         double ascent = fm.ascent();
         double descent = fm.descent();
         if (lf.height > 0 && ascent + descent > 0) {
