@@ -92,7 +92,7 @@ public:
 };
 
 // Metrics of the real fonts through Qt, cached per font and character. Safe to call from any
-// thread once a QGuiApplication exists.
+// thread once a QGuiApplication exists; without one it answers with FixedMetrics.
 class QtFontMetrics : public FontMetricsProvider {
 public:
     TextMetric Metrics(const LogFont& lf) override;
