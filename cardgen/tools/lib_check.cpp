@@ -1,6 +1,5 @@
 #include "cardgen/tools/lib_check.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -9,13 +8,13 @@
 #include "cardgen/card_driver.h"
 #include "cardgen/library_files.h"
 #include "cardgen/question_registry.h"
+#include "platform/files/app_dir.h"
+#include "platform/text/string_helpers.h"
 #include "platform/text/text_codec.h"
 
 namespace pelgrum {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct RecordFile {
     const wchar_t* path;
@@ -25,6 +24,7 @@ struct RecordFile {
 const RecordFile kCatalogue{kCardCatalogueFile, 11};
 const RecordFile kTemplates{kQuestionLibraryFile, 47};
 const RecordFile kAttention{kAttentionLibraryFile, 8};
+constexpr size_t kMinIdioms = 2000;
 
 class Checker {
 public:
@@ -35,7 +35,7 @@ public:
     // Byte form shared by every library file; gives the lines (without CR LF) when it is readable.
     bool ReadLines(const wchar_t* relative, std::vector<std::wstring>& lines) {
         const std::string name = Name(relative);
-        std::ifstream in(fs::path(LibraryFilePath(base_, relative)), std::ios::binary);
+        std::ifstream in(WidePath(LibraryFilePath(base_, relative)), std::ios::binary);
         if (!in) {
             Report(name, "missing");
             return false;
@@ -107,6 +107,22 @@ public:
         }
     }
 
+    // The idiom fill-in lays four-character idioms across each other; it needs a good supply.
+    void CheckIdioms() {
+        std::vector<std::wstring> lines;
+        if (!ReadLines(kIdiomFile, lines)) return;
+        std::set<std::wstring> seen;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::wstring& idiom = lines[i];
+            const std::string where = Name(kIdiomFile) + ":" + std::to_string(i + 1);
+            bool chinese = idiom.size() == 4;
+            for (wchar_t c : idiom) chinese = chinese && c >= 0x4E00 && c <= 0x9FFF;
+            if (!chinese) Report(where, "not four Chinese characters");
+            if (!seen.insert(idiom).second) Report(where, "idiom listed twice");
+        }
+        if (seen.size() < kMinIdioms) Report(Name(kIdiomFile), "fewer than " + std::to_string(kMinIdioms) + " idioms");
+    }
+
     void CheckCards() {
         const std::map<std::wstring, int> noCards;
         for (const auto& [name, card] : g_cardInfoMap) {
@@ -171,6 +187,7 @@ public:
         CheckRecordFile(kAttention, attention);
         CheckSections(kRulesFile);
         CheckSections(kCharTableFile);
+        CheckIdioms();
         for (const auto& [key, count] : cards)
             if (count > 1) Report(Name(kCardCatalogueFile), "card listed twice: " + kvr::WideToUtf8(key));
         for (const auto& [key, count] : attention)
@@ -188,7 +205,7 @@ public:
     }
 
 private:
-    static std::string Name(const wchar_t* relative) { return kvr::WideToUtf8(fs::path(relative).filename().wstring()); }
+    static std::string Name(const wchar_t* relative) { return kvr::WideToUtf8(GetLastPathPart(relative)); }
 
     std::wstring base_;
     std::vector<std::string>& problems_;

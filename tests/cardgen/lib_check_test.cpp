@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cardgen/tools/lib_check.h"
+#include "platform/text/text_codec.h"
 #include "tests/cardgen/lib_fixture.h"
 
 using namespace pelgrum;
@@ -18,13 +19,24 @@ std::string Join(const std::vector<std::string>& problems) {
 
 const std::string kTemplateTail = std::string(14, ';');  // integers 0 to 13
 
+// Distinct four-character idioms made of common characters, as many as asked.
+std::vector<std::string> Idioms(size_t count) {
+    std::vector<std::string> idioms;
+    for (size_t i = 0; i < count; ++i) {
+        std::wstring idiom = L"一二三";
+        idiom += static_cast<wchar_t>(0x4E00 + i);
+        idioms.push_back(kvr::WideToUtf8(idiom));
+    }
+    return idioms;
+}
+
 }  // namespace
 
 TEST(LibraryCheck, ShippedFilesPass) {
     const char* source = std::getenv("KVR_TEST_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     std::vector<std::string> problems;
-    EXPECT_TRUE(CheckLibraryFolder((std::filesystem::path(source) / "data").wstring(), problems)) << Join(problems);
+    EXPECT_TRUE(CheckLibraryFolder(kvr::Utf8ToWide(source) + L"/data", problems)) << Join(problems);
 }
 
 class LibraryCheckFaults : public LibFolder {
@@ -43,6 +55,7 @@ protected:
             {"ConcentrationLib.txt", {"读;100;;0;读数字;0;0;;;"}},
             {"TiXingShuoMing.txt", {"规则", "第一条", "$"}},
             {"ShengZiBiao.txt", {"一年级", "天(tian)地(di)", "$"}},
+            {"成语.txt", Idioms(2000)},
         };
     }
 
@@ -84,6 +97,9 @@ TEST_F(LibraryCheckFaults, EachFaultIsNamed) {
         {"TikaLib.txt", {"加法;0;;算式;"}, "4 fields, expected 48"},
         {"ShengZiBiao.txt", {"一年级", "$"}, "no characters in section"},
         {"TiXingShuoMing.txt", {"规则", "第一条 ", "$"}, "blank at the start or end"},
+        {"成语.txt", Idioms(1999), "fewer than 2000 idioms"},
+        {"成语.txt", {"一心一意", "一心一意"}, "idiom listed twice"},
+        {"成语.txt", {"一心一意", "三心二意了", "a心一意"}, "成语.txt:2: not four Chinese characters"},
     };
     for (const Case& c : cases) {
         auto files = Good();
@@ -112,7 +128,7 @@ TEST_F(LibraryCheckFaults, ByteFormFaults) {
         CheckLibraryFolder(BaseDir(), problems);
         EXPECT_NE(Join(problems).find(c.problem), std::string::npos) << c.problem << "\n" << Join(problems);
     }
-    std::filesystem::remove(dir_.path() / "lib/TikaLib.txt");
+    std::filesystem::remove(Folder() / "lib/TikaLib.txt");
     std::vector<std::string> problems;
     CheckLibraryFolder(BaseDir(), problems);
     EXPECT_NE(Join(problems).find("TikaLib.txt: missing"), std::string::npos);
