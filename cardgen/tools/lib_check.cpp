@@ -104,14 +104,40 @@ class Checker {
         return TakeIntField(rest);
     }
 
+    // Section files: a key line, its lines, then a line "$". The reader starts a section at the
+    // first line that contains the key anywhere, so a key must be unique and must not occur in
+    // any earlier line, nor in its own lines (they would be skipped).
     void CheckSections(const wchar_t* relative) {
         std::vector<std::wstring> lines;
         if (!ReadLines(relative, lines)) return;
+        auto where = [&](size_t i) { return Name(relative) + ":" + std::to_string(i + 1); };
+        std::set<std::wstring> keys;
+        bool atKey = true;
+        size_t keyLine = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::wstring& line = lines[i];
             if (!line.empty() && (iswspace(line.front()) || iswspace(line.back())))
-                Report(Name(relative) + ":" + std::to_string(i + 1), "blank at the start or end of the line");
+                Report(where(i), "blank at the start or end of the line");
+            if (atKey) {
+                if (line.empty() || line.find(L'$') != std::wstring::npos) {
+                    Report(where(i), "section without a key");
+                    continue;
+                }
+                if (!keys.insert(line).second) Report(where(i), "section key listed twice");
+                for (size_t j = 0; j < i; ++j)
+                    if (lines[j].find(line) != std::wstring::npos) {
+                        Report(where(i), "section key found earlier, at line " + std::to_string(j + 1));
+                        break;
+                    }
+                keyLine = i;
+                atKey = false;
+            } else if (line.find(L'$') != std::wstring::npos) {
+                atKey = true;
+            } else if (line.find(lines[keyLine]) != std::wstring::npos) {
+                Report(where(i), "line holds its section key and would be skipped");
+            }
         }
+        if (!atKey) Report(Name(relative), "last section not ended by a \"$\" line");
     }
 
     // The idiom fill-in lays four-character idioms across each other; it needs a good supply.
