@@ -32,7 +32,7 @@ int Call(soap* ctx, const char* endpoint, Request* request, typename OperationOf
         return soap_closesock(ctx);
     if (response == nullptr) return soap_closesock(ctx);
     response->soap_default(ctx);
-    if (soap_begin_recv(ctx) || soap_envelope_begin_in(ctx) || soap_recv_header(ctx) || soap_body_begin_in(ctx))
+    if (soap_begin_recv(ctx) || EnvelopeBeginIn(ctx) || soap_recv_header(ctx) || soap_body_begin_in(ctx))
         return soap_closesock(ctx);
     response->soap_get(ctx, kOperations[k].responseTag.c_str(), nullptr);
     if (ctx->error) {

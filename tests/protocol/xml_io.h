@@ -13,7 +13,8 @@ namespace kvr::test {
 // A fresh context with the service's namespace table, cleaned up and freed at the end.
 class Context {
 public:
-    Context() : ctx_(soap_new1(SOAP_IO_DEFAULT)) {}
+    // Narrow texts (fault reasons) are kept as UTF-8.
+    Context() : ctx_(soap_new1(SOAP_C_UTFSTRING)) {}
     ~Context() {
         soap_destroy(ctx_);
         soap_end(ctx_);
