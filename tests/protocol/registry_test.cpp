@@ -7,6 +7,7 @@
 #include "protocol/operation_table.h"
 #include "protocol/operation_wrappers.h"
 #include "protocol/soap_envelope.h"
+#include "protocol/soap_server.h"
 #include "protocol/string_array.h"
 #include "xml_io.h"
 
@@ -213,6 +214,30 @@ TEST(Registry, AnUnknownChildWithAnIdIsReadWhenItsTagNamesAType) {
     for (const soap_clist* entry = ctx.get()->clist; entry != nullptr; entry = entry->next)
         keptRequests += entry->type == soapt::RequestType(132) ? 1 : 0;
     EXPECT_EQ(keptRequests, 1) << "the element with an id stays in the context for later references";
+}
+
+}  // namespace
+}  // namespace kvr::test
+
+namespace kvr::test {
+namespace {
+
+TEST(Registry, AWrapperWritesItsRequestOrNothing) {
+    Context ctx;
+    std::ostringstream out;
+    ctx.get()->os = &out;
+    soap_begin_send(ctx);
+    ctx.get()->ns = 2;
+    __ns3__GetAD empty;
+    EXPECT_EQ(soap_out___ns3__GetAD(ctx, &empty), SOAP_OK);
+    _ns1__GetAD request;
+    request.soap_default(ctx);
+    request.name = soapc::DupWide(ctx, L"首页");
+    __ns3__GetAD wrapper{&request};
+    EXPECT_EQ(soap_out___ns3__GetAD(ctx, &wrapper), SOAP_OK);
+    soap_end_send(ctx);
+    const std::string text = out.str();
+    EXPECT_EQ(text.substr(text.find("<ns1:")), "<ns1:GetAD><ns1:name>首页</ns1:name></ns1:GetAD>");
 }
 
 }  // namespace
