@@ -207,6 +207,11 @@ TEST(MessageClasses, ReadingRules) {
          "<ns1:GetPageMarginResponse><ns1:GetPageMarginResult><ns1:int>1x</ns1:int></ns1:GetPageMarginResult>"
          "</ns1:GetPageMarginResponse>",
          SOAP_TYPE, ""},
+        {"an int item typed as a string fails the array",
+         Reader<_ns1__GetPageMarginResponse>("ns1:GetPageMarginResponse"),
+         "<ns1:GetPageMarginResponse><ns1:GetPageMarginResult><ns1:int xsi:type=\"xsd:string\">1</ns1:int>"
+         "</ns1:GetPageMarginResult></ns1:GetPageMarginResponse>",
+         SOAP_TYPE, ""},
         {"decimal text is kept unconverted", Reader<_ns1__CreateShiTiKa>("ns1:CreateShiTiKa"),
          "<ns1:CreateShiTiKa><ns1:price>+1.500</ns1:price><ns1:amount>abc</ns1:amount></ns1:CreateShiTiKa>",
          SOAP_OK,
