@@ -26,7 +26,8 @@ struct FuzzContext {
 
 template <class Request>
 void CallWith(FuzzContext& fuzz, const std::string& answer,
-              int (*stub)(soap*, const char*, Request*, typename kvr::soapc::OperationOf<Request>::Response*)) {
+              int (*stub)(soap*, const char*, Request*,
+                          typename kvr::soapc::OperationOf<Request>::Response*)) {
     fuzz.transport.SetAnswer(answer);
     fuzz.transport.Clear();
     Request request;
@@ -45,10 +46,11 @@ void ServeRequest(const std::string& bytes, bool withHeader) {
         return s;
     }();
     static FuzzContext fuzz;
-    fuzz.transport.SetAnswer(withHeader ? "POST /kelvaronWS/service.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                          "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                                              std::to_string(bytes.size()) + "\r\n\r\n" + bytes
-                                        : bytes);
+    fuzz.transport.SetAnswer(withHeader
+                                 ? "POST /kelvaronWS/service.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                   "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
+                                       std::to_string(bytes.size()) + "\r\n\r\n" + bytes
+                                 : bytes);
     fuzz.transport.Clear();
     fuzz.transport.ActAsAcceptedConnection(fuzz.ctx);
     service.Serve(fuzz.ctx);
@@ -78,13 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 namespace {
 
-std::string Seed(const std::string& body) { return "\x02" + kvr::test::ScriptedTransport::Envelope(body); }
+std::string Seed(const std::string& body) {
+    return "\x02" + kvr::test::ScriptedTransport::Envelope(body);
+}
 
 std::vector<std::string> Seeds() {
     return {
-        Seed("<ns1:GetTipResponse><ns1:GetTipResult><ns1:string>一</ns1:string><ns1:string/></ns1:GetTipResult>"
+        Seed("<ns1:GetTipResponse><ns1:GetTipResult><ns1:string>一</ns1:string><ns1:string/></"
+             "ns1:GetTipResult>"
              "</ns1:GetTipResponse>"),
-        Seed("<ns1:GetPageMarginResponse><ns1:GetPageMarginResult><ns1:int>1</ns1:int></ns1:GetPageMarginResult>"
+        Seed("<ns1:GetPageMarginResponse><ns1:GetPageMarginResult><ns1:int>1</ns1:int></"
+             "ns1:GetPageMarginResult>"
              "</ns1:GetPageMarginResponse>"),
         Seed("<ns1:getSysBinFileResponse><ns1:getSysBinFileResult>QUJD</ns1:getSysBinFileResult>"
              "</ns1:getSysBinFileResponse>"),

@@ -11,7 +11,9 @@
 namespace kvr::test {
 
 namespace {
-ScriptedTransport* Of(soap* ctx) { return static_cast<ScriptedTransport*>(ctx->user); }
+ScriptedTransport* Of(soap* ctx) {
+    return static_cast<ScriptedTransport*>(ctx->user);
+}
 }  // namespace
 
 ScriptedTransport::ScriptedTransport(soap* ctx) {
@@ -33,11 +35,14 @@ void ScriptedTransport::ActAsAcceptedConnection(soap* ctx) {
 }
 
 void ScriptedTransport::SetSoapAnswer(const std::string& envelope, int status) {
-    SetAnswer("HTTP/1.1 " + std::to_string(status) + " Answer\r\nContent-Type: application/soap+xml; charset=utf-8\r\n" +
+    SetAnswer("HTTP/1.1 " + std::to_string(status) +
+              " Answer\r\nContent-Type: application/soap+xml; charset=utf-8\r\n" +
               "Content-Length: " + std::to_string(envelope.size()) + "\r\n\r\n" + envelope);
 }
 
-std::string ScriptedTransport::SentHeader() const { return sent_.substr(0, sent_.find("\r\n\r\n")); }
+std::string ScriptedTransport::SentHeader() const {
+    return sent_.substr(0, sent_.find("\r\n\r\n"));
+}
 
 std::string ScriptedTransport::SentBody() const {
     const size_t end = sent_.find("\r\n\r\n");

@@ -9,7 +9,7 @@
 namespace kvr::test {
 
 class ScriptedTransport {
-public:
+  public:
     // Installs the callbacks on ctx; the transport must outlive the calls made on ctx.
     explicit ScriptedTransport(soap* ctx);
 
@@ -40,7 +40,7 @@ public:
     // A SOAP 1.2 envelope with the ns1 namespace of the service around the body's content.
     static std::string Envelope(const std::string& body, const std::string& header = "");
 
-private:
+  private:
     static SOAP_SOCKET Open(soap* ctx, const char* endpoint, const char* host, int port);
     static int Send(soap* ctx, const char* data, size_t size);
     static size_t Receive(soap* ctx, char* buffer, size_t size);

@@ -26,11 +26,12 @@ struct ServeCase {
 
 TEST(SoapService, AnswersEachRequestWithItsResponseOrAFault) {
     soapc::SoapService service;
-    service.On<_ns1__GetUserInfo>([](soap* ctx, const _ns1__GetUserInfo& request, _ns1__GetUserInfoResponse& response) {
-        if (request.userName == nullptr) return soapc::SenderFault(ctx, "缺少用户名");
-        response.GetUserInfoResult = soapc::DupWide(ctx, std::wstring(request.userName) + L"\t北京");
-        return SOAP_OK;
-    });
+    service.On<_ns1__GetUserInfo>(
+        [](soap* ctx, const _ns1__GetUserInfo& request, _ns1__GetUserInfoResponse& response) {
+            if (request.userName == nullptr) return soapc::SenderFault(ctx, "缺少用户名");
+            response.GetUserInfoResult = soapc::DupWide(ctx, std::wstring(request.userName) + L"\t北京");
+            return SOAP_OK;
+        });
     service.On<_ns1__GetPoint>([](soap*, const _ns1__GetPoint&, _ns1__GetPointResponse& response) {
         response.GetPointResult = 12;
         return SOAP_OK;
@@ -41,16 +42,23 @@ TEST(SoapService, AnswersEachRequestWithItsResponseOrAFault) {
          "HTTP/1.1 200 OK",
          {"<SOAP-ENV:Body><ns1:GetUserInfoResponse><ns1:GetUserInfoResult>小明\t北京</ns1:GetUserInfoResult>"
           "</ns1:GetUserInfoResponse></SOAP-ENV:Body>"}},
-        {"an int result", Request("<ns1:GetPoint/>"), "HTTP/1.1 200 OK",
+        {"an int result",
+         Request("<ns1:GetPoint/>"),
+         "HTTP/1.1 200 OK",
          {"<ns1:GetPointResult>12</ns1:GetPointResult>"}},
-        {"the handler's fault", Request("<ns1:GetUserInfo/>"), "HTTP/1.1 400",
+        {"the handler's fault",
+         Request("<ns1:GetUserInfo/>"),
+         "HTTP/1.1 400",
          {"<SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value>", "缺少用户名"}},
-        {"an operation without a handler", Request("<ns1:GetRules/>"), "HTTP/1.1 500",
-         {"SOAP-ENV:Receiver"}},
-        {"an element that names no operation", Request("<ns1:getrules/>"), "HTTP/1.1 400",
+        {"an operation without a handler", Request("<ns1:GetRules/>"), "HTTP/1.1 500", {"SOAP-ENV:Receiver"}},
+        {"an element that names no operation",
+         Request("<ns1:getrules/>"),
+         "HTTP/1.1 400",
          {"SOAP-ENV:Sender"}},
-        {"a request that does not read", Request("<ns1:GetUserInfo><SOAP-ENV:x/></ns1:GetUserInfo>"),
-         "HTTP/1.1 ", {"SOAP-ENV:Fault"}},
+        {"a request that does not read",
+         Request("<ns1:GetUserInfo><SOAP-ENV:x/></ns1:GetUserInfo>"),
+         "HTTP/1.1 ",
+         {"SOAP-ENV:Fault"}},
     };
     for (const ServeCase& c : cases) {
         Context ctx;
@@ -60,7 +68,8 @@ TEST(SoapService, AnswersEachRequestWithItsResponseOrAFault) {
         service.Serve(ctx);
         const std::string sent = transport.Sent();
         EXPECT_EQ(sent.rfind(c.statusLine, 0), 0u) << c.name << "\n" << sent;
-        for (const std::string& part : c.bodyHas) EXPECT_NE(sent.find(part), std::string::npos) << c.name << "\n" << sent;
+        for (const std::string& part : c.bodyHas)
+            EXPECT_NE(sent.find(part), std::string::npos) << c.name << "\n" << sent;
         EXPECT_EQ(sent.find("SOAP-ENV:Header"), std::string::npos) << c.name;
     }
 }
