@@ -1,9 +1,9 @@
 #include "service/res_kinds.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cwctype>
@@ -182,26 +182,20 @@ bool ZtDiscResouce::ReadText(long long offset, long long length, std::wstring& t
     if (offset < 0 || length < 0 || length > INT_MAX) return false;
     if (m_readFd < 0) m_readFd = ::open(m_dataPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_readFd < 0) return false;
-    // Checked before allocating: the entry's numbers come from the index file.
-    struct stat info {};
-    if (::fstat(m_readFd, &info) != 0 || offset > info.st_size || length > info.st_size - offset) return false;
-    std::string bytes(static_cast<size_t>(length), '\0');
+    // The entry's numbers come from the index file: memory grows only with bytes actually read.
+    std::string bytes;
     size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(m_readFd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+    const size_t wanted = static_cast<size_t>(length);
+    while (got < wanted) {
+        const size_t step = std::min<size_t>(wanted - got, 1 << 16);
+        bytes.resize(got + step);
+        const ssize_t n = ::pread(m_readFd, bytes.data() + got, step, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         // An entry that reaches beyond the end of the data file reads as not found.
         if (n <= 0) return false;
         got += static_cast<size_t>(n);
     }
-    size_t units = bytes.size() / 2;
-    for (size_t i = 0; i < units; ++i) {
-        if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) {
-            units = i;
-            break;
-        }
-    }
-    text = kvr::Utf16LEToWide(std::string_view(bytes.data(), units * 2));
+    text = Utf16LEToWideUpToZero(bytes);
     return true;
 }
 
