@@ -121,6 +121,23 @@ TEST_F(ResUpdateTest, EmptyOrUnparsableDescriptions) {
     EXPECT_EQ(Text(L"content", L"a"), L"1");
 }
 
+TEST_F(ResUpdateTest, PictureKeysStayInsideTheLibrary) {
+    lib.PutText(L"catagery", L"k", L"v");
+    lib.PutData(L"pic", L"a.jpg", reinterpret_cast<const unsigned char*>("x"), 1);
+    lib.SaveAll();
+    const std::string index = ReadFileBytes(home.LibPath("catagery.kvr"));
+    WriteFileBytes(home.dir / "outside.kvr", "outside");
+    EXPECT_TRUE(lib.ApplyUpdateDescription(Description({
+        Item(L"modify", L"pic", L"a.jpg", L"catagery.jpg"),
+        Item(L"del", L"pic", L"../outside.jpg"),
+        Item(L"del", L"pic", L"mhData.kvr"),
+    })));
+    EXPECT_EQ(ReadFileBytes(home.LibPath("catagery.kvr")), index);
+    EXPECT_EQ(ReadFileBytes(home.dir / "outside.kvr"), "outside");
+    EXPECT_TRUE(fs::exists(home.LibPath("mhData.kvr")));
+    EXPECT_TRUE(fs::exists(home.LibPath("a.kvr")));
+}
+
 TEST_F(ResUpdateTest, DeleteAllEmptiesEachKind) {
     lib.PutText(L"content", L"a", L"1");
     lib.PutText(L"lk", L"a", L"1");
