@@ -1,5 +1,8 @@
 #include "service/res_lib.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +18,14 @@ namespace {
 
 const wchar_t kIndexExt[] = L".kvr";
 const wchar_t kTempExt[] = L".kvr.tmp";
+
+// On disk before the rename, so that a crash leaves the old index or the new one, never an empty one.
+void SyncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 std::wstring WithSlash(std::wstring dir) {
     if (!dir.empty() && dir.back() != L'/') dir += L'/';
@@ -117,6 +128,7 @@ void ZtResLib::SaveAll() {
         }
         std::error_code ec;
         if (any && written) {
+            SyncFile(temp);
             fs::rename(temp, path, ec);
         }
         if (!any || !written || ec) fs::remove(temp, ec);
