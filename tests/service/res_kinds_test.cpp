@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,27 @@ TEST(TextResource, StoreReplacesAnOutOfDateKeyAndClearsItsMark) {
     std::wstring text;
     EXPECT_TRUE(res.GetText(L"k", text));
     EXPECT_EQ(text, L"fresh");
+}
+
+TEST(TextResource, ReadersNeverSeeAReplacedKeyMissing) {
+    ResTestHome home;
+    ZtTextResource res(L"t");
+    res.PutText(L"k", L"v");
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i) {
+            res.MarkOutOfDate(L"k");
+            res.StoreText(L"k", L"v");
+        }
+        done = true;
+    });
+    int missing = 0;
+    std::wstring text;
+    while (!done) {
+        if (!res.GetText(L"k", text)) ++missing;
+    }
+    writer.join();
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(TextResource, FailedStoreKeepsTheMark) {
