@@ -20,8 +20,12 @@ constexpr int kDiscEntries = 5000;
 
 std::wstring g_root;
 
-std::wstring ContentKey(int i) { return L"GetContent_\u8BFE\u6587" + std::to_wstring(i); }
-std::wstring CoordKey(int i) { return std::wstring(1, static_cast<wchar_t>(0x4E00 + i)) + L"#\u6977\u4F53"; }
+std::wstring ContentKey(int i) {
+    return L"GetContent_\u8BFE\u6587" + std::to_wstring(i);
+}
+std::wstring CoordKey(int i) {
+    return std::wstring(1, static_cast<wchar_t>(0x4E00 + i)) + L"#\u6977\u4F53";
+}
 
 void BuildLibrary() {
     KVRResLib lib(g_root);

@@ -113,7 +113,9 @@ ZtDiscResouce::ZtDiscResouce(std::wstring name, const std::wstring& folder)
     if (!IsRegularFile(m_dataPath)) std::ofstream create(m_dataPath, std::ios::binary | std::ios::app);
 }
 
-ZtDiscResouce::~ZtDiscResouce() { CloseReader(); }
+ZtDiscResouce::~ZtDiscResouce() {
+    CloseReader();
+}
 
 bool ZtDiscResouce::SaveIndex(std::ostream& out) {
     std::lock_guard guard(m_lock);
@@ -138,7 +140,8 @@ bool ZtDiscResouce::AppendText(const std::wstring& text, long long& offset, long
     out.seekp(0, std::ios::end);
     const std::streamoff end = out.tellp();
     // The index entry holds 32-bit numbers; a file beyond them cannot address the new text.
-    if (end < 0 || static_cast<unsigned long long>(end) + bytes.size() > static_cast<unsigned long long>(INT_MAX)) {
+    if (end < 0 ||
+        static_cast<unsigned long long>(end) + bytes.size() > static_cast<unsigned long long>(INT_MAX)) {
         return false;
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -327,7 +330,8 @@ int FindLastDot(const std::wstring& text) {
 
 std::wstring KeyToFileName(const std::wstring& key) {
     const int dot = FindLastDot(key);
-    if (key.size() > 4 && dot >= 0 && key.compare(static_cast<size_t>(dot), std::wstring::npos, L".jpg") == 0) {
+    if (key.size() > 4 && dot >= 0 &&
+        key.compare(static_cast<size_t>(dot), std::wstring::npos, L".jpg") == 0) {
         return key.substr(0, key.size() - 4) + L".kvr";
     }
     return key;

@@ -54,7 +54,8 @@ bool ZtResLib::PutText(const std::wstring& name, const std::wstring& key, const 
     return res != nullptr && res->StoreText(key, text);
 }
 
-bool ZtResLib::PutData(const std::wstring& name, const std::wstring& key, const unsigned char* bytes, size_t length) {
+bool ZtResLib::PutData(const std::wstring& name, const std::wstring& key, const unsigned char* bytes,
+                       size_t length) {
     ZtResource* res = FindResource(name);
     return res != nullptr && res->StoreData(key, bytes, length);
 }
@@ -64,7 +65,8 @@ bool ZtResLib::GetText(const std::wstring& name, const std::wstring& key, std::w
     return res != nullptr && res->GetText(key, text);
 }
 
-std::unique_ptr<unsigned char[]> ZtResLib::GetData(const std::wstring& name, const std::wstring& key, size_t& length) {
+std::unique_ptr<unsigned char[]> ZtResLib::GetData(const std::wstring& name, const std::wstring& key,
+                                                   size_t& length) {
     length = 0;
     ZtResource* res = FindResource(name);
     return res == nullptr ? nullptr : res->GetData(key, length);

@@ -22,7 +22,7 @@ std::wstring Description(std::initializer_list<std::wstring> items) {
 }
 
 class ResUpdateTest : public ::testing::Test {
-protected:
+  protected:
     std::wstring Text(const std::wstring& res, const std::wstring& key) {
         std::wstring text = L"<missing>";
         lib.GetText(res, key, text);
@@ -47,13 +47,15 @@ TEST(ResUpdateParse, TypesItemsAndLists) {
     EXPECT_TRUE(ReadUpdateDescriptionList(L"other=1", items));
     EXPECT_TRUE(items.empty());
     EXPECT_FALSE(ReadUpdateDescriptionList(L"updateDescription=((a=1)", items));
-    EXPECT_TRUE(ReadUpdateDescriptionList(Description({Item(L"del", L"pic", L"a.jpg"), L"(updateType=modify)"}), items));
+    EXPECT_TRUE(ReadUpdateDescriptionList(
+        Description({Item(L"del", L"pic", L"a.jpg"), L"(updateType=modify)"}), items));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1], L"(updateType=modify)");
 
     int type = -1;
     std::wstring res, oldKey, newKey;
-    EXPECT_TRUE(ParseUpdateItem(L"updateType=modify,resName=lk,oldKey=a,newKey=b", type, res, oldKey, newKey));
+    EXPECT_TRUE(
+        ParseUpdateItem(L"updateType=modify,resName=lk,oldKey=a,newKey=b", type, res, oldKey, newKey));
     EXPECT_EQ(type, kUpdateModify);
     EXPECT_EQ(res + L"|" + oldKey + L"|" + newKey, L"lk|a|b");
     EXPECT_TRUE(ParseUpdateItem(L"resName=mh", type, res, oldKey, newKey));
@@ -143,8 +145,8 @@ TEST_F(ResUpdateTest, DeleteAllEmptiesEachKind) {
     lib.PutText(L"lk", L"a", L"1");
     lib.PutData(L"pic", L"a.jpg", reinterpret_cast<const unsigned char*>("x"), 1);
     lib.SaveAll();
-    EXPECT_TRUE(lib.ApplyUpdateDescription(Description({
-        Item(L"del", L"content", L"all"), Item(L"del", L"lk", L"all"), Item(L"del", L"pic", L"all")})));
+    EXPECT_TRUE(lib.ApplyUpdateDescription(Description(
+        {Item(L"del", L"content", L"all"), Item(L"del", L"lk", L"all"), Item(L"del", L"pic", L"all")})));
     for (const char* gone : {"content.kvr", "lk.kvr", "lkData.kvr", "a.kvr"}) {
         EXPECT_FALSE(fs::exists(home.LibPath(gone))) << gone;
     }
