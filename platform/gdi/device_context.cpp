@@ -249,8 +249,9 @@ void DeviceContext::ExtTextOut(int x, int y, unsigned options, const RECT* rect,
         advances.reserve(text.size());
         for (wchar_t ch : text) advances.push_back(metrics_->CharWidth(state_.font, static_cast<char32_t>(ch)));
     }
-    int32_t width = 0;
-    for (int32_t a : advances) width += a;
+    int64_t total = 0;
+    for (int32_t a : advances) total += a;
+    const int32_t width = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN / 2, INT32_MAX / 2));
     const unsigned align = state_.textAlign;
     if ((align & TA_CENTER) == TA_CENTER) {
         x -= width / 2;

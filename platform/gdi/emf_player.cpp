@@ -20,6 +20,8 @@ constexpr size_t kMaxObjects = 65536;
 constexpr size_t kMaxSavedStates = 1024;
 constexpr int kBezierSteps = 16;
 constexpr uint64_t kMaxImagePixels = 64u << 20;
+constexpr double kCoordinateLimit = 1 << 28;  // played coordinates stay far inside int32
+constexpr int32_t kMaxPenWidth = 4096;
 constexpr int MM_TEXT = 1;
 constexpr int MM_ISOTROPIC = 7;
 constexpr int MM_ANISOTROPIC = 8;
@@ -82,6 +84,11 @@ bool StockObject(uint32_t index, Object& out) {
     return false;
 }
 
+int32_t Clamp(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int32_t>(std::lround(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
+}
+
 class Player {
 public:
     Player(DeviceContext& dc, const EnhMetaFile& emf, const RECT& dest) : dc_(dc), emf_(emf) {
@@ -125,16 +132,15 @@ private:
         }
         dx += st_.viewportOrg.x;
         dy += st_.viewportOrg.y;
-        return {static_cast<int32_t>(std::lround(std::clamp(dx * sx_ + tx_, -1e9, 1e9))),
-                static_cast<int32_t>(std::lround(std::clamp(dy * sy_ + ty_, -1e9, 1e9)))};
+        return {Clamp(dx * sx_ + tx_), Clamp(dy * sy_ + ty_)};
     }
 
     void Apply() {
         LogPen pen = st_.pen;
-        if (pen.width > 1) pen.width = std::max(1, static_cast<int>(std::lround(pen.width * std::fabs(ScaleX()))));
+        if (pen.width > 1) pen.width = std::clamp(Clamp(pen.width * std::fabs(ScaleX())), 1, kMaxPenWidth);
         LogFont font = st_.font;
         if (font.height != 0) {
-            int h = static_cast<int>(std::lround(font.height * std::fabs(ScaleY())));
+            int h = std::clamp(Clamp(font.height * std::fabs(ScaleY())), -kMaxFontHeight, kMaxFontHeight);
             font.height = h != 0 ? h : (font.height > 0 ? 1 : -1);
         }
         dc_.SelectPen(pen);
@@ -291,7 +297,7 @@ void Player::Text(ByteReader& r) {
             }
         }
         text.push_back(static_cast<wchar_t>(unit));
-        dx.push_back(static_cast<int32_t>(std::lround(advance * scale)));
+        dx.push_back(std::clamp(Clamp(advance * scale), -(1 << 20), 1 << 20));
     }
     Apply();
     POINT p = Map(x, y);
@@ -335,7 +341,9 @@ void Player::StretchDib(ByteReader& r) {
     }
     std::unique_ptr<Bitmap> bitmap = Bitmap::FromImage(image);
     if (!bitmap) return;
-    const int32_t sy = hRaw > 0 ? h - ySrc - cySrc : ySrc;
+    const int64_t top = hRaw > 0 ? int64_t{h} - ySrc - cySrc : ySrc;
+    if (top < INT32_MIN || top > INT32_MAX) return;
+    const int32_t sy = static_cast<int32_t>(top);
     POINT a = Map(xDest, yDest);
     POINT b = Map(double(xDest) + cxDest, double(yDest) + cyDest);
     Apply();

@@ -25,6 +25,8 @@ class QFont;
 namespace kvr {
 
 inline constexpr size_t LF_FACESIZE = 32;  // the face field holds 31 characters and its end
+// Font heights beyond this many pixels are measured and drawn as this many.
+inline constexpr int32_t kMaxFontHeight = 16384;
 
 struct LogFont {
     int32_t height = 0;  // > 0 cell height, < 0 character (em) height, 0 a default of 12 pixels
@@ -90,7 +92,7 @@ public:
 };
 
 // Metrics of the real fonts through Qt, cached per font and character. Safe to call from any
-// thread once a QGuiApplication exists.
+// thread once a QGuiApplication exists; without one it answers with FixedMetrics.
 class QtFontMetrics : public FontMetricsProvider {
 public:
     TextMetric Metrics(const LogFont& lf) override;
