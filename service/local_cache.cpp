@@ -4,7 +4,9 @@
 
 namespace {
 
-bool Contains(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+bool Contains(const std::wstring& text, const wchar_t* part) {
+    return text.find(part) != std::wstring::npos;
+}
 
 CacheState StateOf(ZtResLib& lib, const std::wstring& resName, const std::wstring& key, bool found) {
     if (!found) return Missing;
@@ -12,7 +14,8 @@ CacheState StateOf(ZtResLib& lib, const std::wstring& resName, const std::wstrin
 }
 
 // The common reader: look the key up and tell the stored copy's state.
-CacheState ReadCachedText(ZtResLib& lib, const std::wstring& resName, const std::wstring& key, std::wstring& out) {
+CacheState ReadCachedText(ZtResLib& lib, const std::wstring& resName, const std::wstring& key,
+                          std::wstring& out) {
     out.clear();
     const bool found = lib.GetText(resName, key, out);
     if (!found) out.clear();
@@ -21,13 +24,27 @@ CacheState ReadCachedText(ZtResLib& lib, const std::wstring& resName, const std:
 
 }  // namespace
 
-std::wstring WebUrlKey(const std::wstring& key) { return L"GetWebUrl_" + key; }
-std::wstring NextOptionsKey(const std::wstring& option) { return L"GetNextOptions_" + option; }
-std::wstring ResourcesKey(const std::wstring& resource) { return L"GetResources_" + resource; }
-std::wstring ContentKey(const std::wstring& id) { return L"GetContent_" + id; }
-std::wstring PageMarginKey(const std::wstring& id, const std::wstring& type) { return L"GetPageMargin_" + id + type; }
-std::wstring ImgDpiKey(const std::wstring& id) { return L"GetImgDpi_" + id; }
-std::wstring TitleTypeKey(const std::wstring& key) { return L"GetTitleType_" + key; }
+std::wstring WebUrlKey(const std::wstring& key) {
+    return L"GetWebUrl_" + key;
+}
+std::wstring NextOptionsKey(const std::wstring& option) {
+    return L"GetNextOptions_" + option;
+}
+std::wstring ResourcesKey(const std::wstring& resource) {
+    return L"GetResources_" + resource;
+}
+std::wstring ContentKey(const std::wstring& id) {
+    return L"GetContent_" + id;
+}
+std::wstring PageMarginKey(const std::wstring& id, const std::wstring& type) {
+    return L"GetPageMargin_" + id + type;
+}
+std::wstring ImgDpiKey(const std::wstring& id) {
+    return L"GetImgDpi_" + id;
+}
+std::wstring TitleTypeKey(const std::wstring& key) {
+    return L"GetTitleType_" + key;
+}
 std::wstring CoordsKey(wchar_t character, const std::wstring& fontFace) {
     return std::wstring(1, character) + L"#" + fontFace;
 }
@@ -61,7 +78,8 @@ CacheState Local_GetResources(ZtResLib& lib, const std::wstring& resource, std::
     return ReadCachedText(lib, kResCatagery, ResourcesKey(resource), out);
 }
 
-CacheState Local_GetPageMargin(ZtResLib& lib, const std::wstring& id, std::wstring& out, const std::wstring& type) {
+CacheState Local_GetPageMargin(ZtResLib& lib, const std::wstring& id, std::wstring& out,
+                               const std::wstring& type) {
     return ReadCachedText(lib, kResContent, PageMarginKey(id, type), out);
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 class LocalCacheTest : public ::testing::Test {
-protected:
+  protected:
     // Stores a value straight into a resource, bypassing the out-of-date rule.
     void Put(const std::wstring& res, const std::wstring& key, const std::wstring& value) {
         ASSERT_TRUE(lib.FindResource(res)->PutText(key, value));
@@ -34,18 +34,20 @@ struct ReaderCase {
 
 TEST_F(LocalCacheTest, EachReaderFindsItsKeyAndReportsItsState) {
     const ReaderCase cases[] = {
-        {"web url", [](ZtResLib& l, std::wstring& o) { return Local_GetWebUrl(l, L"helpInfo", o); }, kResContent,
-         L"GetWebUrl_helpInfo"},
-        {"web url char", [](ZtResLib& l, std::wstring& o) { return Local_GetWebUrl(l, L"\u5B57", o); }, kResContent,
-         L"GetWebUrl_\u5B57"},
+        {"web url", [](ZtResLib& l, std::wstring& o) { return Local_GetWebUrl(l, L"helpInfo", o); },
+         kResContent, L"GetWebUrl_helpInfo"},
+        {"web url char", [](ZtResLib& l, std::wstring& o) { return Local_GetWebUrl(l, L"\u5B57", o); },
+         kResContent, L"GetWebUrl_\u5B57"},
         {"options", [](ZtResLib& l, std::wstring& o) { return Local_GetNextOptions(l, L"\u8BFE\u6587", o); },
          kResCatagery, L"GetNextOptions_\u8BFE\u6587"},
-        {"resources", [](ZtResLib& l, std::wstring& o) { return Local_GetResources(l, L"r1", o); }, kResCatagery,
-         L"GetResources_r1"},
+        {"resources", [](ZtResLib& l, std::wstring& o) { return Local_GetResources(l, L"r1", o); },
+         kResCatagery, L"GetResources_r1"},
         {"content", [](ZtResLib& l, std::wstring& o) { return Local_GetContent(l, L"id7", o, nullptr); },
          kResContent, L"GetContent_id7"},
         {"bound book idioms",
-         [](ZtResLib& l, std::wstring& o) { return Local_GetContent(l, L"\u6210\u8BED\u586B\u7A7A\u5408\u8BA2\u672C", o, nullptr); },
+         [](ZtResLib& l, std::wstring& o) {
+             return Local_GetContent(l, L"\u6210\u8BED\u586B\u7A7A\u5408\u8BA2\u672C", o, nullptr);
+         },
          kResContent, L"GetContent_\u6210\u8BED\u586B\u7A7A\u5408\u8BA2\u672C"},
         {"margin", [](ZtResLib& l, std::wstring& o) { return Local_GetPageMargin(l, L"id7", o, L"jpg"); },
          kResContent, L"GetPageMargin_id7jpg"},
