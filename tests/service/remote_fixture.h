@@ -6,18 +6,22 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/scripted_prompt_provider.h"
 #include "protocol/soap_server.h"
 #include "service/downloaded_bytes.h"
+#include "service/remote_call.h"
 #include "service/service_globals.h"
 #include "service/service_proxy.h"
 #include "service/soap_pool.h"
 #include "tests/protocol/loopback_peer.h"
 #include "tests/service/trace_log_fixture.h"
 #include "tests/support/temp_dir.h"
+
+inline std::wstring Text(const wchar_t* field) { return field != nullptr ? field : L"(null)"; }
 
 class RemoteTest : public ::testing::Test {
 protected:
@@ -57,6 +61,52 @@ protected:
     uint64_t Counted() const { return DownloadedBytes() - bytesBefore_; }
     std::wstring LogText() const { return kvr::Utf16LEToWide(log_.Bytes()); }
 
+    // The operation's handler records the request's fields ("name=value;" each, "(null)" for an
+    // absent text) and lets `answer` fill the response.
+    template <class Request>
+    using Response = typename kvr::soapc::OperationOf<Request>::Response;
+    template <class Request>
+    void Serve(std::function<int(soap*, Response<Request>&)> answer) {
+        service_.On<Request>([this, answer](soap* ctx, const Request& req, Response<Request>& resp) {
+            std::wstring fields;
+            Request::VisitFields(req, [&](const char* tag, const auto& field) {
+                using Field = std::decay_t<decltype(field)>;
+                fields += kvr::Utf8ToWide(tag + 4) + L"=";
+                if constexpr (std::is_same_v<Field, wchar_t*>) {
+                    fields += Text(field);
+                } else if constexpr (std::is_arithmetic_v<Field>) {
+                    fields += std::to_wstring(field);
+                }
+                fields += L";";
+            });
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                captured_[kvr::soapc::OperationOf<Request>::index] = fields;
+            }
+            return answer(ctx, resp);
+        });
+    }
+    // Answers with this text as the result.
+    template <class Request>
+    void ServeText(const std::wstring& text) {
+        Serve<Request>([text](soap* ctx, Response<Request>& resp) {
+            *remote::ResultAs<wchar_t*>(resp) = kvr::soapc::DupWide(ctx, text);
+            return SOAP_OK;
+        });
+    }
+    template <class Request>
+    void ServeNumber(int number) {
+        Serve<Request>([number](soap*, Response<Request>& resp) {
+            *remote::ResultAs<int>(resp) = number;
+            return SOAP_OK;
+        });
+    }
+    template <class Request>
+    std::wstring Captured() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return captured_[kvr::soapc::OperationOf<Request>::index];
+    }
+
     // The operation's handler answers with a fault.
     template <class Request>
     void Fail() {
@@ -79,6 +129,6 @@ protected:
     uint64_t bytesBefore_ = 0;
     std::mutex lock_;
     std::map<int, int> requests_;
+    std::map<int, std::wstring> captured_;
 };
 
-inline std::wstring Text(const wchar_t* field) { return field != nullptr ? field : L"(null)"; }
