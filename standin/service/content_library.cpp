@@ -189,8 +189,12 @@ std::optional<std::string> ContentLibrary::Content(const std::string& id) const 
     return text;
 }
 
-std::optional<std::string> ContentLibrary::FileBytes(const std::string& name) const {
-    const auto path = SafePath(contentDir_ / "files", name);
+std::optional<std::string> ContentLibrary::FileBytes(const std::string& name) const { return FileUnder("files", name); }
+
+std::optional<std::string> ContentLibrary::Page(const std::string& name) const { return FileUnder("pages", name); }
+
+std::optional<std::string> ContentLibrary::FileUnder(const char* folder, const std::string& name) const {
+    const auto path = SafePath(contentDir_ / folder, name);
     std::error_code ec;
     std::string bytes;
     if (!path || !std::filesystem::is_regular_file(*path, ec) || !ReadFile(*path, bytes)) return std::nullopt;

@@ -26,6 +26,8 @@ public:
     std::optional<std::string> Content(const std::string& id) const;
     // The bytes of a file under files/, or none when the name is unsafe or names no file.
     std::optional<std::string> FileBytes(const std::string& name) const;
+    // The bytes of an information page under pages/, or none.
+    std::optional<std::string> Page(const std::string& name) const;
     std::vector<int> PageMargin(const std::string& id, const std::string& kind) const;
     std::string ImgDpi(const std::string& id) const;
     // The six-line card answer, or none for an unknown card.
@@ -58,6 +60,7 @@ private:
     };
 
     std::optional<std::filesystem::path> SafePath(const std::filesystem::path& root, const std::string& name) const;
+    std::optional<std::string> FileUnder(const char* folder, const std::string& name) const;
 
     std::filesystem::path contentDir_;
     std::vector<std::string> folders_;
