@@ -35,8 +35,6 @@ const char* ScriptName(ScriptKind kind) {
     return "scripted";
 }
 
-int FaultStatus(FaultCode code) { return code == FaultCode::Sender ? 400 : 500; }
-
 }  // namespace
 
 ContentService::ContentService(ServiceConfig config, std::unique_ptr<WireCodec> codec,
@@ -170,53 +168,60 @@ void ContentService::Serve(int fd) {
         SendAll(fd, HttpResponse(405, "text/html", HttpErrorPage(405)));
         return;
     }
-    ServeSoap(fd, request.body);
+    ServeSoap(fd, request);
 }
 
-void ContentService::ServeSoap(int fd, const std::string& body) {
-    ServiceRequest request;
-    std::string reason;
-    if (!codec_->ReadRequest(body, request, reason)) {
-        LogLine("unreadable request" + (request.operation.empty() ? std::string() : " of " + request.operation));
-        if (!request.operation.empty()) control_.Record(request.operation, request, body);
-        SendAll(fd, HttpResponse(400, kSoapType,
-                                 codec_->WriteAnswer(request.operation, ServiceAnswer::OfFault(FaultCode::Sender, reason))));
-        return;
-    }
+CallOutcome ContentService::Decide(const ServiceRequest& request, const std::string& body, std::string& note) {
     const std::string& operation = request.operation;
     control_.Record(operation, request, body);
+    CallOutcome outcome;
     const auto script = control_.TakeScript(operation);
-    if (script && script->kind != ScriptKind::Delay) {
-        LogLine(operation + ": " + ScriptName(script->kind));
-        switch (script->kind) {
-            case ScriptKind::Value:
-                SendAll(fd, HttpResponse(200, kSoapType, codec_->WriteAnswer(operation, script->value)));
-                return;
-            case ScriptKind::Fault:
-                SendAll(fd, HttpResponse(FaultStatus(script->fault), kSoapType,
-                                         codec_->WriteAnswer(operation, ServiceAnswer::OfFault(script->fault,
-                                                                                               "scripted fault"))));
-                return;
-            case ScriptKind::HttpError:
-                SendAll(fd, HttpResponse(script->httpStatus, "text/html", HttpErrorPage(script->httpStatus)));
-                return;
-            case ScriptKind::CloseAfterHeaders:
-                SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(kSoapType) +
-                                "\r\nContent-Length: 4096\r\nConnection: close\r\n\r\n");
-                return;
-            default:
-                SendAll(fd, HttpResponse(200, kSoapType, codec_->WriteScripted(script->kind, operation)));
-                return;
-        }
+    if (script) note = ScriptName(script->kind);
+    if (script && script->kind == ScriptKind::Delay && !control_.Sleep(script->delay)) {
+        note += " interrupted";
+        outcome.kind = CallOutcome::Kind::Drop;
+        return outcome;
     }
-    if (script && !control_.Sleep(script->delay)) {
-        LogLine(operation + ": scripted delay interrupted");
-        return;
+    switch (script ? script->kind : ScriptKind::Delay) {
+        case ScriptKind::Value:
+            outcome.answer = script->value;
+            break;
+        case ScriptKind::Fault:
+            outcome.answer = ServiceAnswer::OfFault(script->fault, "scripted fault");
+            break;
+        case ScriptKind::HttpError:
+            outcome.kind = CallOutcome::Kind::Raw;
+            outcome.raw = HttpResponse(script->httpStatus, "text/html", HttpErrorPage(script->httpStatus));
+            break;
+        case ScriptKind::CloseAfterHeaders:
+            outcome.kind = CallOutcome::Kind::Raw;
+            outcome.raw = "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(kSoapType) +
+                          "\r\nContent-Length: 4096\r\nConnection: close\r\n\r\n";
+            break;
+        case ScriptKind::Soap11Envelope:
+        case ScriptKind::WrongElement:
+        case ScriptKind::MissingResult:
+        case ScriptKind::EmptyResult:
+            outcome.kind = CallOutcome::Kind::Envelope;
+            outcome.envelope = script->kind;
+            break;
+        case ScriptKind::Delay:
+            outcome.answer = logic_->Handle(request);
+            if (!script) note = outcome.answer.kind == ServiceAnswer::Kind::Fault ? "fault" : "ok";
+            break;
     }
-    const ServiceAnswer answer = logic_->Handle(request);
-    const bool fault = answer.kind == ServiceAnswer::Kind::Fault;
-    LogLine(operation + (fault ? ": fault" : ": ok"));
-    SendAll(fd, HttpResponse(fault ? FaultStatus(answer.fault) : 200, kSoapType, codec_->WriteAnswer(operation, answer)));
+    return outcome;
+}
+
+void ContentService::ServeSoap(int fd, const HttpRequest& http) {
+    std::string operation = "unreadable request";
+    std::string note;
+    const std::string reply = codec_->Exchange(http.raw, [&](const ServiceRequest& request) {
+        operation = request.operation;
+        return Decide(request, http.body, note);
+    });
+    LogLine(operation + (note.empty() ? std::string() : ": " + note));
+    if (!reply.empty()) SendAll(fd, reply);
 }
 
 }  // namespace kvr::standin

@@ -16,6 +16,7 @@
 
 #include "standin/service/account_store.h"
 #include "standin/service/content_library.h"
+#include "standin/service/http_exchange.h"
 #include "standin/service/service_config.h"
 #include "standin/service/service_logic.h"
 #include "standin/service/test_control.h"
@@ -51,7 +52,9 @@ private:
     void AcceptLoop();
     void WorkerLoop();
     void Serve(int fd);
-    void ServeSoap(int fd, const std::string& body);
+    void ServeSoap(int fd, const HttpRequest& http);
+    // The outcome of a call whose request was read: a script's, or the service's own answer.
+    CallOutcome Decide(const ServiceRequest& request, const std::string& body, std::string& note);
     void LogLine(const std::string& line);
 
     ServiceConfig config_;

@@ -84,6 +84,7 @@ HttpReadResult ReadHttpRequest(int fd, HttpRequest& request) {
         if (!ReadMore(fd, request.body)) return HttpReadResult::Malformed;
     }
     request.body.resize(length);
+    request.raw = buffer.substr(0, headerEnd + 4) + request.body;
     return HttpReadResult::Ok;
 }
 

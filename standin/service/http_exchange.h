@@ -10,6 +10,7 @@ struct HttpRequest {
     std::string method;
     std::string path;
     std::string body;
+    std::string raw;  // the whole request as received: header and body
 };
 
 enum class HttpReadResult { Ok, Closed, TooLarge, Malformed, NoLength };

@@ -1,8 +1,9 @@
-// The SOAP side of the stand-in service: reads a request envelope into a ServiceRequest and writes the
-// SOAP 1.2 envelope of an answer or a fault. The real codec is built on the protocol library's message
-// classes.
+// The SOAP side of the stand-in service: turns one HTTP request as received into the bytes of its
+// answer, asking the service what to answer once the request has been read. The real codec is built on
+// the protocol library's server side; tests of the HTTP plumbing substitute a plain one.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,19 +12,32 @@
 
 namespace kvr::standin {
 
+// What the service decided for a call whose request was read.
+struct CallOutcome {
+    enum class Kind {
+        Answer,    // the answer (or its fault) as the operation's response
+        Envelope,  // an odd envelope a test scripted (ScriptKind Soap11Envelope to EmptyResult)
+        Raw,       // these bytes as they are (a scripted HTTP error or an early close)
+        Drop,      // close without answering
+    };
+    Kind kind = Kind::Answer;
+    ServiceAnswer answer;
+    ScriptKind envelope = ScriptKind::Value;
+    std::string raw;
+};
+
+using CallHandler = std::function<CallOutcome(const ServiceRequest& request)>;
+
 class WireCodec {
 public:
     virtual ~WireCodec() = default;
-    // False with a reason when the body is no request the service can read. request.operation is set
-    // whenever the first element of the Body could be named, even when its content is unreadable.
-    virtual bool ReadRequest(const std::string& body, ServiceRequest& request, std::string& reason) = 0;
-    // The XML of the operation's response envelope holding the answer, or of a fault envelope.
-    virtual std::string WriteAnswer(const std::string& operation, const ServiceAnswer& answer) = 0;
-    // The odd envelopes tests script: kinds Soap11Envelope, WrongElement, MissingResult and EmptyResult.
-    virtual std::string WriteScripted(ScriptKind kind, const std::string& operation) = 0;
+    // httpRequest is the whole request (header and body). handler runs once the request was read; a
+    // request that cannot be read is answered with a fault without it. Returns the bytes to send back
+    // (a complete HTTP answer), or nothing to close the connection at once.
+    virtual std::string Exchange(const std::string& httpRequest, const CallHandler& handler) = 0;
 };
 
-// The codec on the protocol library's message classes and the gSOAP runtime.
+// The codec on the protocol library's message classes and server side, and the gSOAP runtime.
 std::unique_ptr<WireCodec> MakeSoapCodec();
 
 }  // namespace kvr::standin

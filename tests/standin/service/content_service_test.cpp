@@ -13,28 +13,33 @@
 namespace kvr::standin {
 namespace {
 
-// Request body: the operation on the first line, then "name=value" lines. Answers: "kind:text".
+// Request body: the operation on the first line, then "name=value" lines. Answers: "kind:text", sent
+// with status 200, or 500 for a fault.
 class PlainCodec : public WireCodec {
 public:
-    bool ReadRequest(const std::string& body, ServiceRequest& request, std::string& reason) override {
-        std::istringstream in(body);
+    std::string Exchange(const std::string& httpRequest, const CallHandler& handler) override {
+        std::istringstream in(httpRequest.substr(httpRequest.find("\r\n\r\n") + 4));
+        ServiceRequest request;
         std::getline(in, request.operation);
-        if (request.operation.empty()) {
-            reason = "no operation";
-            return false;
-        }
+        if (request.operation.empty()) return HttpResponse(400, "text/plain", "unreadable");
         for (std::string line; std::getline(in, line);) {
             const auto eq = line.find('=');
             if (eq != std::string::npos) request.texts[line.substr(0, eq)] = line.substr(eq + 1);
         }
-        return true;
-    }
-    std::string WriteAnswer(const std::string&, const ServiceAnswer& answer) override {
-        return std::to_string(static_cast<int>(answer.kind)) + ":" +
-               (answer.kind == ServiceAnswer::Kind::Number ? std::to_string(answer.number) : answer.text);
-    }
-    std::string WriteScripted(ScriptKind kind, const std::string& operation) override {
-        return "scripted " + std::to_string(static_cast<int>(kind)) + " " + operation;
+        const CallOutcome outcome = handler(request);
+        const ServiceAnswer& answer = outcome.answer;
+        switch (outcome.kind) {
+            case CallOutcome::Kind::Answer:
+                return HttpResponse(answer.kind == ServiceAnswer::Kind::Fault ? 500 : 200, "text/plain",
+                                    std::to_string(static_cast<int>(answer.kind)) + ":" +
+                                        (answer.kind == ServiceAnswer::Kind::Number ? std::to_string(answer.number)
+                                                                                    : answer.text));
+            case CallOutcome::Kind::Envelope:
+                return HttpResponse(200, "text/plain", "scripted " + std::to_string(static_cast<int>(outcome.envelope)));
+            case CallOutcome::Kind::Raw: return outcome.raw;
+            case CallOutcome::Kind::Drop: return {};
+        }
+        return {};
     }
 };
 
@@ -88,11 +93,9 @@ TEST_F(ContentServiceTest, ServesTheEndpointOnLoopbackAndRefusesOtherPaths) {
 }
 
 TEST_F(ContentServiceTest, UnreadableRequestsAndUnservedOperationsGetFaults) {
-    const std::string unreadable = Soap("");
-    EXPECT_EQ(HttpStatus(unreadable), 400);
-    EXPECT_EQ(HttpBody(unreadable).rfind("5:", 0), 0u);
+    EXPECT_EQ(HttpStatus(Soap("")), 400);
     const std::string unserved = Soap("GetJfPaiHang");
-    EXPECT_EQ(HttpStatus(unserved), 400);
+    EXPECT_EQ(HttpStatus(unserved), 500);
     EXPECT_EQ(HttpBody(unserved).rfind("5:operation not served", 0), 0u);
 }
 
@@ -114,10 +117,10 @@ TEST_F(ContentServiceTest, ScriptedAnswersReplaceTheServicesOwn) {
         {value, 200, "1:42"},
         {fault, 500, "5:scripted fault"},
         {notFound, 404, "<html>"},
-        {Script::Of(ScriptKind::Soap11Envelope), 200, "scripted 3 GetPoint"},
-        {Script::Of(ScriptKind::WrongElement), 200, "scripted 4 GetPoint"},
-        {Script::Of(ScriptKind::MissingResult), 200, "scripted 5 GetPoint"},
-        {Script::Of(ScriptKind::EmptyResult), 200, "scripted 6 GetPoint"},
+        {Script::Of(ScriptKind::Soap11Envelope), 200, "scripted 3"},
+        {Script::Of(ScriptKind::WrongElement), 200, "scripted 4"},
+        {Script::Of(ScriptKind::MissingResult), 200, "scripted 5"},
+        {Script::Of(ScriptKind::EmptyResult), 200, "scripted 6"},
         {shortDelay, 200, "1:7"},
     };
     for (const auto& c : cases) {
