@@ -134,12 +134,15 @@ public:
         ctx->os = &out;
         ctx->user = &state;
         service_.Serve(ctx);
+        std::string answer = out.str();
+        // A request the runtime could not even begin to read is answered here, so that no caller waits.
+        if (answer.empty() && !state.called) answer = UnreadableRequestFault();
         soap_destroy(ctx);
         soap_end(ctx);
         soap_free(ctx);
-        if (!state.called) return out.str();
+        if (!state.called) return answer;
         switch (state.outcome.kind) {
-            case CallOutcome::Kind::Answer: return out.str();
+            case CallOutcome::Kind::Answer: return answer;
             case CallOutcome::Kind::Envelope: return ScriptedEnvelope(state.outcome.envelope, state.operation);
             case CallOutcome::Kind::Raw: return state.outcome.raw;
             case CallOutcome::Kind::Drop: return {};
@@ -148,6 +151,19 @@ public:
     }
 
 private:
+    static std::string UnreadableRequestFault() {
+        std::ostringstream out;
+        soap* ctx = soap_new();
+        ctx->os = &out;
+        soap_set_version(ctx, 2);
+        soapc::SenderFault(ctx, "the request is no SOAP 1.2 request of the service");
+        soap_send_fault(ctx);
+        soap_destroy(ctx);
+        soap_end(ctx);
+        soap_free(ctx);
+        return out.str();
+    }
+
     soapc::SoapService service_;
 };
 
