@@ -7,6 +7,7 @@
 #include <string>
 
 #include "protocol/operation_catalogue.h"
+#include "protocol/operation_table.h"
 #include "protocol/schema_types.h"
 
 #define KVR_PP_CAT(a, b) KVR_PP_CAT_I(a, b)
@@ -62,10 +63,11 @@
                                 const char* type);                                                    \
     cls** soap_in_PointerTo##cls(struct soap* soap, const char* tag, cls** a, const char* type);
 
+// The result's element takes the operation's name as the service spells it ("Register_KVRResult").
 #define KVR_DECLARE_OPERATION(k, op, called, fields, result)                                         \
     KVR_MESSAGE_CLASS(_ns1__##op, KVR_DECLARE_FIELDS(fields), KVR_VISIT_FIELDS(fields))               \
     KVR_MESSAGE_CLASS(_ns1__##op##Response, KVR_DECLARE_FIELDS((result, op##Result)),                 \
-                      KVR_VISIT_FIELDS((result, op##Result)))
+                      visit(kvr::soapc::kOperations[k].resultTag.c_str(), self.op##Result);)
 
 KVR_OPERATION_CATALOGUE(KVR_DECLARE_OPERATION)
 

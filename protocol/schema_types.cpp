@@ -14,6 +14,7 @@ namespace {
 template <class T>
 T* InInteger(soap* soap, const char* tag, T* a, const char* type, int t,
              T* (*reader)(struct soap*, const char*, T*, const char*, int)) {
+    const unsigned int level = soap->level;
     T* result = reader(soap, tag, a, type, t);
     if (result != nullptr || soap->error != SOAP_EMPTY) return result;
     if (a == nullptr) {
@@ -22,7 +23,8 @@ T* InInteger(soap* soap, const char* tag, T* a, const char* type, int t,
     }
     *a = 0;
     soap->error = SOAP_OK;
-    if (soap->body && soap_element_end_in(soap, tag)) return nullptr;
+    // The runtime may or may not have read the end tag already, depending on the element's form.
+    if (soap->level > level && soap_element_end_in(soap, tag)) return nullptr;
     return a;
 }
 

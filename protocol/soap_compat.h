@@ -63,9 +63,10 @@ inline wchar_t** InWString(soap* soap, const char* tag, wchar_t** cell, const ch
     return soap_inwstring(soap, tag, cell, type, t, 1, 0, -1, nullptr);
 }
 
-// Reads a narrow string element (type 4 plain, type 5 qualified name) of any length.
+// Reads a narrow string element of any length: a plain string (type 4), or a qualified name
+// (type 5) whose prefix is rewritten to the one the namespace table gives its namespace.
 inline char** InString(soap* soap, const char* tag, char** cell, const char* type, int t) {
-    return soap_instring(soap, tag, cell, type, t, 1, 0, -1, nullptr);
+    return soap_instring(soap, tag, cell, type, t, t == 5 ? 2 : 1, 0, -1, nullptr);
 }
 
 // Reads the rest of an answer whose body holds no response element: a SOAP fault, classified
