@@ -61,7 +61,9 @@ int RetryPrompt::WaiterCount() {
     return waiters_;
 }
 
-int AskRetry() {
+RetryPrompt& SharedRetryPrompt() {
     static RetryPrompt prompt([] { return KvrPrompt(CRetryDialog::MakeRequest()); });
-    return prompt.Ask();
+    return prompt;
 }
+
+int AskRetry() { return SharedRetryPrompt().Ask(); }

@@ -49,5 +49,7 @@ private:
     int waiters_ = 0;
 };
 
-// The program's shared prompt: dialog 424 through KvrPrompt. 1 Retry, 2 Cancel.
+// The program's shared prompt: dialog 424 through KvrPrompt.
+RetryPrompt& SharedRetryPrompt();
+// SharedRetryPrompt().Ask(): 1 Retry, 2 Cancel.
 int AskRetry();
