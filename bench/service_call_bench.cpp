@@ -1,6 +1,6 @@
 // Calls per second of one content request through the program's whole call path (pool, proxy,
 // attempt series, trace into the run log) and through a bare SOAP context with the same client
-// stub, both against a service on 127.0.0.1.
+// stub, both against the stand-in service in-process on 127.0.0.1.
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,30 +15,14 @@
 #include "service/service_globals.h"
 #include "service/service_proxy.h"
 #include "service/soap_pool.h"
-#include "tests/protocol/loopback_peer.h"
+#include "standin/service/content_service.h"
 
 namespace {
 
-const std::wstring kContent = L"床前明月光，疑是地上霜。举头望明月，低头思故乡。";
+const wchar_t kContentId[] = L"课文/一年级上册/小手";
 
-struct BenchService {
-    BenchService() {
-        service.On<_ns1__getContent>([](soap* ctx, const _ns1__getContent&, _ns1__getContentResponse& resp) {
-            resp.getContentResult = kvr::soapc::DupWide(ctx, kContent);
-            return SOAP_OK;
-        });
-    }
-    kvr::soapc::SoapService service;
-    kvr::test::LoopbackPeer peer{service};
-};
-
-BenchService& Service() {
-    static BenchService instance;
-    return instance;
-}
-
-// The run log goes to a private temporary folder.
-std::filesystem::path LogFolder() {
+// The run log and the service's store go to a private temporary folder.
+std::filesystem::path WorkFolder() {
     static const std::filesystem::path folder = [] {
         auto path = std::filesystem::temp_directory_path() / ("kvr-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
@@ -47,30 +31,54 @@ std::filesystem::path LogFolder() {
     return folder;
 }
 
+struct BenchService {
+    BenchService() {
+        kvr::standin::ServiceConfig config;
+        config.hashStrength = kvr::standin::HashStrength::Min;
+        config.database = WorkFolder() / "service.db";
+        config.demoPassword = "bench-only";
+        config.contentDir = std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
+        service = std::make_unique<kvr::standin::ContentService>(config, kvr::standin::MakeSoapCodec());
+        started = service->Start(0, error);
+        endpoint = service->Address();
+    }
+    std::unique_ptr<kvr::standin::ContentService> service;
+    bool started = false;
+    std::string error;
+    std::string endpoint;
+};
+
+BenchService& Service() {
+    static BenchService instance;
+    return instance;
+}
+
 void BM_RemoteGetContent(benchmark::State& state) {
     BenchService& service = Service();
-    g_log.Open(kvr::Utf8ToWide(LogFolder().string()) + L"/", L"");
-    g_endpointOverride = service.peer.Endpoint();
+    if (!service.started) return state.SkipWithError(("stand-in did not start: " + service.error).c_str());
+    g_log.Open(kvr::Utf8ToWide((WorkFolder() / "log").string()) + L"/", L"");
+    g_endpointOverride = service.endpoint;
     SoapPool pool;
     ServiceProxy proxy(pool);
     proxy.interactive = false;
     std::wstring out;
     for (auto _ : state) {
-        if (Remote_GetContent(L"课文/静夜思", &proxy, out) != 1) state.SkipWithError("call failed");
+        if (Remote_GetContent(kContentId, &proxy, out) != 1) state.SkipWithError("call failed");
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());
     g_log.Close();
     g_endpointOverride.clear();
-    std::filesystem::remove_all(LogFolder());
+    std::filesystem::remove_all(WorkFolder() / "log");
 }
 BENCHMARK(BM_RemoteGetContent)->UseRealTime();
 
 void BM_BareContextGetContent(benchmark::State& state) {
     BenchService& service = Service();
-    const std::string endpoint = service.peer.Endpoint();
+    if (!service.started) return state.SkipWithError(("stand-in did not start: " + service.error).c_str());
+    const std::string endpoint = service.endpoint;
     soap* context = soap_new();
-    std::wstring id = L"课文/静夜思";
+    std::wstring id = kContentId;
     std::wstring out;
     for (auto _ : state) {
         _ns1__getContent request;
@@ -93,4 +101,11 @@ BENCHMARK(BM_BareContextGetContent)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Service().service->Stop();
+    std::filesystem::remove_all(WorkFolder());
+    return 0;
+}
