@@ -12,6 +12,7 @@
 #include "service/net_error_prompt.h"
 #include "service/service_globals.h"
 #include "service/soap_pool.h"
+#include "platform/settings/registry.h"
 #include "tests/service/trace_log_fixture.h"
 
 namespace {
@@ -115,6 +116,22 @@ TEST_F(ProxyTest, EndpointOverrideCountsOnlyForProxiesBuiltAfterIt) {
     EXPECT_TRUE(before.useDefaultEndpoint);
     EXPECT_EQ(std::string(after.Endpoint()), "http://127.0.0.1:9/elsewhere.asmx");
     EXPECT_FALSE(after.useDefaultEndpoint);
+}
+
+TEST_F(ProxyTest, BuiltInEndpointIsASettingWithTheStandInAsDefault) {
+    TempDir config;
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
+    ReloadBuiltInEndpoint();
+    EXPECT_EQ(BuiltInEndpoint(), kDefaultServiceEndpoint);
+    EXPECT_EQ(std::string(kDefaultServiceEndpoint).rfind("http://127.0.0.1:", 0), 0u);
+    ASSERT_TRUE(CreateRegKey(g_regKeyPath));
+    ASSERT_TRUE(WriteRegString(g_regKeyPath, L"http://127.0.0.1:4711/kelvaronWS/service.asmx", kEndpointValueName));
+    ReloadBuiltInEndpoint();
+    ServiceProxy proxy(pool_);
+    EXPECT_EQ(std::string(proxy.Endpoint()), "http://127.0.0.1:4711/kelvaronWS/service.asmx");
+    ASSERT_TRUE(WriteRegString(g_regKeyPath, L"", kEndpointValueName));
+    ReloadBuiltInEndpoint();
+    EXPECT_EQ(BuiltInEndpoint(), kDefaultServiceEndpoint) << "an empty setting keeps the default";
 }
 
 TEST_F(ProxyTest, SeriesOutcomes) {

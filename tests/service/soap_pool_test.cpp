@@ -27,7 +27,12 @@ protected:
 TEST_F(SoapPoolTest, TwentyFirstTakerGetsNoneAndTheMessageUntilOneComesBack) {
     SoapPool pool;
     const auto taken = TakeAll(pool);
-    for (soap* context : taken) ASSERT_NE(context, nullptr);
+    for (soap* context : taken) {
+        ASSERT_NE(context, nullptr);
+        // The pool's own time-outs; a proxy sets its 3 seconds when it initialises the context.
+        EXPECT_EQ(context->recv_timeout, SoapPool::kPoolTimeoutSeconds);
+        EXPECT_EQ(context->connect_timeout, SoapPool::kPoolTimeoutSeconds);
+    }
     EXPECT_EQ(script_->Count(), 0u);
 
     EXPECT_EQ(pool.Acquire(), nullptr);
