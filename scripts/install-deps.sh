@@ -12,11 +12,8 @@ packages=(
   fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gkai00mp fonts-noto-cjk fontconfig
   libfontconfig-dev
   xvfb xauth
-<<<<<<< HEAD
   python3
-=======
   python3-pil
->>>>>>> uibridge
 )
 missing=()
 for p in "${packages[@]}"; do
