@@ -26,6 +26,12 @@ struct Cell {
     bool needsIntegerRange = false;  // integer 0 < integer 1, else null
 };
 
+constexpr Cell Direct(ExpressionGenerator generator) { return Cell{generator, -1, {}, false}; }
+constexpr Cell ByKind(int kindField, std::span<const KindRow> kinds, bool needsIntegerRange = false) {
+    return Cell{nullptr, kindField, kinds, needsIntegerRange};
+}
+constexpr Cell Empty() { return Cell{nullptr, -1, {}, false}; }
+
 struct OperationRow {
     const wchar_t* operation;
     Cell integer;
@@ -68,18 +74,17 @@ constexpr KindRow kFractionDivisions[] = {
 // Mixed operations join a base expression and one more operation; the step makers they need come
 // with the mixed-operation questions, so their cells are empty for now.
 const OperationRow kOperations[] = {
-    {L"加法运算", {nullptr, 3, kIntegerAdditions}, {GenerateDecimalAddition}, {nullptr, 14, kFractionAdditions}},
-    {L"减法运算", {nullptr, 5, kIntegerSubtractions}, {}, {nullptr, 14, kFractionSubtractions}},
-    {L"乘法运算", {nullptr, 6, kIntegerMultiplications}, {nullptr, 24, kDecimalMultiplications, true},
-     {nullptr, 15, kFractionMultiplications}},
-    {L"除法运算", {nullptr, 12, kIntegerDivisions}, {nullptr, 25, kDecimalDivisions},
-     {nullptr, 16, kFractionDivisions}},
-    {L"加减混合运算", {}, {}, {}},
-    {L"加乘混合运算", {}, {}, {}},
-    {L"加除混合运算", {}, {}, {}},
-    {L"减乘混合运算", {}, {}, {}},
-    {L"减除混合运算", {}, {}, {}},
-    {L"乘除混合运算", {}, {}, {}},
+    {L"加法运算", ByKind(3, kIntegerAdditions), Direct(GenerateDecimalAddition), ByKind(14, kFractionAdditions)},
+    {L"减法运算", ByKind(5, kIntegerSubtractions), Empty(), ByKind(14, kFractionSubtractions)},
+    {L"乘法运算", ByKind(6, kIntegerMultiplications), ByKind(24, kDecimalMultiplications, true),
+     ByKind(15, kFractionMultiplications)},
+    {L"除法运算", ByKind(12, kIntegerDivisions), ByKind(25, kDecimalDivisions), ByKind(16, kFractionDivisions)},
+    {L"加减混合运算", Empty(), Empty(), Empty()},
+    {L"加乘混合运算", Empty(), Empty(), Empty()},
+    {L"加除混合运算", Empty(), Empty(), Empty()},
+    {L"减乘混合运算", Empty(), Empty(), Empty()},
+    {L"减除混合运算", Empty(), Empty(), Empty()},
+    {L"乘除混合运算", Empty(), Empty(), Empty()},
 };
 
 std::unique_ptr<ArrayList> RunCell(const Cell& cell, const QuestionTemplate& t) {
