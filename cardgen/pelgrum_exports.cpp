@@ -8,9 +8,6 @@
 
 namespace pelgrum {
 
-BihuaFunc g_strokeKindsCallback = nullptr;
-BihuaFunc g_glyphOutlineCallback = nullptr;
-
 namespace {
 
 // The tables, the callbacks and the generator state are shared by every call; one lock held for
