@@ -7,6 +7,7 @@
 #include "cardgen/cs_random.h"
 #include "cardgen/library_files.h"
 #include "cardgen/question_registry.h"
+#include "platform/files/app_dir.h"
 
 namespace pelgrum {
 
@@ -20,8 +21,8 @@ public:
     ~PageFilesGuard() {
         if (kept_) return;
         std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(context_.questionPath), ignored);
-        std::filesystem::remove(std::filesystem::path(context_.answerPath), ignored);
+        std::filesystem::remove(WidePath(context_.questionPath), ignored);
+        std::filesystem::remove(WidePath(context_.answerPath), ignored);
     }
     bool Keep(bool written) {
         kept_ = written;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cardgen/cs_math.h"
+#include "platform/files/app_dir.h"
 #include "platform/files/mapped_text_file.h"
 
 namespace pelgrum {
@@ -78,7 +79,7 @@ bool ReadSection(const std::wstring& baseDir, const std::wstring& relativePath, 
                  const std::function<void(std::wstring)>& store) {
     std::wstring path = LibraryFilePath(baseDir, relativePath);
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::path(path), error)) return false;
+    if (path.empty() || !std::filesystem::is_regular_file(WidePath(path), error)) return false;
     bool inSection = false;
     bool ended = false;
     return ForEachLibraryLine(path, [&](const std::wstring& line) {
@@ -110,8 +111,13 @@ std::wstring LibraryFilePath(const std::wstring& baseDir, const std::wstring& re
     std::wstring relative = relativePath;
     for (wchar_t& c : relative)
         if (c == L'\\') c = L'/';
-    for (const auto& part : std::filesystem::path(relative))
-        if (part == L"..") return std::wstring();
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find(L'/', start);
+        if (end == std::wstring::npos) end = relative.size();
+        if (relative.compare(start, end - start, L"..") == 0) return std::wstring();
+        start = end + 1;
+    }
     return baseDir + relative;
 }
 

@@ -176,6 +176,18 @@ ScopedGenerators::~ScopedGenerators() {
     AttentionSlots() = std::move(savedAttention_);
 }
 
+bool IsQuestionType(const std::wstring& type) {
+    for (const QuestionKind& kind : kQuestionKinds)
+        if (type == kind.name) return true;
+    return false;
+}
+
+bool IsExerciseType(const std::wstring& type) {
+    for (const ExerciseType& exercise : kExerciseTypes)
+        if (type == exercise.name) return true;
+    return false;
+}
+
 bool GenerateQuestion(Question& out, const std::wstring& baseDir, const std::wstring& key, int32_t count) {
     QuestionTemplate t0(baseDir);
     QuestionTemplate t1(baseDir);

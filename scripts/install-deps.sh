@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gkai00mp fonts-noto-cjk fontconfig
   xvfb xauth
+  python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,7 @@
 #include "cardgen/cs_random.h"
 #include "cardgen/generators/number_draws.h"
 #include "cardgen/generators/number_helpers.h"
-#include "cardgen/generators/redraw_bound.h"
+#include "cardgen/redraw_limit.h"
 
 namespace pelgrum {
 

@@ -7,7 +7,7 @@
 #include "cardgen/cs_math.h"
 #include "cardgen/cs_random.h"
 #include "cardgen/generators/number_helpers.h"
-#include "cardgen/generators/redraw_bound.h"
+#include "cardgen/redraw_limit.h"
 
 namespace pelgrum {
 

@@ -49,9 +49,9 @@ public:
         pageWidth = context.pageWidth;
         title = card.text[2];
         questions = made;
-        WriteFileBytes(fs::path(context.questionPath), "question page");
+        WriteFileBytes(WidePath(context.questionPath), "question page");
         bool ok = outcome == Outcome::kWrite;
-        if (ok) WriteFileBytes(fs::path(context.answerPath), "answer page");
+        if (ok) WriteFileBytes(WidePath(context.answerPath), "answer page");
         if (outcome == Outcome::kThrow) {
             --active;
             throw RuntimeError(L"a exception in ArrayList::[]: index invalid.");
@@ -142,8 +142,8 @@ protected:
 
     CardRequest Request() const {
         CardRequest request;
-        request.questionPath = (dir_.path() / "q.wmf").wstring();
-        request.answerPath = (dir_.path() / "a.wmf").wstring();
+        request.questionPath = PathToWide(Folder() / "题卡.wmf");
+        request.answerPath = PathToWide(Folder() / "答案.wmf");
         request.pageWidth = 496;
         request.pageHeight = 702;
         return request;
@@ -155,7 +155,7 @@ protected:
         return GenerateTikaCard(BaseDir(), card, Request());
     }
 
-    bool NoPageFiles() const { return !fs::exists(dir_.path() / "q.wmf") && !fs::exists(dir_.path() / "a.wmf"); }
+    bool NoPageFiles() const { return !fs::exists(Folder() / "题卡.wmf") && !fs::exists(Folder() / "答案.wmf"); }
 };
 
 TEST(CardCategory, FirstWordFoundWins) {
@@ -185,7 +185,7 @@ TEST_F(CardDriver, MathCardDrawsKeysAndIsReproducibleForAFixedClock) {
     ASSERT_EQ(renderer.questions.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(renderer.questions[i].questionSide[0].text, first[i].questionSide[0].text);
-    EXPECT_TRUE(fs::exists(dir_.path() / "q.wmf") && fs::exists(dir_.path() / "a.wmf"));
+    EXPECT_TRUE(fs::exists(Folder() / "题卡.wmf") && fs::exists(Folder() / "答案.wmf"));
 }
 
 TEST_F(CardDriver, CardsThatFailWriteNothing) {
@@ -228,8 +228,8 @@ TEST_F(CardDriver, StrokeCardIsCutIntoFiveElementsPerQuestion) {
     EXPECT_EQ(renderer.questions[1].answerSide[4].text, L"9");
 
     // Characters ran out: fewer elements than the card cuts.
-    fs::remove(dir_.path() / "q.wmf");
-    fs::remove(dir_.path() / "a.wmf");
+    fs::remove(Folder() / "题卡.wmf");
+    fs::remove(Folder() / "答案.wmf");
     RecordingRenderer short_;
     EXPECT_FALSE(Make(L"$汉字笔画-一年级", short_, FakeQuestions(9)));
     EXPECT_EQ(short_.calls, 0);
@@ -298,8 +298,8 @@ TEST_F(Exports, CallsFromTwoThreadsTakeTurns) {
     ScopedCardRenderer use(renderer);
     const std::wstring base = BaseDir();
     auto worker = [&](const std::wstring& card, int n) {
-        const std::wstring question = (dir_.path() / ("q" + std::to_string(n))).wstring();
-        const std::wstring answer = (dir_.path() / ("a" + std::to_string(n))).wstring();
+        const std::wstring question = PathToWide(Folder() / ("q" + std::to_string(n)));
+        const std::wstring answer = PathToWide(Folder() / ("a" + std::to_string(n)));
         for (int i = 0; i < 20; ++i)
             EXPECT_TRUE(GenerateTika(&base, &card, &question, 496, 702, &answer, 496, 702, true, true, true));
     };
