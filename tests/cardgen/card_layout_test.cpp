@@ -1,5 +1,7 @@
 #include "cardgen/card_layout.h"
 
+#include "cardgen/attention_layout.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/files/app_dir.h"
@@ -114,6 +116,48 @@ TEST_F(CardLayout, DesignUnitsAreScaledOneByOne) {
     LayoutMathPage(regions, Card(0, 5), layout, kWidth, kHeight, BaseDir(), kScale);
     LayoutMathPage(regions, Card(2, 0), layout, kWidth, kHeight, BaseDir(), kScale);
     EXPECT_TRUE(regions.empty());
+}
+
+
+TEST(AttentionLayout, HeaderAndExerciseBlocksByKind) {
+    const float scale = static_cast<float>(4960.0 / 496);
+    const RegionList header = {{60, 48, 384, 31, 0}, {60, 79, 384, 24, 4}, {60, 103, 384, 72, 7}};
+    const struct {
+        const wchar_t* kind;
+        int32_t i0, i1;
+        RegionList blocks;
+    } cases[] = {
+        {L"拼音和汉字", 0, 10, {{48, 185, 25, 9, 7}, {48, 194, 25, 14, 7}}},
+        {L"单表字符串", 0, 0, {{48, 185, 408, 22, 9}}},
+        {L"双表字符串", 0, 0, {{60, 185, 15, 24, 14}}},
+        {L"双行加减法", 1, 6, {{72, 185, 17, 24, 9}}},
+        {L"宫格填数字", 3, 4, {{168, 185, 49, 36, 14}}},
+        {L"宫格填数字", 9, 6, {{84, 185, 60, 21, 9}}},
+        {L"宫格填数字", 5, 7, {}},
+        {L"宫格数图形", 6, 9, {{84, 185, 36, 33, 9}, {108, 185, 60, 36, 14}}},
+        // A size outside the presets leaves only the answer block, at index 3.
+        {L"宫格数图形", 7, 9, {{108, 185, 60, 36, 14}}},
+        {L"比较数字", 0, 3, {{72, 185, 17, 31, 36}}},
+        {L"比较数字", 0, 10, {{72, 185, 8, 24, 21}}},
+        {L"比较数字", 0, 11, {}},
+        {L"找相同序列", 0, 3, {{60, 185, 14, 24, 12}}},
+        {L"数独", 0, 0, {{84, 185, 32, 31, 14}}},
+        {L"数独 ", 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        CardInfo card;
+        card.text[3] = c.kind;
+        card.integer = {c.i0, c.i1};
+        PageLayout layout;
+        RegionList regions = {{1, 2, 3, 4, 5}};
+        LayoutAttentionPage(regions, layout, 5, card, scale);
+        RegionList expected = header;
+        expected.insert(expected.end(), c.blocks.begin(), c.blocks.end());
+        EXPECT_EQ(regions, expected) << testing::Narrow(c.kind) << " " << c.i0 << " " << c.i1;
+        EXPECT_EQ(layout.head, header[0]);
+        EXPECT_EQ(layout.middle, header[1]);
+        EXPECT_EQ(layout.bottom, header[2]);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cardgen/page_metafiles.h"
 #include "platform/gdi/emf_writer.h"
 #include "platform/gdi/recording_dc.h"
+#include "platform/text/text_codec.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelgrum {
@@ -23,6 +24,8 @@ inline std::ostream& operator<<(std::ostream& out, const PictureRegion& r) {
 }  // namespace pelgrum
 
 namespace pelgrum::testing {
+
+inline std::string Narrow(const std::wstring& text) { return kvr::WideToUtf8(text); }
 
 // A question page and an answer page that record their calls.
 struct RecordingPages {
