@@ -55,26 +55,49 @@ struct PlayState {
 int PenStyle(uint32_t style) {
     switch (style & 0xF) {
         case 1:
-        case 3: return PS_DASH;
+        case 3:
+            return PS_DASH;
         case 2:
-        case 4: return PS_DOT;
-        case 5: return PS_NULL;
-        default: return PS_SOLID;
+        case 4:
+            return PS_DOT;
+        case 5:
+            return PS_NULL;
+        default:
+            return PS_SOLID;
     }
 }
 
 bool StockObject(uint32_t index, Object& out) {
     switch (index) {
-        case emf::WHITE_BRUSH: out = {Object::Kind::Brush, {}, {BS_SOLID, 0xFFFFFF}, {}}; return true;
-        case emf::kStockObject | 1: out = {Object::Kind::Brush, {}, {BS_SOLID, 0xC0C0C0}, {}}; return true;
-        case emf::kStockObject | 2: out = {Object::Kind::Brush, {}, {BS_SOLID, 0x808080}, {}}; return true;
-        case emf::kStockObject | 3: out = {Object::Kind::Brush, {}, {BS_SOLID, 0x404040}, {}}; return true;
-        case emf::BLACK_BRUSH: out = {Object::Kind::Brush, {}, {BS_SOLID, 0}, {}}; return true;
-        case emf::NULL_BRUSH: out = {Object::Kind::Brush, {}, {BS_NULL, 0}, {}}; return true;
-        case emf::WHITE_PEN: out = {Object::Kind::Pen, {PS_SOLID, 1, 0xFFFFFF}, {}, {}}; return true;
-        case emf::BLACK_PEN: out = {Object::Kind::Pen, {PS_SOLID, 1, 0}, {}, {}}; return true;
-        case emf::NULL_PEN: out = {Object::Kind::Pen, {PS_NULL, 0, 0}, {}, {}}; return true;
-        default: break;
+        case emf::WHITE_BRUSH:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0xFFFFFF}, {}};
+            return true;
+        case emf::kStockObject | 1:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0xC0C0C0}, {}};
+            return true;
+        case emf::kStockObject | 2:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0x808080}, {}};
+            return true;
+        case emf::kStockObject | 3:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0x404040}, {}};
+            return true;
+        case emf::BLACK_BRUSH:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0}, {}};
+            return true;
+        case emf::NULL_BRUSH:
+            out = {Object::Kind::Brush, {}, {BS_NULL, 0}, {}};
+            return true;
+        case emf::WHITE_PEN:
+            out = {Object::Kind::Pen, {PS_SOLID, 1, 0xFFFFFF}, {}, {}};
+            return true;
+        case emf::BLACK_PEN:
+            out = {Object::Kind::Pen, {PS_SOLID, 1, 0}, {}, {}};
+            return true;
+        case emf::NULL_PEN:
+            out = {Object::Kind::Pen, {PS_NULL, 0, 0}, {}, {}};
+            return true;
+        default:
+            break;
     }
     if (index >= (emf::kStockObject | 10) && index <= (emf::kStockObject | 17)) {
         out = {Object::Kind::Font, {}, {}, {}};
@@ -90,7 +113,7 @@ int32_t Clamp(double v) {
 }
 
 class Player {
-public:
+  public:
     Player(DeviceContext& dc, const EnhMetaFile& emf, const RECT& dest) : dc_(dc), emf_(emf) {
         const EmfHeader& h = emf.Header();
         double left = h.bounds.left, width = h.bounds.right - h.bounds.left + 1.0;
@@ -115,7 +138,7 @@ public:
 
     bool Play();
 
-private:
+  private:
     double ScaleX() const {
         return sx_ * (Aniso() ? static_cast<double>(st_.viewportExt.cx) / st_.windowExt.cx : 1.0);
     }
@@ -176,8 +199,10 @@ private:
             const POINT p0 = out.back(), p1 = controls[i], p2 = controls[i + 1], p3 = controls[i + 2];
             for (int s = 1; s <= kBezierSteps; ++s) {
                 const double t = static_cast<double>(s) / kBezierSteps, u = 1 - t;
-                const double x = u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
-                const double y = u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
+                const double x =
+                    u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
+                const double y =
+                    u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
                 out.push_back({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
             }
         }
@@ -374,7 +399,8 @@ void Player::Record(uint32_t type, ByteReader& r) {
         case EMR_POLYBEZIERTO16:
         case EMR_POLYBEZIER:
         case EMR_POLYBEZIER16: {
-            const bool small = type == EMR_POLYLINETO16 || type == EMR_POLYBEZIERTO16 || type == EMR_POLYBEZIER16;
+            const bool small =
+                type == EMR_POLYLINETO16 || type == EMR_POLYBEZIERTO16 || type == EMR_POLYBEZIER16;
             if (!ReadPoints(r, 28, r.U32(24), small, pts) || !r.ok() || pts.empty()) return;
             std::vector<POINT> line;
             if (type == EMR_POLYBEZIER || type == EMR_POLYBEZIER16) {
@@ -396,10 +422,18 @@ void Player::Record(uint32_t type, ByteReader& r) {
             }
             return;
         }
-        case EMR_POLYPOLYLINE: PolyPoly(r, false, false); return;
-        case EMR_POLYPOLYLINE16: PolyPoly(r, true, false); return;
-        case EMR_POLYPOLYGON: PolyPoly(r, false, true); return;
-        case EMR_POLYPOLYGON16: PolyPoly(r, true, true); return;
+        case EMR_POLYPOLYLINE:
+            PolyPoly(r, false, false);
+            return;
+        case EMR_POLYPOLYLINE16:
+            PolyPoly(r, true, false);
+            return;
+        case EMR_POLYPOLYGON:
+            PolyPoly(r, false, true);
+            return;
+        case EMR_POLYPOLYGON16:
+            PolyPoly(r, true, true);
+            return;
         case EMR_MOVETOEX:
             st_.current = Map(r.I32(8), r.I32(12));
             if (inPath_) AddToPath({st_.current}, true);
@@ -429,8 +463,12 @@ void Player::Record(uint32_t type, ByteReader& r) {
             }
             return;
         }
-        case EMR_SETWINDOWORGEX: st_.windowOrg = {r.I32(8), r.I32(12)}; return;
-        case EMR_SETVIEWPORTORGEX: st_.viewportOrg = {r.I32(8), r.I32(12)}; return;
+        case EMR_SETWINDOWORGEX:
+            st_.windowOrg = {r.I32(8), r.I32(12)};
+            return;
+        case EMR_SETVIEWPORTORGEX:
+            st_.viewportOrg = {r.I32(8), r.I32(12)};
+            return;
         case EMR_SETWINDOWEXTEX:
         case EMR_SETVIEWPORTEXTEX: {
             SIZE ext{r.I32(8), r.I32(12)};
@@ -438,13 +476,27 @@ void Player::Record(uint32_t type, ByteReader& r) {
             (type == EMR_SETWINDOWEXTEX ? st_.windowExt : st_.viewportExt) = ext;
             return;
         }
-        case EMR_SETMAPMODE: st_.mapMode = r.I32(8); return;
-        case EMR_SETBKMODE: st_.bkMode = r.I32(8) == TRANSPARENT ? TRANSPARENT : OPAQUE; return;
-        case EMR_SETPOLYFILLMODE: st_.polyFillMode = r.I32(8) == WINDING ? WINDING : ALTERNATE; return;
-        case EMR_SETROP2: st_.rop2 = r.I32(8) == R2_NOT ? R2_NOT : R2_COPYPEN; return;
-        case EMR_SETTEXTALIGN: st_.textAlign = r.U32(8); return;
-        case EMR_SETTEXTCOLOR: st_.textColor = r.U32(8) & 0xFFFFFF; return;
-        case EMR_SETBKCOLOR: st_.bkColor = r.U32(8) & 0xFFFFFF; return;
+        case EMR_SETMAPMODE:
+            st_.mapMode = r.I32(8);
+            return;
+        case EMR_SETBKMODE:
+            st_.bkMode = r.I32(8) == TRANSPARENT ? TRANSPARENT : OPAQUE;
+            return;
+        case EMR_SETPOLYFILLMODE:
+            st_.polyFillMode = r.I32(8) == WINDING ? WINDING : ALTERNATE;
+            return;
+        case EMR_SETROP2:
+            st_.rop2 = r.I32(8) == R2_NOT ? R2_NOT : R2_COPYPEN;
+            return;
+        case EMR_SETTEXTALIGN:
+            st_.textAlign = r.U32(8);
+            return;
+        case EMR_SETTEXTCOLOR:
+            st_.textColor = r.U32(8) & 0xFFFFFF;
+            return;
+        case EMR_SETBKCOLOR:
+            st_.bkColor = r.U32(8) & 0xFFFFFF;
+            return;
         case EMR_SAVEDC:
             if (saved_.size() < kMaxSavedStates) saved_.push_back(st_);
             return;
@@ -469,7 +521,8 @@ void Player::Record(uint32_t type, ByteReader& r) {
             return;
         case EMR_CREATEPEN:
             if (Object* o = Slot(r.U32(8)); o != nullptr && r.Has(24, 4)) {
-                *o = Object{Object::Kind::Pen, {PenStyle(r.U32(12)), r.I32(16), r.U32(24) & 0xFFFFFF}, {}, {}};
+                *o =
+                    Object{Object::Kind::Pen, {PenStyle(r.U32(12)), r.I32(16), r.U32(24) & 0xFFFFFF}, {}, {}};
             }
             return;
         case EMR_EXTCREATEPEN:
@@ -482,7 +535,10 @@ void Player::Record(uint32_t type, ByteReader& r) {
         case EMR_CREATEBRUSHINDIRECT:
             if (Object* o = Slot(r.U32(8)); o != nullptr && r.Has(16, 4)) {
                 const uint32_t style = r.U32(12);
-                *o = Object{Object::Kind::Brush, {}, {style == BS_NULL ? BS_NULL : BS_SOLID, r.U32(16) & 0xFFFFFF}, {}};
+                *o = Object{Object::Kind::Brush,
+                            {},
+                            {style == BS_NULL ? BS_NULL : BS_SOLID, r.U32(16) & 0xFFFFFF},
+                            {}};
             }
             return;
         case EMR_EXTCREATEFONTINDIRECTW:
@@ -516,7 +572,9 @@ void Player::Record(uint32_t type, ByteReader& r) {
             inPath_ = true;
             path_.clear();
             return;
-        case EMR_ENDPATH: inPath_ = false; return;
+        case EMR_ENDPATH:
+            inPath_ = false;
+            return;
         case EMR_FILLPATH:
         case EMR_STROKEANDFILLPATH:
         case EMR_STROKEPATH: {
@@ -540,8 +598,8 @@ void Player::Record(uint32_t type, ByteReader& r) {
             Object brushStock;
             const Object* brush = Lookup(r.U32(28), brushStock);
             std::vector<RECT> rects;
-            if (!r.ok() || !ReadRects(r, 32, cb, rects) || brush == nullptr || brush->kind != Object::Kind::Brush ||
-                brush->brush.style != BS_SOLID) {
+            if (!r.ok() || !ReadRects(r, 32, cb, rects) || brush == nullptr ||
+                brush->kind != Object::Kind::Brush || brush->brush.style != BS_SOLID) {
                 return;
             }
             if (rects.size() == 1) {
@@ -567,9 +625,14 @@ void Player::Record(uint32_t type, ByteReader& r) {
             clipped_ = true;
             return;
         }
-        case EMR_EXTTEXTOUTW: Text(r); return;
-        case EMR_STRETCHDIBITS: StretchDib(r); return;
-        default: return;  // records that change nothing we draw
+        case EMR_EXTTEXTOUTW:
+            Text(r);
+            return;
+        case EMR_STRETCHDIBITS:
+            StretchDib(r);
+            return;
+        default:
+            return;  // records that change nothing we draw
     }
 }
 

@@ -75,7 +75,7 @@ inline constexpr uint32_t LOGFONTW_SIZE = 92;
 
 // Appends little-endian values.
 class ByteWriter {
-public:
+  public:
     void U32(uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
@@ -100,15 +100,17 @@ public:
     size_t Size() const { return bytes_.size(); }
     std::vector<uint8_t>& Bytes() { return bytes_; }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
 // Reads little-endian values inside one span; a read past its end fails and leaves ok() false.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool Has(size_t offset, size_t count) const { return offset <= bytes_.size() && count <= bytes_.size() - offset; }
+    bool Has(size_t offset, size_t count) const {
+        return offset <= bytes_.size() && count <= bytes_.size() - offset;
+    }
     uint32_t U32(size_t offset) {
         if (!Has(offset, 4)) return Fail();
         const uint8_t* p = bytes_.data() + offset;
@@ -131,7 +133,7 @@ public:
         return bytes_.subspan(offset, count);
     }
 
-private:
+  private:
     uint32_t Fail() {
         ok_ = false;
         return 0;

@@ -59,11 +59,11 @@ struct TextMetric {
 
 // A created logical font. Creation refuses a face name that does not fit the face field.
 class Font {
-public:
+  public:
     static std::unique_ptr<Font> Create(const LogFont& lf);
     const LogFont& GetLogFont() const { return lf_; }
 
-private:
+  private:
     explicit Font(const LogFont& lf) : lf_(lf) {}
     LogFont lf_;
 };
@@ -75,7 +75,7 @@ std::unique_ptr<Font> CreateGbFont(int height, const std::wstring& faceName, boo
 // Measures text for layout. Widths are whole device pixels per character; a text's extent is the
 // sum of its characters' widths, so that every backend lays out the same text the same way.
 class FontMetricsProvider {
-public:
+  public:
     virtual ~FontMetricsProvider() = default;
     virtual TextMetric Metrics(const LogFont& lf) = 0;
     virtual int32_t CharWidth(const LogFont& lf, char32_t ch) = 0;
@@ -86,7 +86,7 @@ public:
 // negative height and 7/8 of the cell for a positive one; ideographs and full-width forms are one
 // em wide, everything else half an em; ascent 4/5 of the cell; external leading a tenth of the cell.
 class FixedMetrics : public FontMetricsProvider {
-public:
+  public:
     TextMetric Metrics(const LogFont& lf) override;
     int32_t CharWidth(const LogFont& lf, char32_t ch) override;
 };
@@ -94,11 +94,11 @@ public:
 // Metrics of the real fonts through Qt, cached per font and character. Safe to call from any
 // thread once a QGuiApplication exists; without one it answers with FixedMetrics.
 class QtFontMetrics : public FontMetricsProvider {
-public:
+  public:
     TextMetric Metrics(const LogFont& lf) override;
     int32_t CharWidth(const LogFont& lf, char32_t ch) override;
 
-private:
+  private:
     struct Entry;
     Entry& Lookup(const LogFont& lf);
     std::mutex mutex_;

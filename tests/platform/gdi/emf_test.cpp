@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <random>
 
@@ -88,8 +88,8 @@ TEST(EmfTest, PlayedBackOntoRecordingGivesTheSameCalls) {
 
     ASSERT_EQ(played.Calls().size(), direct.Calls().size());
     for (size_t i = 0; i < direct.Calls().size(); ++i) {
-        EXPECT_EQ(played.Calls()[i], direct.Calls()[i])
-            << i << "\n played: " << Describe(played.Calls()[i]) << "\n direct: " << Describe(direct.Calls()[i]);
+        EXPECT_EQ(played.Calls()[i], direct.Calls()[i]) << i << "\n played: " << Describe(played.Calls()[i])
+                                                        << "\n direct: " << Describe(direct.Calls()[i]);
     }
 }
 
@@ -165,11 +165,11 @@ TEST(EmfTest, TruncatedOrMalformedFilesAreRefused) {
         return bytes;
     };
     const size_t firstRecord = emf::kHeaderSize;
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(40, 0x12345678)), nullptr);            // signature
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(0, 2)), nullptr);                      // not a header first
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(4, 0xFFFFFFF0)), nullptr);             // header size
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 0)), nullptr);        // record of size 0
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 6)), nullptr);        // not a multiple of 4
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(40, 0x12345678)), nullptr);               // signature
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(0, 2)), nullptr);                         // not a header first
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(4, 0xFFFFFFF0)), nullptr);                // header size
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 0)), nullptr);           // record of size 0
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 6)), nullptr);           // not a multiple of 4
     EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 0x7FFFFFFC)), nullptr);  // past the end
 }
 
@@ -207,8 +207,8 @@ TEST(EmfTest, LibreOfficeShowsTextAndLines) {
     ASSERT_TRUE(writer.SaveTo(Utf8ToWide(emfPath.toStdString())));
     QProcess process;
     process.setWorkingDirectory(dir.path());
-    process.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
-                           "png", "--outdir", dir.path(), emfPath});
+    process.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
+                           "--convert-to", "png", "--outdir", dir.path(), emfPath});
     ASSERT_TRUE(process.waitForFinished(120000));
     QImage png(dir.filePath("sample.png"));
     ASSERT_FALSE(png.isNull());
