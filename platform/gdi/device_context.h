@@ -27,9 +27,9 @@ struct DeviceFacts {
     int logPixelsY = 96;
     int horzRes = 0;  // printable width in device pixels
     int vertRes = 0;
-    int physicalWidth = 0;  // the whole sheet in device pixels
+    int physicalWidth = 0;  // the whole paper in device pixels
     int physicalHeight = 0;
-    int physicalOffsetX = 0;  // printable area's distance from the sheet's edge
+    int physicalOffsetX = 0;  // printable area's distance from the paper's edge
     int physicalOffsetY = 0;
     int horzSizeMm = 0;  // printable size in millimetres
     int vertSizeMm = 0;
@@ -37,7 +37,7 @@ struct DeviceFacts {
     int Get(int index) const;
     // A screen or canvas: printable area = the whole surface, no offsets.
     static DeviceFacts Screen(int width, int height, int dpi = 96);
-    // A printer page: sheet size and printable area in device pixels at the given resolution.
+    // A printer page: paper size and printable area in device pixels at the given resolution.
     static DeviceFacts Page(int dpi, int physicalWidth, int physicalHeight, int offsetX, int offsetY,
                             int horzRes, int vertRes);
     friend bool operator==(const DeviceFacts&, const DeviceFacts&) = default;

@@ -1,14 +1,15 @@
 // Fonts of the drawing layer: a LOGFONT-like description, text metrics, and the providers that
 // measure text. Chinese face names ("楷体", "楷体_GB2312", "仿宋", "宋体", "黑体") resolve to the
-// installed Debian fonts through data/fonts/kvr-fonts.conf, a fontconfig file that is compiled
-// into the library and loaded into fontconfig's current configuration (FcConfigParseAndLoadFromMemory)
-// the first time a face is resolved, before Qt's font database reads it. Each face name is then
-// matched once through fontconfig and the resulting family is what QFont is given.
+// installed Debian fonts through data/fonts/kvr-fonts.conf, a fontconfig file compiled into the
+// library and added to fontconfig's current configuration (FcConfigParseAndLoadFromMemory) the
+// first time a face is resolved or EnsureGuiApplication runs. Each face name is then matched once
+// through fontconfig, and the family it resolves to is what QFont is given; Qt's own lookup of
+// family names is not relied on.
 //
 // Measuring and drawing with real fonts needs a QGuiApplication (Qt's font database lives there).
-// Programs without a window, such as the card generator run from a test or a tool, call
+// Programs without a window (tools, tests, libraries loaded into such programs) call
 // EnsureGuiApplication() once on their main thread first; it creates one on the "offscreen" platform
-// when none exists. Tests that must not depend on fonts use FixedMetrics.
+// when none exists. Without one, QtFontMetrics measures with FixedMetrics instead of failing.
 #pragma once
 
 #include <cstdint>
