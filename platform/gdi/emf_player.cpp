@@ -155,6 +155,8 @@ class Player {
         tx_ = dest.left - left * sx_;
         ty_ = dest.top - top * sy_;
         objects_.resize(std::min<size_t>(std::max<size_t>(h.handles, 1), kMaxObjects));
+        st_.font.faceName = L"宋体";  // the font a device context starts with
+        st_.font.charSet = GB2312_CHARSET;
     }
 
     bool Play();

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -287,6 +288,23 @@ TEST(EmfTest, PlaysIndexedDeviceIndependentBitmaps) {
     EXPECT_EQ(image.pixel(25, 12) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(image.pixel(12, 25) & 0xFFFFFF, 0xFF0000u);  // bottom left: red
     EXPECT_EQ(image.pixel(35, 35) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(EmfTest, FixtureFilesLoadAndPlay) {
+    const struct {
+        const char* name;
+        size_t calls;
+    } cases[] = {{"title_line.emf", 4}, {"sample_page.emf", 12}, {"foreign_records.emf", 5}};
+    FixedMetrics metrics;
+    for (const auto& c : cases) {
+        const std::string path =
+            std::string(std::getenv("KVR_TEST_SOURCE_DIR")) + "/tests/platform/gdi/fixtures/emf/" + c.name;
+        std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromFile(Utf8ToWide(path));
+        ASSERT_NE(emf, nullptr) << c.name;
+        RecordingDC dc(Reference(), &metrics);
+        ASSERT_TRUE(PlayEnhMetaFile(dc, *emf, kPage)) << c.name;
+        EXPECT_EQ(dc.Calls().size(), c.calls) << c.name;
+    }
 }
 
 // Converts a written file with LibreOffice, when it is installed, and looks for the drawing.
