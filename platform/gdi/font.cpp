@@ -20,8 +20,9 @@ namespace {
 constexpr int kDefaultEm = 12;
 
 bool IsWideChar(char32_t ch) {
-    return (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0xA4CF) || (ch >= 0xAC00 && ch <= 0xD7A3) ||
-           (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFF60) ||
+    return (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0xA4CF) ||
+           (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF) ||
+           (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFF60) ||
            (ch >= 0xFFE0 && ch <= 0xFFE6) || (ch >= 0x20000 && ch <= 0x3FFFD);
 }
 
@@ -34,14 +35,19 @@ std::wstring FontKey(const LogFont& lf) {
            std::to_wstring(lf.italic) + std::to_wstring(lf.underline) + std::to_wstring(lf.strikeOut);
 }
 
+// Qt's font database exists only with a QGuiApplication; without one, measure with fixed metrics
+// rather than fail.
+bool HaveGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 std::once_flag g_configOnce;
 
 void LoadFontConfigurationOnce() {
     std::call_once(g_configOnce, [] {
-        FcConfig* config = FcConfigGetCurrent();
-        if (config == nullptr ||
-            !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontConfigXml), FcTrue)) {
-            return;
+        // Without it the faces fall back to fontconfig's defaults; nothing else depends on it.
+        if (FcConfig* config = FcConfigGetCurrent()) {
+            FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontConfigXml), FcTrue);
         }
     });
 }
@@ -76,9 +82,14 @@ struct FixedSizes {
     int32_t cell;
 };
 
+int32_t ClampedHeight(int32_t height) {
+    return std::clamp(height, -kMaxFontHeight, kMaxFontHeight);
+}
+
 FixedSizes FixedSizesOf(const LogFont& lf) {
-    if (lf.height > 0) return {std::max(1, lf.height * 7 / 8), lf.height};
-    int32_t em = lf.height < 0 ? -lf.height : kDefaultEm;
+    const int32_t height = ClampedHeight(lf.height);
+    if (height > 0) return {std::max(1, height * 7 / 8), height};
+    int32_t em = height < 0 ? -height : kDefaultEm;
     return {em, std::max(em, em * 8 / 7)};
 }
 
@@ -122,7 +133,8 @@ std::wstring ResolveFontFamily(const std::wstring& faceName) {
         FcResult result = FcResultNoMatch;
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
         FcChar8* name = nullptr;
-        if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
+        if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
+            name != nullptr) {
             family = Utf8ToWide(reinterpret_cast<const char*>(name));
         }
         if (match != nullptr) FcPatternDestroy(match);
@@ -148,8 +160,10 @@ QFont BaseQFont(const LogFont& lf, int pixelSize) {
 
 }  // namespace
 
-QFont MakeQFont(const LogFont& lf) {
-    if (lf.height >= 0) {
+QFont MakeQFont(const LogFont& requested) {
+    LogFont lf = requested;
+    lf.height = ClampedHeight(lf.height);
+    if (lf.height >= 0 && HaveGuiApplication()) {
         // A positive height is the cell; scale the em so that ascent + descent fills it.
         constexpr int kProbe = 1000;
         QFontMetricsF probe(BaseQFont(lf, kProbe));
@@ -158,11 +172,15 @@ QFont MakeQFont(const LogFont& lf) {
         int em = cell > 0 ? static_cast<int>(std::lround(wanted * kProbe / cell)) : wanted;
         return BaseQFont(lf, em);
     }
+    if (lf.height >= 0)
+        return BaseQFont(lf, std::max(1, (lf.height == 0 ? kDefaultEm * 8 / 7 : lf.height) * 7 / 8));
     return BaseQFont(lf, -lf.height);
 }
 
 struct QtFontMetrics::Entry {
-    explicit Entry(const LogFont& lf) : font(MakeQFont(lf)), fm(font) {
+    explicit Entry(const LogFont& requested) : font(MakeQFont(requested)), fm(font) {
+        LogFont lf = requested;
+        lf.height = ClampedHeight(lf.height);
         double ascent = fm.ascent();
         double descent = fm.descent();
         if (lf.height > 0 && ascent + descent > 0) {
@@ -191,13 +209,24 @@ QtFontMetrics::Entry& QtFontMetrics::Lookup(const LogFont& lf) {
     return *it->second;
 }
 
+namespace {
+
+FixedMetrics& Fallback() {
+    static FixedMetrics fixed;
+    return fixed;
+}
+
+}  // namespace
+
 TextMetric QtFontMetrics::Metrics(const LogFont& lf) {
+    if (!HaveGuiApplication()) return Fallback().Metrics(lf);
     std::lock_guard<std::mutex> lock(mutex_);
     return Lookup(lf).tm;
 }
 
 int32_t QtFontMetrics::CharWidth(const LogFont& lf, char32_t ch) {
     if (ch < 0x20) return 0;
+    if (!HaveGuiApplication()) return Fallback().CharWidth(lf, ch);
     std::lock_guard<std::mutex> lock(mutex_);
     Entry& entry = Lookup(lf);
     auto it = entry.widths.find(ch);
@@ -214,6 +243,7 @@ FontMetricsProvider& DefaultFontMetrics() {
 }
 
 bool FontCoversText(const LogFont& lf, std::wstring_view text) {
+    if (!HaveGuiApplication()) return false;
     QRawFont raw = QRawFont::fromFont(MakeQFont(lf));
     if (!raw.isValid()) return false;
     QString q = ToQString(text);
@@ -225,9 +255,7 @@ bool FontCoversText(const LogFont& lf, std::wstring_view text) {
 
 bool EnsureGuiApplication() {
     LoadFontConfigurationOnce();
-    if (QCoreApplication::instance() != nullptr) {
-        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    }
+    if (QCoreApplication::instance() != nullptr) return HaveGuiApplication();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "kvr";
