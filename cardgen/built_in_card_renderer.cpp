@@ -3,6 +3,8 @@
 
 namespace pelgrum {
 
-std::unique_ptr<CardRenderer> BuiltInCardRenderer() { return std::make_unique<PageCardRenderer>(); }
+std::unique_ptr<CardRenderer> BuiltInCardRenderer() {
+    return std::make_unique<PageCardRenderer>();
+}
 
 }  // namespace pelgrum

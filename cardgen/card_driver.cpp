@@ -16,7 +16,7 @@ namespace {
 // Removes both page files unless the pages were written completely, so a failed or interrupted
 // card never leaves a partial file behind.
 class PageFilesGuard {
-public:
+  public:
     explicit PageFilesGuard(const GenerationContext& context) : context_(context) {}
     ~PageFilesGuard() {
         if (kept_) return;
@@ -29,7 +29,7 @@ public:
         return written;
     }
 
-private:
+  private:
     const GenerationContext& context_;
     bool kept_ = false;
 };
@@ -37,7 +37,8 @@ private:
 // Cards that the layout cannot divide up, or whose keys the catalogue line does not hold.
 bool IsDegenerate(const CardInfo& card, CardCategory category) {
     if (card.questionCount < 1 || card.questionCount > kMaxQuestionsPerCard) return true;
-    if (card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size())) return true;
+    if (card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size()))
+        return true;
     return category != CardCategory::kAttention && card.columns < 1;
 }
 
@@ -113,7 +114,8 @@ bool GenerateCard(const std::wstring& cardName, GenerationContext& context, cons
     return false;
 }
 
-bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card, std::vector<Question>& questions) {
+bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card,
+                           std::vector<Question>& questions) {
     questions.clear();
     if (card.questionCount < 1 || card.templateKeys.empty()) return false;
     const int32_t keyCount = static_cast<int32_t>(card.templateKeys.size());
@@ -129,7 +131,8 @@ bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card, std
     return true;
 }
 
-bool GenerateStrokeQuestions(GenerationContext& context, const CardInfo& card, std::vector<Question>& questions) {
+bool GenerateStrokeQuestions(GenerationContext& context, const CardInfo& card,
+                             std::vector<Question>& questions) {
     questions.clear();
     if (card.questionCount < 1 || card.templateKeys.empty()) return false;
     Question all;

@@ -71,7 +71,8 @@ template <typename Table>
 bool LoadTable(const Table& table, const std::wstring& baseDir, const wchar_t* file,
                void (*readLine)(std::wstring)) {
     if (!table.empty()) return true;
-    return ForEachLibraryLine(LibraryFilePath(baseDir, file), [readLine](const std::wstring& line) { readLine(line); });
+    return ForEachLibraryLine(LibraryFilePath(baseDir, file),
+                              [readLine](const std::wstring& line) { readLine(line); });
 }
 
 // Shared walk of the two section readers: hands each line of the section to `store`.
@@ -140,9 +141,13 @@ std::wstring TakeField(std::wstring& rest) {
     return field;
 }
 
-int32_t TakeIntField(std::wstring& rest) { return ParseLeadingInt(TakeField(rest)); }
+int32_t TakeIntField(std::wstring& rest) {
+    return ParseLeadingInt(TakeField(rest));
+}
 
-float TakeRealField(std::wstring& rest) { return static_cast<float>(ParseLeadingDouble(TakeField(rest))); }
+float TakeRealField(std::wstring& rest) {
+    return static_cast<float>(ParseLeadingDouble(TakeField(rest)));
+}
 
 bool LoadTiKaInfor(const std::wstring& baseDir) {
     return LoadTable(g_cardInfoMap, baseDir, kCardCatalogueFile, ReadCardLine);
@@ -180,7 +185,8 @@ bool FindAttentionItem(const std::wstring& key, AttentionItem& out) {
 bool ReadKeyedSection(const std::wstring& baseDir, const std::wstring& relativePath, const std::wstring& key,
                       std::vector<std::wstring>& out) {
     out.clear();
-    return ReadSection(baseDir, relativePath, key, [&out](std::wstring line) { out.push_back(std::move(line)); });
+    return ReadSection(baseDir, relativePath, key,
+                       [&out](std::wstring line) { out.push_back(std::move(line)); });
 }
 
 bool ReadCharTable(const std::wstring& baseDir, const std::wstring& relativePath, const std::wstring& key,

@@ -12,6 +12,8 @@ QuestionGenerators BuiltInQuestionGenerators() {
     return generators;
 }
 
-AttentionGenerators BuiltInAttentionGenerators() { return AttentionGenerators(); }
+AttentionGenerators BuiltInAttentionGenerators() {
+    return AttentionGenerators();
+}
 
 }  // namespace pelgrum

@@ -21,7 +21,7 @@ namespace {
 
 // Writes both page files (unless told to fail early) and keeps what it was given.
 class RecordingRenderer : public CardRenderer {
-public:
+  public:
     enum class Outcome { kWrite, kWritePartlyAndFail, kThrow };
 
     bool RenderMathCard(GenerationContext& context, const CardInfo& card,
@@ -34,7 +34,8 @@ public:
         category = L"strokes";
         return Record(context, card, questions);
     }
-    bool RenderAttentionCard(GenerationContext& context, const CardInfo& card, const std::vector<std::wstring>& rules,
+    bool RenderAttentionCard(GenerationContext& context, const CardInfo& card,
+                             const std::vector<std::wstring>& rules,
                              const std::vector<AttentionQuestion>& attention) override {
         category = L"attention";
         rulesLines = rules;
@@ -109,29 +110,31 @@ AttentionGenerators FakeAttention() {
     return g;
 }
 
-int64_t FixedClock() { return 1700000000; }
+int64_t FixedClock() {
+    return 1700000000;
+}
 
 }  // namespace
 
 class CardDriver : public LibFolder {
-protected:
+  protected:
     void SetUp() override {
         LibFolder::SetUp();
         WriteLib("TiKaInfor.txt", {
-            "$小学数学题-加法;0;0;2;6;;;50;0;加法练习;填空;2;lawA;lawB;",
-            "$小学数学题-失败;0;0;2;3;;;50;0;失败;填空;1;pattern;",
-            "$小学数学题-提高注意力;0;0;2;1;;;50;0;两个词;填空;1;lawA;",
-            "$小学数学题-零列;0;0;0;6;;;50;0;零列;填空;1;lawA;",
-            "$小学数学题-零题;0;0;2;0;;;50;0;零题;填空;1;lawA;",
-            "$小学数学题-太多;0;0;2;1001;;;50;0;太多;填空;1;lawA;",
-            "$小学数学题-缺键;0;0;2;6;;;50;0;缺键;填空;3;lawA;lawB;",
-            "$汉字笔画-一年级;0;0;1;2;;;50;0;笔画;填空;1;stroke;",
-            "$汉字笔画-零题;0;0;1;0;;;50;0;笔画;填空;1;stroke;",
-            "$提高注意力-读数字;0;0;0;2;;;50;30;读数字规则;读数字;1;digits;",
-            "$提高注意力-无规则;0;0;0;1;;;50;30;没有这一节;读数字;1;digits;",
-            "$提高注意力-零题;0;0;0;0;;;50;30;读数字规则;读数字;1;digits;",
-            "$其他-无类别;0;0;2;6;;;50;0;无;填空;1;lawA;",
-        });
+                                      "$小学数学题-加法;0;0;2;6;;;50;0;加法练习;填空;2;lawA;lawB;",
+                                      "$小学数学题-失败;0;0;2;3;;;50;0;失败;填空;1;pattern;",
+                                      "$小学数学题-提高注意力;0;0;2;1;;;50;0;两个词;填空;1;lawA;",
+                                      "$小学数学题-零列;0;0;0;6;;;50;0;零列;填空;1;lawA;",
+                                      "$小学数学题-零题;0;0;2;0;;;50;0;零题;填空;1;lawA;",
+                                      "$小学数学题-太多;0;0;2;1001;;;50;0;太多;填空;1;lawA;",
+                                      "$小学数学题-缺键;0;0;2;6;;;50;0;缺键;填空;3;lawA;lawB;",
+                                      "$汉字笔画-一年级;0;0;1;2;;;50;0;笔画;填空;1;stroke;",
+                                      "$汉字笔画-零题;0;0;1;0;;;50;0;笔画;填空;1;stroke;",
+                                      "$提高注意力-读数字;0;0;0;2;;;50;30;读数字规则;读数字;1;digits;",
+                                      "$提高注意力-无规则;0;0;0;1;;;50;30;没有这一节;读数字;1;digits;",
+                                      "$提高注意力-零题;0;0;0;0;;;50;30;读数字规则;读数字;1;digits;",
+                                      "$其他-无类别;0;0;2;6;;;50;0;无;填空;1;lawA;",
+                                  });
         std::string law = ";0;" + std::string(14, ';') + "运算定律;整数;";
         WriteLib("TikaLib.txt", {"lawA" + law + "1;", "lawB" + law + "2;",
                                  "pattern;0;" + std::string(14, ';') + "找规律填空;整数;0;",
@@ -149,13 +152,16 @@ protected:
         return request;
     }
 
-    bool Make(const std::wstring& card, RecordingRenderer& renderer, QuestionGenerators questions = FakeQuestions()) {
+    bool Make(const std::wstring& card, RecordingRenderer& renderer,
+              QuestionGenerators questions = FakeQuestions()) {
         ScopedGenerators fakes(std::move(questions), FakeAttention());
         ScopedCardRenderer use(renderer);
         return GenerateTikaCard(BaseDir(), card, Request());
     }
 
-    bool NoPageFiles() const { return !fs::exists(Folder() / "题卡.wmf") && !fs::exists(Folder() / "答案.wmf"); }
+    bool NoPageFiles() const {
+        return !fs::exists(Folder() / "题卡.wmf") && !fs::exists(Folder() / "答案.wmf");
+    }
 };
 
 TEST(CardCategory, FirstWordFoundWins) {
@@ -273,7 +279,8 @@ TEST_F(Exports, ErrorsNeverLeaveTheLibraryAndLeaveNoFile) {
     const std::wstring base = BaseDir();
     const std::wstring card = L"$小学数学题-加法";
     const CardRequest r = Request();
-    EXPECT_FALSE(GenerateTika(&base, &card, &r.questionPath, 496, 702, &r.answerPath, 496, 702, true, true, true));
+    EXPECT_FALSE(
+        GenerateTika(&base, &card, &r.questionPath, 496, 702, &r.answerPath, 496, 702, true, true, true));
     EXPECT_EQ(throwing.calls, 1);
     EXPECT_TRUE(NoPageFiles());
     // A caller's null pointers are refused.
@@ -288,7 +295,8 @@ TEST_F(Exports, AnswerSizeAndMiddleFlagChangeNothing) {
     const std::wstring base = BaseDir();
     const std::wstring card = L"$小学数学题-加法";
     const CardRequest r = Request();
-    EXPECT_TRUE(GenerateTika(&base, &card, &r.questionPath, 496, 702, &r.answerPath, 10, 20, true, false, true));
+    EXPECT_TRUE(
+        GenerateTika(&base, &card, &r.questionPath, 496, 702, &r.answerPath, 10, 20, true, false, true));
     EXPECT_EQ(renderer.pageWidth, 496);
 }
 

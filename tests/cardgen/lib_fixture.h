@@ -11,7 +11,7 @@
 #include "tests/support/temp_dir.h"
 
 class LibFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { pelgrum::ClearLibraryTables(); }
     void TearDown() override { pelgrum::ClearLibraryTables(); }
 
