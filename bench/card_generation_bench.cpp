@@ -2,9 +2,9 @@
 // additions and a 4-character stroke card, both pages written as enhanced metafiles.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "cardgen/pelgrum.h"
 #include "platform/files/app_dir.h"
@@ -25,7 +25,7 @@ bool LookupOutline(const std::wstring*, std::wstring* reply) {
 
 // A program folder holding a copy of the shipped library files.
 class Library {
-public:
+  public:
     Library() {
         folder_ = fs::temp_directory_path() / ("kvr-bench-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
@@ -38,7 +38,7 @@ public:
     std::wstring Base() const { return PathToWide(folder_); }
     std::wstring File(const char* name) const { return PathToWide(folder_ / name); }
 
-private:
+  private:
     fs::path folder_;
 };
 
@@ -56,8 +56,12 @@ void GenerateCard(benchmark::State& state, const wchar_t* card) {
     }
 }
 
-void BM_AdditionCard20(benchmark::State& state) { GenerateCard(state, L"$小学数学题-二年级-加法综合练习"); }
-void BM_StrokeCard(benchmark::State& state) { GenerateCard(state, L"$汉字笔画-一年级上册"); }
+void BM_AdditionCard20(benchmark::State& state) {
+    GenerateCard(state, L"$小学数学题-二年级-加法综合练习");
+}
+void BM_StrokeCard(benchmark::State& state) {
+    GenerateCard(state, L"$汉字笔画-一年级上册");
+}
 
 BENCHMARK(BM_AdditionCard20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeCard)->Unit(benchmark::kMillisecond);

@@ -48,7 +48,8 @@ constexpr int kMaxGroups = 2;
 
 bool Fits(const BlockPreset& preset, const CardInfo& card) {
     if (preset.i0 != kAny && card.integer[0] != preset.i0) return false;
-    if (preset.i1Min != kAny && (card.integer[1] < preset.i1Min || card.integer[1] > preset.i1Max)) return false;
+    if (preset.i1Min != kAny && (card.integer[1] < preset.i1Min || card.integer[1] > preset.i1Max))
+        return false;
     return true;
 }
 
@@ -59,8 +60,8 @@ int32_t Unscaled(int32_t designUnits, float scale) {
 }
 
 void LayoutAttentionHeader(RegionList& regions, PageLayout& layout, float scale, int32_t rulesLines) {
-    const PictureRegion title{Unscaled(600, scale), Unscaled(480, scale), Unscaled(3840, scale), Unscaled(312, scale),
-                              0};
+    const PictureRegion title{Unscaled(600, scale), Unscaled(480, scale), Unscaled(3840, scale),
+                              Unscaled(312, scale), 0};
     const PictureRegion heading{Unscaled(600, scale), title.y + title.height, Unscaled(3840, scale),
                                 Unscaled(240, scale), Unscaled(48, scale)};
     // The quotient is formed first and multiplied before truncation.

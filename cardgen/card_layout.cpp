@@ -54,7 +54,8 @@ void MeasurePicture(const std::wstring& path, const PictureRegion& source, Pictu
                         static_cast<int32_t>(static_cast<int64_t>(source.width) * height / width), 0};
 }
 
-void LayoutPictureRegions(PageLayout& layout, int32_t pageWidth, int32_t pageHeight, const std::wstring& baseDir) {
+void LayoutPictureRegions(PageLayout& layout, int32_t pageWidth, int32_t pageHeight,
+                          const std::wstring& baseDir) {
     PictureRegion source{pageWidth * 25 / 210, pageHeight * 25 / 297, pageWidth - pageWidth * 50 / 210, 0, 0};
     MeasurePicture(LibraryFilePath(baseDir, kHeadPictureFile), source, layout.head);
     source.y = pageHeight * 265 / 297;
@@ -82,9 +83,10 @@ void LayoutCells(const GridMetrics& grid, const PageLayout& layout, RegionList& 
     // Cells step by less than their width: neighbours overlap by the scaled 100 units.
     const int32_t step = grid.cellWidth - Scaled(100, scale);
     for (int32_t i = 0; i < layout.questionCount; ++i) {
-        regions.push_back(PictureRegion{grid.left + step * (i % layout.columns),
-                                        grid.top + grid.headHeight + title.height + grid.cellHeight * (i / layout.columns),
-                                        grid.cellWidth, grid.cellHeight, 0});
+        regions.push_back(
+            PictureRegion{grid.left + step * (i % layout.columns),
+                          grid.top + grid.headHeight + title.height + grid.cellHeight * (i / layout.columns),
+                          grid.cellWidth, grid.cellHeight, 0});
     }
 }
 

@@ -32,7 +32,8 @@ bool ReadPictureSize(const std::wstring& path, int32_t& height, int32_t& width);
 // out = the source's x, y and width, with the height that keeps the picture's aspect; all zero
 // when the picture cannot be read or has no width.
 void MeasurePicture(const std::wstring& path, const PictureRegion& source, PictureRegion& out);
-void LayoutPictureRegions(PageLayout& layout, int32_t pageWidth, int32_t pageHeight, const std::wstring& baseDir);
+void LayoutPictureRegions(PageLayout& layout, int32_t pageWidth, int32_t pageHeight,
+                          const std::wstring& baseDir);
 GridMetrics ComputeCellGrid(int32_t pageWidth, int32_t pageHeight, const PageLayout& layout, float scale);
 void LayoutCells(const GridMetrics& grid, const PageLayout& layout, RegionList& regions, float scale,
                  const PictureRegion& title);

@@ -10,7 +10,7 @@ namespace pelgrum {
 namespace {
 
 // DrawText flags of the drawers.
-constexpr unsigned kLeftCentred = kvr::DT_SINGLELINE | kvr::DT_VCENTER;                     // 0x24
+constexpr unsigned kLeftCentred = kvr::DT_SINGLELINE | kvr::DT_VCENTER;                    // 0x24
 constexpr unsigned kBottomCentred = kvr::DT_SINGLELINE | kvr::DT_BOTTOM | kvr::DT_CENTER;  // 0x29
 constexpr unsigned kTopCentred = kvr::DT_SINGLELINE | kvr::DT_CENTER;                      // 0x21
 
@@ -32,7 +32,7 @@ struct SignRow {
     const wchar_t* sign;
 };
 constexpr SignRow kSigns[] = {
-    {L"加号", L"+"},  {L"减号", L"-"},      {L"等号", L"="},      {L"乘号", L"×"},
+    {L"加号", L"+"}, {L"减号", L"-"},    {L"等号", L"="},    {L"乘号", L"×"},
     {L"除号", L"÷"}, {L"大于号", L"＞"}, {L"小于号", L"＜"}, {L"约等号", L"≈"},
 };
 
@@ -43,9 +43,13 @@ std::wstring SignOf(const std::wstring& name) {
     return {};
 }
 
-kvr::RECT RectOf(const PictureRegion& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+kvr::RECT RectOf(const PictureRegion& r) {
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
 
-int32_t FontHeight(double size, double divisor) { return static_cast<int32_t>(size / divisor); }
+int32_t FontHeight(double size, double divisor) {
+    return static_cast<int32_t>(size / divisor);
+}
 
 // The page's text at the flow position, then the position moved past it and the gap.
 void DrawFlowText(PageMetafiles& pages, MetafilePage& page, const std::wstring& text, kvr::RECT& flow) {
@@ -64,8 +68,9 @@ int32_t LeadingNumber(const std::wstring& text) {
 
 }  // namespace
 
-void DrawMathSheet(PageMetafiles& pages, const PageLayout& layout, const std::wstring& baseDir, const CardInfo& card,
-                   const std::vector<Question>& questions, const RegionList& regions, bool drawHead, bool drawBottom) {
+void DrawMathSheet(PageMetafiles& pages, const PageLayout& layout, const std::wstring& baseDir,
+                   const CardInfo& card, const std::vector<Question>& questions, const RegionList& regions,
+                   bool drawHead, bool drawBottom) {
     if (drawHead) PlayHeadPicture(pages, layout, baseDir);
     if (drawBottom) PlayBottomPicture(pages, layout, baseDir);
     for (MetafilePage* page : {&pages.question, &pages.answer}) {
@@ -97,7 +102,8 @@ void DrawCardTitle(PageMetafiles& pages, const std::wstring& title, const kvr::R
     DrawTextInRect(title + kAnswerSuffix, pages.answer, rect, kLeftCentred);
 }
 
-void DrawStrokeTitle(MetafilePage& page, const RegionList& regions, const CardInfo& card, float scale, PageKind kind) {
+void DrawStrokeTitle(MetafilePage& page, const RegionList& regions, const CardInfo& card, float scale,
+                     PageKind kind) {
     SelectFaceFont(page, kFace, static_cast<int32_t>(scale * 200.0f), true);
     if (regions.empty()) return;
     std::wstring text = card.text[2];
@@ -112,8 +118,8 @@ void DrawQuestion(const PictureRegion& cell, const Question& question, PageMetaf
     DrawElementRow(rect, question.answerSide, pages, pages.answer, blankStyle);
 }
 
-void DrawElementRow(const kvr::RECT& cell, const ElementList& elements, PageMetafiles& pages, MetafilePage& page,
-                    const std::wstring& blankStyle) {
+void DrawElementRow(const kvr::RECT& cell, const ElementList& elements, PageMetafiles& pages,
+                    MetafilePage& page, const std::wstring& blankStyle) {
     kvr::RECT flow = cell;
     for (const DisplayElement& element : elements) DrawElement(flow, element, pages, page, blankStyle);
 }
@@ -152,9 +158,9 @@ void DrawSymbol(MetafilePage& page, PageMetafiles& pages, const DisplayElement& 
     if (!page.dc) return;
     if (element.text == L"下划线") {
         const int32_t underscore = TextWidth(page, L"_");
-        const int32_t count = underscore > 0 ? std::min((flow.right - flow.left - kUnderlineRoom) / underscore,
-                                                        kMaxUnderscores)
-                                             : 0;
+        const int32_t count =
+            underscore > 0 ? std::min((flow.right - flow.left - kUnderlineRoom) / underscore, kMaxUnderscores)
+                           : 0;
         const int32_t width = TextWidth(page, RepeatText(count, L"_"));
         DrawLine(page, kBlack, 1, flow.left, flow.bottom, flow.left + width, flow.bottom);
         flow.left += pages.elementGap + width;
@@ -165,8 +171,8 @@ void DrawSymbol(MetafilePage& page, PageMetafiles& pages, const DisplayElement& 
     DrawFlowText(pages, page, sign, flow);
 }
 
-void DrawBlank(PageMetafiles& pages, MetafilePage& page, const std::wstring& blankStyle, const DisplayElement& element,
-               kvr::RECT& flow) {
+void DrawBlank(PageMetafiles& pages, MetafilePage& page, const std::wstring& blankStyle,
+               const DisplayElement& element, kvr::RECT& flow) {
     std::wstring mark;
     if (element.text == L"括号" && blankStyle == L"填空") {
         mark = L"(   )";
@@ -202,12 +208,14 @@ void DrawFractionStack(MetafilePage& page, PageMetafiles& pages, const std::wstr
     const int32_t width = numeratorWidth > denominatorWidth ? numeratorWidth : denominatorWidth;
     const int32_t mid = flow.top + (flow.bottom - flow.top - kFractionBarGap) / 2;
     DrawTextInRect(numerator, page, {flow.left, flow.top, flow.left + width, mid}, kBottomCentred);
-    DrawTextInRect(denominator, page, {flow.left, mid + kFractionBarGap, flow.left + width, flow.bottom}, kTopCentred);
+    DrawTextInRect(denominator, page, {flow.left, mid + kFractionBarGap, flow.left + width, flow.bottom},
+                   kTopCentred);
     DrawLine(page, kBlack, 1, flow.left - 2, mid + 3, flow.left + width + 2, mid + 3);
     flow.left += pages.elementGap + width;
 }
 
-void DrawAnswerUnderline(MetafilePage& page, const std::wstring& text, const kvr::RECT& flow, UnderlineForm form) {
+void DrawAnswerUnderline(MetafilePage& page, const std::wstring& text, const kvr::RECT& flow,
+                         UnderlineForm form) {
     const int32_t available = flow.bottom - flow.top;
     const int32_t h = TextHeight(page, text);
     int32_t d = 0;
@@ -236,8 +244,10 @@ void DrawGlyphOutline(kvr::RECT& flow, MetafilePage& page, const std::wstring& t
     }
     // The highlighted stroke last, so that it lies on top.
     if (highlighted >= 0 && static_cast<size_t>(highlighted) < strokes.size()) {
-        FillPolygon(page, ParseOutlinePoints(strokes[static_cast<size_t>(highlighted)], origin, kOutlineUnitsPerPixel),
-                    kHighlightedStroke);
+        FillPolygon(
+            page,
+            ParseOutlinePoints(strokes[static_cast<size_t>(highlighted)], origin, kOutlineUnitsPerPixel),
+            kHighlightedStroke);
     }
     flow.left += kGlyphAdvance;
 }

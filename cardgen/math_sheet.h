@@ -15,17 +15,19 @@ namespace pelgrum {
 
 enum class PageKind { kQuestion, kAnswer };
 
-void DrawMathSheet(PageMetafiles& pages, const PageLayout& layout, const std::wstring& baseDir, const CardInfo& card,
-                   const std::vector<Question>& questions, const RegionList& regions, bool drawHead, bool drawBottom);
+void DrawMathSheet(PageMetafiles& pages, const PageLayout& layout, const std::wstring& baseDir,
+                   const CardInfo& card, const std::vector<Question>& questions, const RegionList& regions,
+                   bool drawHead, bool drawBottom);
 void DrawStrokeSheet(PageMetafiles& pages, const CardInfo& card, const RegionList& regions, float scale,
                      const std::vector<Question>& questions);
 
 void DrawCardTitle(PageMetafiles& pages, const std::wstring& title, const kvr::RECT& rect);
-void DrawStrokeTitle(MetafilePage& page, const RegionList& regions, const CardInfo& card, float scale, PageKind kind);
+void DrawStrokeTitle(MetafilePage& page, const RegionList& regions, const CardInfo& card, float scale,
+                     PageKind kind);
 void DrawQuestion(const PictureRegion& cell, const Question& question, PageMetafiles& pages,
                   const std::wstring& blankStyle);
-void DrawElementRow(const kvr::RECT& cell, const ElementList& elements, PageMetafiles& pages, MetafilePage& page,
-                    const std::wstring& blankStyle);
+void DrawElementRow(const kvr::RECT& cell, const ElementList& elements, PageMetafiles& pages,
+                    MetafilePage& page, const std::wstring& blankStyle);
 // Each drawer moves flow.left past what it drew.
 void DrawElement(kvr::RECT& flow, const DisplayElement& element, PageMetafiles& pages, MetafilePage& page,
                  const std::wstring& blankStyle);
@@ -33,14 +35,15 @@ void DrawTextElement(PageMetafiles& pages, MetafilePage& page, const DisplayElem
                      kvr::RECT& flow);
 void DrawSymbol(MetafilePage& page, PageMetafiles& pages, const DisplayElement& element, bool answer,
                 kvr::RECT& flow);
-void DrawBlank(PageMetafiles& pages, MetafilePage& page, const std::wstring& blankStyle, const DisplayElement& element,
-               kvr::RECT& flow);
+void DrawBlank(PageMetafiles& pages, MetafilePage& page, const std::wstring& blankStyle,
+               const DisplayElement& element, kvr::RECT& flow);
 void DrawFraction(kvr::RECT& flow, MetafilePage& page, PageMetafiles& pages, const DisplayElement& element,
                   bool answer);
 void DrawFractionStack(MetafilePage& page, PageMetafiles& pages, const std::wstring& numerator,
                        const std::wstring& denominator, kvr::RECT& flow);
 enum class UnderlineForm { kSingleLine, kFraction };
-void DrawAnswerUnderline(MetafilePage& page, const std::wstring& text, const kvr::RECT& flow, UnderlineForm form);
+void DrawAnswerUnderline(MetafilePage& page, const std::wstring& text, const kvr::RECT& flow,
+                         UnderlineForm form);
 // text = outline + ";" + index of the stroke to highlight.
 void DrawGlyphOutline(kvr::RECT& flow, MetafilePage& page, const std::wstring& text);
 

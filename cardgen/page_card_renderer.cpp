@@ -10,7 +10,7 @@ namespace {
 
 // Both pages are closed however the drawing ends, an error of the runtime included.
 class OpenPages {
-public:
+  public:
     OpenPages(const GenerationContext& context, const PageRecorderFactory& recorder)
         : pages_(CreatePageMetafiles({0, 0, context.pageWidth, context.pageHeight}, context.questionPath,
                                      context.answerPath, recorder)) {}
@@ -26,7 +26,7 @@ public:
         return ClosePageMetafiles(*pages_);
     }
 
-private:
+  private:
     std::unique_ptr<PageMetafiles> pages_;
     bool closed_ = false;
 };
@@ -36,10 +36,11 @@ private:
 bool PageCardRenderer::RenderMathCard(GenerationContext& context, const CardInfo& card,
                                       const std::vector<Question>& questions) {
     RegionList regions;
-    LayoutMathPage(regions, card, context.layout, context.pageWidth, context.pageHeight, context.baseDir, context.scale);
+    LayoutMathPage(regions, card, context.layout, context.pageWidth, context.pageHeight, context.baseDir,
+                   context.scale);
     OpenPages pages(context, recorder_);
-    DrawMathSheet(pages.Pages(), context.layout, context.baseDir, card, questions, regions, context.drawHeadPicture,
-                  context.drawBottomPicture);
+    DrawMathSheet(pages.Pages(), context.layout, context.baseDir, card, questions, regions,
+                  context.drawHeadPicture, context.drawBottomPicture);
     return pages.Close();
 }
 
@@ -53,7 +54,8 @@ bool PageCardRenderer::RenderStrokeCard(GenerationContext& context, const CardIn
     return pages.Close();
 }
 
-bool PageCardRenderer::RenderAttentionCard(GenerationContext&, const CardInfo&, const std::vector<std::wstring>&,
+bool PageCardRenderer::RenderAttentionCard(GenerationContext&, const CardInfo&,
+                                           const std::vector<std::wstring>&,
                                            const std::vector<AttentionQuestion>&) {
     return false;
 }

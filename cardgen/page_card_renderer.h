@@ -7,7 +7,7 @@
 namespace pelgrum {
 
 class PageCardRenderer : public CardRenderer {
-public:
+  public:
     // An empty recorder writes enhanced metafiles; tests pass their own.
     explicit PageCardRenderer(PageRecorderFactory recorder = {}) : recorder_(std::move(recorder)) {}
 
@@ -20,7 +20,7 @@ public:
                              const std::vector<std::wstring>& rulesLines,
                              const std::vector<AttentionQuestion>& questions) override;
 
-private:
+  private:
     PageRecorderFactory recorder_;
 };
 

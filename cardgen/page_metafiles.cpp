@@ -17,11 +17,13 @@ constexpr int32_t kPlainWeight = 200;
 std::mutex g_headPictureLock;
 std::mutex g_bottomPictureLock;
 
-std::unique_ptr<kvr::DeviceContext> RecordMetafile(const kvr::RECT& frame, const kvr::DeviceFacts& reference) {
+std::unique_ptr<kvr::DeviceContext> RecordMetafile(const kvr::RECT& frame,
+                                                   const kvr::DeviceFacts& reference) {
     return std::make_unique<kvr::EmfDC>(frame, reference, &CardFontMetrics());
 }
 
-void PlayPicture(PageMetafiles& pages, const PictureRegion& region, const std::wstring& path, std::mutex& lock) {
+void PlayPicture(PageMetafiles& pages, const PictureRegion& region, const std::wstring& path,
+                 std::mutex& lock) {
     const kvr::RECT target{region.x, region.y, region.x + region.width, region.y + region.height};
     std::lock_guard<std::mutex> hold(lock);
     std::unique_ptr<kvr::EnhMetaFile> picture;
@@ -58,16 +60,17 @@ void MetafilePageInit(MetafilePage& page, const std::wstring& path, const kvr::D
 }
 
 std::unique_ptr<PageMetafiles> CreatePageMetafiles(const kvr::RECT& page, const std::wstring& questionPath,
-                                                   const std::wstring& answerPath, const PageRecorderFactory& recorder) {
+                                                   const std::wstring& answerPath,
+                                                   const PageRecorderFactory& recorder) {
     const kvr::DeviceFacts screen = ReferenceScreenFacts();
     auto pages = std::make_unique<PageMetafiles>();
     MetafilePageInit(pages->question, questionPath, screen);
     MetafilePageInit(pages->answer, answerPath, screen);
     for (MetafilePage* p : {&pages->question, &pages->answer}) {
         // Both pages take the question page's size.
-        const kvr::RECT frame{static_cast<int32_t>(page.left * p->xFactor), static_cast<int32_t>(page.top * p->yFactor),
-                              static_cast<int32_t>(page.right * p->xFactor),
-                              static_cast<int32_t>(page.bottom * p->yFactor)};
+        const kvr::RECT frame{
+            static_cast<int32_t>(page.left * p->xFactor), static_cast<int32_t>(page.top * p->yFactor),
+            static_cast<int32_t>(page.right * p->xFactor), static_cast<int32_t>(page.bottom * p->yFactor)};
         p->dc = recorder ? recorder(frame, screen) : RecordMetafile(frame, screen);
     }
     return pages;
@@ -146,7 +149,8 @@ void DrawLine(MetafilePage& page, kvr::COLORREF color, int32_t penWidth, int32_t
     page.dc->SelectPen(previous);
 }
 
-void DrawRectOutline(MetafilePage& page, int32_t x, int32_t y, int32_t width, int32_t height, int32_t penWidth) {
+void DrawRectOutline(MetafilePage& page, int32_t x, int32_t y, int32_t width, int32_t height,
+                     int32_t penWidth) {
     if (!page.dc) return;
     kvr::LogPen previous = page.dc->SelectPen(kvr::LogPen{kvr::PS_SOLID, penWidth, 0});
     const kvr::POINT path[] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}, {x, y}};

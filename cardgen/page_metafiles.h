@@ -30,8 +30,8 @@ struct PageMetafiles {
 
 // Records one page: the device context for a frame (hundredths of a millimetre) against the
 // reference device. The default records an enhanced metafile; tests record display lists.
-using PageRecorderFactory =
-    std::function<std::unique_ptr<kvr::DeviceContext>(const kvr::RECT& frame, const kvr::DeviceFacts& reference)>;
+using PageRecorderFactory = std::function<std::unique_ptr<kvr::DeviceContext>(
+    const kvr::RECT& frame, const kvr::DeviceFacts& reference)>;
 
 // The screen the pages are recorded against: 320 mm over 1280 pixels and 240 mm over 960, so one
 // page pixel is 0.25 mm and a 496 x 702 page has a 12400 x 17550 frame.
@@ -59,7 +59,8 @@ int32_t TextWidth(const MetafilePage& page, const std::wstring& text);
 int32_t TextHeight(const MetafilePage& page, const std::wstring& text);
 void DrawLine(MetafilePage& page, kvr::COLORREF color, int32_t penWidth, int32_t x1, int32_t y1, int32_t x2,
               int32_t y2);
-void DrawRectOutline(MetafilePage& page, int32_t x, int32_t y, int32_t width, int32_t height, int32_t penWidth);
+void DrawRectOutline(MetafilePage& page, int32_t x, int32_t y, int32_t width, int32_t height,
+                     int32_t penWidth);
 void FillPolygon(MetafilePage& page, const std::vector<kvr::POINT>& points, kvr::COLORREF color);
 
 // Play the library's head or bottom picture stretched into its region on both open pages.

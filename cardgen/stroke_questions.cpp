@@ -40,8 +40,9 @@ void AppendBoth(Question& question, const DisplayElement& element) {
 
 }  // namespace
 
-bool LoadStrokeCharacters(const std::wstring& sectionKey, const std::wstring& tableFile, const std::wstring& baseDir,
-                          std::vector<std::wstring>& readings, std::vector<std::wstring>& texts) {
+bool LoadStrokeCharacters(const std::wstring& sectionKey, const std::wstring& tableFile,
+                          const std::wstring& baseDir, std::vector<std::wstring>& readings,
+                          std::vector<std::wstring>& texts) {
     return ReadCharTable(baseDir, tableFile, sectionKey, readings, texts);
 }
 
@@ -67,11 +68,13 @@ std::wstring GetGlyphOutline(const std::wstring& character) {
     return kBuiltInOutline;
 }
 
-std::unique_ptr<Question> GenerateStrokeQuestion(const QuestionTemplate& t, int32_t count, const std::wstring& baseDir) {
+std::unique_ptr<Question> GenerateStrokeQuestion(const QuestionTemplate& t, int32_t count,
+                                                 const std::wstring& baseDir) {
     auto question = std::make_unique<Question>();
     std::vector<std::wstring> readings;
     std::vector<std::wstring> texts;
-    if (!LoadStrokeCharacters(t.text[30], t.text[31], baseDir, readings, texts) || texts.empty()) return nullptr;
+    if (!LoadStrokeCharacters(t.text[30], t.text[31], baseDir, readings, texts) || texts.empty())
+        return nullptr;
     std::wstring pool;
     for (const std::wstring& text : texts) pool += StripWhiteSpace(text);
 

@@ -17,10 +17,12 @@ extern const wchar_t kBuiltInOutline[];
 
 // Five elements a character on each side; count characters from the section text 30 of the table
 // file text 31. Null when the table cannot be read or an outline comes back empty.
-std::unique_ptr<Question> GenerateStrokeQuestion(const QuestionTemplate& t, int32_t count, const std::wstring& baseDir);
+std::unique_ptr<Question> GenerateStrokeQuestion(const QuestionTemplate& t, int32_t count,
+                                                 const std::wstring& baseDir);
 
-bool LoadStrokeCharacters(const std::wstring& sectionKey, const std::wstring& tableFile, const std::wstring& baseDir,
-                          std::vector<std::wstring>& readings, std::vector<std::wstring>& texts);
+bool LoadStrokeCharacters(const std::wstring& sectionKey, const std::wstring& tableFile,
+                          const std::wstring& baseDir, std::vector<std::wstring>& readings,
+                          std::vector<std::wstring>& texts);
 
 // "字:aaaa;" per character, one letter per stroke; every character "字:hspdz;" when the host lacks
 // one of them; empty without a stroke-kinds lookup.

@@ -53,8 +53,8 @@ struct DigitOperand {
 
 // The multi-digit kinds: operands by digit count (and trailing zeros), the sum within
 // [integer 6, integer 5]; when even the smallest operands reach integer 5 exactly, they are the question.
-std::unique_ptr<ArrayList> DigitCountAddition(const QuestionTemplate& t, const std::vector<DigitOperand>& spec,
-                                              const int (*swaps)[2]) {
+std::unique_ptr<ArrayList> DigitCountAddition(const QuestionTemplate& t,
+                                              const std::vector<DigitOperand>& spec, const int (*swaps)[2]) {
     int64_t floorSum = 0;
     for (const DigitOperand& o : spec) floorSum += OnesFloor(o.digits - o.zeros) * PowerOfTen(o.zeros);
     if (floorSum > t.integer[5]) return nullptr;
@@ -63,7 +63,8 @@ std::unique_ptr<ArrayList> DigitCountAddition(const QuestionTemplate& t, const s
     bool found = false;
     if (floorSum == t.integer[5]) {
         for (size_t k = 0; k < spec.size(); ++k) {
-            operands[k] = static_cast<int32_t>(OnesFloor(spec[k].digits - spec[k].zeros) * PowerOfTen(spec[k].zeros));
+            operands[k] =
+                static_cast<int32_t>(OnesFloor(spec[k].digits - spec[k].zeros) * PowerOfTen(spec[k].zeros));
         }
         found = floorSum >= t.integer[6];
     } else {
@@ -190,7 +191,8 @@ std::unique_ptr<ArrayList> GenerateDecimalAddition(const QuestionTemplate& t) {
             operand = object::FromDouble(value);
             sum += value;
         }
-        if (sum >= t.integer[6] && sum <= t.integer[5]) return DecimalOrFractionSum(operands, object::FromDouble(sum));
+        if (sum >= t.integer[6] && sum <= t.integer[5])
+            return DecimalOrFractionSum(operands, object::FromDouble(sum));
     }
     return nullptr;
 }
@@ -214,7 +216,8 @@ std::unique_ptr<ArrayList> GenerateSameDenominatorAddition(const QuestionTemplat
         operands.push_back(object::FromString(FractionText(numerator, d)));
         sum += numerator;
     }
-    return DecimalOrFractionSum(operands, object::FromString(FractionResultText(static_cast<int32_t>(sum), d)));
+    return DecimalOrFractionSum(operands,
+                                object::FromString(FractionResultText(static_cast<int32_t>(sum), d)));
 }
 
 std::unique_ptr<ArrayList> GenerateUnlikeDenominatorAddition(const QuestionTemplate& t) {
@@ -237,8 +240,8 @@ std::unique_ptr<ArrayList> GenerateUnlikeDenominatorAddition(const QuestionTempl
     int64_t sum = 0;
     for (int32_t numerator : numerators) sum += numerator;
     if (sum > std::numeric_limits<int32_t>::max()) return nullptr;
-    return DecimalOrFractionSum(operands,
-                                object::FromString(FractionResultText(static_cast<int32_t>(sum), denominators[0])));
+    return DecimalOrFractionSum(
+        operands, object::FromString(FractionResultText(static_cast<int32_t>(sum), denominators[0])));
 }
 
 }  // namespace pelgrum

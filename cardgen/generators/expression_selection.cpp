@@ -26,11 +26,15 @@ struct Cell {
     bool needsIntegerRange = false;  // integer 0 < integer 1, else null
 };
 
-constexpr Cell Direct(ExpressionGenerator generator) { return Cell{generator, -1, {}, false}; }
+constexpr Cell Direct(ExpressionGenerator generator) {
+    return Cell{generator, -1, {}, false};
+}
 constexpr Cell ByKind(int kindField, std::span<const KindRow> kinds, bool needsIntegerRange = false) {
     return Cell{nullptr, kindField, kinds, needsIntegerRange};
 }
-constexpr Cell Empty() { return Cell{nullptr, -1, {}, false}; }
+constexpr Cell Empty() {
+    return Cell{nullptr, -1, {}, false};
+}
 
 struct OperationRow {
     const wchar_t* operation;
@@ -51,7 +55,7 @@ constexpr KindRow kFractionAdditions[] = {
     {L"异分母", GenerateUnlikeDenominatorAddition},
 };
 constexpr KindRow kIntegerSubtractions[] = {
-    {L"普通减法", nullptr}, {L"普通多位数减法", nullptr}, {L"带0多位数减法", nullptr},
+    {L"普通减法", nullptr},   {L"普通多位数减法", nullptr}, {L"带0多位数减法", nullptr},
     {L"无借位减法", nullptr}, {L"借位减法", nullptr},
 };
 constexpr KindRow kFractionSubtractions[] = {{L"同分母", nullptr}, {L"异分母", nullptr}};
@@ -74,11 +78,13 @@ constexpr KindRow kFractionDivisions[] = {
 // Mixed operations join a base expression and one more operation; the step makers they need come
 // with the mixed-operation questions, so their cells are empty for now.
 const OperationRow kOperations[] = {
-    {L"加法运算", ByKind(3, kIntegerAdditions), Direct(GenerateDecimalAddition), ByKind(14, kFractionAdditions)},
+    {L"加法运算", ByKind(3, kIntegerAdditions), Direct(GenerateDecimalAddition),
+     ByKind(14, kFractionAdditions)},
     {L"减法运算", ByKind(5, kIntegerSubtractions), Empty(), ByKind(14, kFractionSubtractions)},
     {L"乘法运算", ByKind(6, kIntegerMultiplications), ByKind(24, kDecimalMultiplications, true),
      ByKind(15, kFractionMultiplications)},
-    {L"除法运算", ByKind(12, kIntegerDivisions), ByKind(25, kDecimalDivisions), ByKind(16, kFractionDivisions)},
+    {L"除法运算", ByKind(12, kIntegerDivisions), ByKind(25, kDecimalDivisions),
+     ByKind(16, kFractionDivisions)},
     {L"加减混合运算", Empty(), Empty(), Empty()},
     {L"加乘混合运算", Empty(), Empty(), Empty()},
     {L"加除混合运算", Empty(), Empty(), Empty()},

@@ -26,7 +26,9 @@ std::vector<int32_t> PrimesBelow(int32_t bound) {
     return primes;
 }
 
-int32_t DrawIndex(size_t size) { return CSRandom::Next(0, static_cast<int32_t>(size)); }
+int32_t DrawIndex(size_t size) {
+    return CSRandom::Next(0, static_cast<int32_t>(size));
+}
 
 std::unique_ptr<ArrayList> TextPair(std::wstring first, std::wstring second) {
     auto list = std::make_unique<ArrayList>();

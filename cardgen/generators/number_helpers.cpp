@@ -6,10 +6,11 @@
 
 namespace pelgrum {
 
-const wchar_t* const g_digitNames[10] = {L"零", L"一", L"二", L"三", L"四", L"五", L"六", L"七", L"八", L"九"};
+const wchar_t* const g_digitNames[10] = {L"零", L"一", L"二", L"三", L"四",
+                                         L"五", L"六", L"七", L"八", L"九"};
 const wchar_t* const g_placeNames[4] = {L"", L"十", L"百", L"千"};
 const wchar_t* const g_groupNames[3] = {L"", L"万", L"亿"};
-const int32_t g_primes[31] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31,  37,  41,  43,  47, 53,
+const int32_t g_primes[31] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29,  31,  37,  41,  43,  47, 53,
                               59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113, 127};
 
 namespace {

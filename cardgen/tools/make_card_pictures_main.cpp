@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     } pictures[] = {{"head.wmf", pelgrum::DrawHeadPicture()}, {"bottom.wmf", pelgrum::DrawBottomPicture()}};
     for (const auto& picture : pictures) {
         std::ofstream out(folder / picture.name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(picture.bytes.data()), static_cast<std::streamsize>(picture.bytes.size()));
+        out.write(reinterpret_cast<const char*>(picture.bytes.data()),
+                  static_cast<std::streamsize>(picture.bytes.size()));
         if (!out.flush()) {
             std::fprintf(stderr, "cannot write %s\n", (folder / picture.name).c_str());
             return 1;

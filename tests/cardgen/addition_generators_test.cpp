@@ -41,11 +41,12 @@ struct IntegerCase {
 
 TEST(AdditionGenerators, IntegerKindsByProperty) {
     const IntegerCase cases[] = {
-        {"plain", GeneratePlainAddition, MakeTemplate({{0, 0}, {1, 1}, {4, 2}, {5, 10}, {6, 0}}), 2, 0, 10, 1, 10, -1},
-        {"plain three", GeneratePlainAddition, MakeTemplate({{0, 3}, {1, 20}, {4, 3}, {5, 40}, {6, 20}}), 3, 3, 40, 20,
-         40, -1},
-        {"multi-digit", GenerateMultiDigitAddition,
-         MakeTemplate({{4, 2}, {5, 100}, {6, 50}, {8, 2}, {9, 2}}), 2, 10, 99, 50, 100, -1},
+        {"plain", GeneratePlainAddition, MakeTemplate({{0, 0}, {1, 1}, {4, 2}, {5, 10}, {6, 0}}), 2, 0, 10, 1,
+         10, -1},
+        {"plain three", GeneratePlainAddition, MakeTemplate({{0, 3}, {1, 20}, {4, 3}, {5, 40}, {6, 20}}), 3,
+         3, 40, 20, 40, -1},
+        {"multi-digit", GenerateMultiDigitAddition, MakeTemplate({{4, 2}, {5, 100}, {6, 50}, {8, 2}, {9, 2}}),
+         2, 10, 99, 50, 100, -1},
         {"multi-digit three", GenerateMultiDigitAddition,
          MakeTemplate({{4, 3}, {5, 999}, {6, 300}, {8, 3}, {9, 2}, {10, 1}}), 3, 2, 999, 300, 999, -1},
         {"multi-digit at the floors", GenerateMultiDigitAddition,
@@ -54,7 +55,8 @@ TEST(AdditionGenerators, IntegerKindsByProperty) {
          MakeTemplate({{4, 2}, {5, 2000}, {6, 0}, {8, 3}, {9, 2}, {11, 1}}), 2, 10, 990, 0, 2000, -1},
         {"no carry", GenerateNoCarryAddition, MakeTemplate({{5, 10}, {6, 5}}), 2, 0, 18, 15, 19, 0},
         // Ones sums up to 12 are allowed by the bounds; the ones that would carry are never printed.
-        {"no carry, wide bounds", GenerateNoCarryAddition, MakeTemplate({{5, 13}, {6, 0}}), 2, 0, 18, 10, 19, 0},
+        {"no carry, wide bounds", GenerateNoCarryAddition, MakeTemplate({{5, 13}, {6, 0}}), 2, 0, 18, 10, 19,
+         0},
         {"carry", GenerateCarryAddition, MakeTemplate({{5, 18}, {6, 10}}), 2, 1, 9, 10, 14, 1},
         {"carry from eleven", GenerateCarryAddition, MakeTemplate({{5, 18}, {6, 11}}), 2, 2, 9, 11, 14, 1},
         // A low smallest sum lets sums below ten and negative operands through the draw; neither is printed.
@@ -112,16 +114,19 @@ TEST(AdditionGenerators, ImpossibleTemplatesFailInsteadOfLooping) {
     } cases[] = {
         {"plain, one operand", GeneratePlainAddition, MakeTemplate({{1, 5}, {4, 1}, {5, 10}})},
         {"plain, empty range", GeneratePlainAddition, MakeTemplate({{0, 5}, {1, 5}, {4, 2}, {5, 10}})},
-        {"plain, no sum fits", GeneratePlainAddition, MakeTemplate({{0, 0}, {1, 5}, {4, 2}, {5, 10}, {6, 30}})},
+        {"plain, no sum fits", GeneratePlainAddition,
+         MakeTemplate({{0, 0}, {1, 5}, {4, 2}, {5, 10}, {6, 30}})},
         {"multi-digit, floors too big", GenerateMultiDigitAddition,
          MakeTemplate({{4, 2}, {5, 21}, {8, 2}, {9, 2}})},
-        {"multi-digit, one operand", GenerateMultiDigitAddition, MakeTemplate({{4, 1}, {5, 99}, {8, 1}, {9, 1}})},
+        {"multi-digit, one operand", GenerateMultiDigitAddition,
+         MakeTemplate({{4, 1}, {5, 99}, {8, 1}, {9, 1}})},
         {"no carry, no ones sum fits", GenerateNoCarryAddition, MakeTemplate({{5, 5}, {6, 0}})},
         {"carry, no sum fits", GenerateCarryAddition, MakeTemplate({{5, 9}, {6, 0}})},
         {"decimal, empty range", GenerateDecimalAddition, MakeTemplate({{0, 3}, {1, 3}, {4, 2}, {5, 10}})},
         {"decimal, sum bound below the operands", GenerateDecimalAddition,
          MakeTemplate({{0, 0}, {1, 10}, {4, 2}, {5, 5}})},
-        {"same denominator, one operand", GenerateSameDenominatorAddition, MakeTemplate({{0, 2}, {1, 9}, {4, 1}})},
+        {"same denominator, one operand", GenerateSameDenominatorAddition,
+         MakeTemplate({{0, 2}, {1, 9}, {4, 1}})},
         {"same denominator below 2", GenerateSameDenominatorAddition, MakeTemplate({{0, 0}, {1, 2}, {4, 2}})},
         {"unlike, four operands", GenerateUnlikeDenominatorAddition,
          MakeTemplate({{0, 2}, {1, 4}, {4, 4}, {5, 60}})},
@@ -172,12 +177,12 @@ TEST(AdditionGenerators, FractionsByProperty) {
         bool atMostOneWhole;
         bool reducedOperands;
     } cases[] = {
-        {"same denominator, small", GenerateSameDenominatorAddition, MakeTemplate({{0, 2}, {1, 10}, {4, 2}}), 2,
-         true, false},
-        {"same denominator, three", GenerateSameDenominatorAddition, MakeTemplate({{0, 2}, {1, 20}, {4, 3}}), 3,
-         false, false},
-        {"unlike denominators", GenerateUnlikeDenominatorAddition, MakeTemplate({{0, 2}, {1, 5}, {4, 2}, {5, 40}}),
-         2, false, true},
+        {"same denominator, small", GenerateSameDenominatorAddition, MakeTemplate({{0, 2}, {1, 10}, {4, 2}}),
+         2, true, false},
+        {"same denominator, three", GenerateSameDenominatorAddition, MakeTemplate({{0, 2}, {1, 20}, {4, 3}}),
+         3, false, false},
+        {"unlike denominators", GenerateUnlikeDenominatorAddition,
+         MakeTemplate({{0, 2}, {1, 5}, {4, 2}, {5, 40}}), 2, false, true},
         {"unlike denominators, three", GenerateUnlikeDenominatorAddition,
          MakeTemplate({{0, 2}, {1, 4}, {4, 3}, {5, 60}}), 3, false, true},
     };
@@ -216,7 +221,7 @@ TEST(AdditionGenerators, CarryDetection) {
         std::vector<int64_t> operands;
         bool carries;
     } cases[] = {
-        {{3, 15}, false}, {{4, 7}, true},     {{123, 456}, false}, {{15, 5}, true},
+        {{3, 15}, false}, {{4, 7}, true},    {{123, 456}, false}, {{15, 5}, true},
         {{90, 10}, true}, {{85, 10}, false}, {{0, 0}, false},     {{1, 2, 7}, true},
     };
     for (const auto& c : cases) {
@@ -230,27 +235,35 @@ TEST(ExpressionSelection, ChoosesByOperationNumberTypeAndKind) {
         QuestionTemplate t;
         const wchar_t* sign;  // null when the selection yields nothing
     } cases[] = {
-        {"carry addition", MakeTemplate({{4, 2}, {5, 18}, {6, 10}}, {{1, L"整数"}, {2, L"加法运算"}, {3, L"进位加法"}}),
+        {"carry addition",
+         MakeTemplate({{4, 2}, {5, 18}, {6, 10}}, {{1, L"整数"}, {2, L"加法运算"}, {3, L"进位加法"}}),
          L"加号"},
-        {"decimal addition", MakeTemplate({{0, 0}, {1, 10}, {4, 2}, {5, 20}}, {{1, L"小数"}, {2, L"加法运算"}}),
-         L"加号"},
-        {"fraction addition", MakeTemplate({{0, 2}, {1, 10}, {4, 2}}, {{1, L"分数"}, {2, L"加法运算"}, {14, L"同分母"}}),
-         L"加号"},
+        {"decimal addition",
+         MakeTemplate({{0, 0}, {1, 10}, {4, 2}, {5, 20}}, {{1, L"小数"}, {2, L"加法运算"}}), L"加号"},
+        {"fraction addition",
+         MakeTemplate({{0, 2}, {1, 10}, {4, 2}}, {{1, L"分数"}, {2, L"加法运算"}, {14, L"同分母"}}), L"加号"},
         {"multiplication by digit counts",
-         MakeTemplate({{4, 2}, {5, 20}, {6, 10}, {8, 1}, {9, 1}}, {{1, L"整数"}, {2, L"乘法运算"}, {6, L"多位数乘法"}}),
+         MakeTemplate({{4, 2}, {5, 20}, {6, 10}, {8, 1}, {9, 1}},
+                      {{1, L"整数"}, {2, L"乘法运算"}, {6, L"多位数乘法"}}),
          L"乘号"},
         {"table division",
-         MakeTemplate({{4, 2}, {5, 81}, {6, 1}, {8, 1}, {9, 1}}, {{1, L"整数"}, {2, L"除法运算"}, {12, L"表内除法"}}),
+         MakeTemplate({{4, 2}, {5, 81}, {6, 1}, {8, 1}, {9, 1}},
+                      {{1, L"整数"}, {2, L"除法运算"}, {12, L"表内除法"}}),
          L"除号"},
-        {"one operand", MakeTemplate({{4, 1}, {5, 18}, {6, 10}}, {{1, L"整数"}, {2, L"加法运算"}, {3, L"进位加法"}}),
+        {"one operand",
+         MakeTemplate({{4, 1}, {5, 18}, {6, 10}}, {{1, L"整数"}, {2, L"加法运算"}, {3, L"进位加法"}}),
          nullptr},
-        {"percentages", MakeTemplate({{4, 2}, {5, 18}}, {{1, L"百分数"}, {2, L"加法运算"}, {3, L"进位加法"}}), nullptr},
+        {"percentages", MakeTemplate({{4, 2}, {5, 18}}, {{1, L"百分数"}, {2, L"加法运算"}, {3, L"进位加法"}}),
+         nullptr},
         {"no kind", MakeTemplate({{4, 2}, {5, 18}}, {{1, L"整数"}, {2, L"加法运算"}}), nullptr},
-        {"kind with a blank", MakeTemplate({{4, 2}, {5, 18}, {6, 10}}, {{1, L"整数"}, {2, L"加法运算"}, {3, L"进位加法 "}}),
+        {"kind with a blank",
+         MakeTemplate({{4, 2}, {5, 18}, {6, 10}}, {{1, L"整数"}, {2, L"加法运算"}, {3, L"进位加法 "}}),
          nullptr},
-        {"unknown operation", MakeTemplate({{4, 2}}, {{1, L"整数"}, {2, L"加法"}, {3, L"进位加法"}}), nullptr},
+        {"unknown operation", MakeTemplate({{4, 2}}, {{1, L"整数"}, {2, L"加法"}, {3, L"进位加法"}}),
+         nullptr},
         {"decimal multiplication without a range",
-         MakeTemplate({{0, 5}, {1, 5}, {4, 2}}, {{1, L"小数"}, {2, L"乘法运算"}, {24, L"小数乘整数"}}), nullptr},
+         MakeTemplate({{0, 5}, {1, 5}, {4, 2}}, {{1, L"小数"}, {2, L"乘法运算"}, {24, L"小数乘整数"}}),
+         nullptr},
         {"fraction mixed operation", MakeTemplate({{4, 2}}, {{1, L"分数"}, {2, L"加乘混合运算"}}), nullptr},
     };
     for (const auto& c : cases) {

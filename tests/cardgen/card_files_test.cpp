@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 constexpr char kAdditionCard[] = "$小学数学题-二年级-加法综合练习";
 constexpr char kStrokeCard[] = "$汉字笔画-一年级上册";
 
-int64_t FixedClock() { return 1765700000; }
+int64_t FixedClock() {
+    return 1765700000;
+}
 
 bool LookupStrokes(const std::wstring* request, std::wstring* reply) {
     static const std::map<std::wstring, std::wstring> strokes = {
@@ -40,31 +42,35 @@ bool LookupStrokes(const std::wstring* request, std::wstring* reply) {
 bool LookupOutline(const std::wstring* request, std::wstring* reply) {
     reply->clear();
     if (*request != L"口") return false;
-    *reply = L"#口#0:(100,200) (150,200) (150,800) (100,800)1:(150,200) (800,200) (800,260) (150,260)"
-             L"2:(150,740) (800,740) (800,800) (150,800)";
+    *reply =
+        L"#口#0:(100,200) (150,200) (150,800) (100,800)1:(150,200) (800,200) (800,260) (150,260)"
+        L"2:(150,740) (800,740) (800,800) (150,800)";
     return true;
 }
 
 // Keeps the calls of every page it records, in the order the pages close.
 struct PageRecorder {
     class Page : public kvr::RecordingDC {
-    public:
+      public:
         Page(const kvr::DeviceFacts& facts, std::vector<std::vector<kvr::DrawCall>>& store)
             : RecordingDC(facts, &CardFontMetrics()), store_(store) {}
         ~Page() override { store_.push_back(Calls()); }
 
-    private:
+      private:
         std::vector<std::vector<kvr::DrawCall>>& store_;
     };
     PageRecorderFactory Factory() {
-        return [this](const kvr::RECT&, const kvr::DeviceFacts& facts) { return std::make_unique<Page>(facts, pages); };
+        return [this](const kvr::RECT&, const kvr::DeviceFacts& facts) {
+            return std::make_unique<Page>(facts, pages);
+        };
     }
     std::vector<std::vector<kvr::DrawCall>> pages;  // answer page first: it is saved first
 };
 
 uint32_t U32(const std::string& bytes, size_t at) {
     return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
-           static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+           static_cast<uint8_t>(bytes[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
 }
 
 void ExpectValidEmf(const fs::path& path) {
@@ -106,12 +112,13 @@ std::vector<kvr::DrawCall> PlayBack(const fs::path& path) {
 void ExpectSameCalls(const std::vector<kvr::DrawCall>& played, const std::vector<kvr::DrawCall>& drawn) {
     ASSERT_EQ(played.size(), drawn.size());
     for (size_t i = 0; i < drawn.size(); ++i) {
-        ASSERT_EQ(played[i], drawn[i]) << i << ": " << kvr::Describe(played[i]) << " vs " << kvr::Describe(drawn[i]);
+        ASSERT_EQ(played[i], drawn[i])
+            << i << ": " << kvr::Describe(played[i]) << " vs " << kvr::Describe(drawn[i]);
     }
 }
 
 class CardFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* source = std::getenv("KVR_TEST_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
@@ -183,7 +190,8 @@ TEST_F(CardFiles, StrokeCardPlaysBackAsDrawn) {
 }
 
 TEST_F(CardFiles, OtherAdditionCardsAreWritten) {
-    for (const char* card : {"$小学数学题-四年级-小数加法", "$小学数学题-五年级-分数加法", "$小学数学题-一年级-20以内进位加法"}) {
+    for (const char* card : {"$小学数学题-四年级-小数加法", "$小学数学题-五年级-分数加法",
+                             "$小学数学题-一年级-20以内进位加法"}) {
         EXPECT_TRUE(Generate(card)) << card;
         ExpectValidEmf(Question());
         ExpectValidEmf(Answer());
@@ -193,13 +201,14 @@ TEST_F(CardFiles, OtherAdditionCardsAreWritten) {
 // Another program reads the files: LibreOffice, where it is installed, turns the question page
 // into a picture with ink on it.
 TEST_F(CardFiles, LibreOfficeConvertsTheQuestionPage) {
-    if (std::system("command -v libreoffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+    if (std::system("command -v libreoffice > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice is not installed";
     ASSERT_TRUE(Generate(kAdditionCard));
     const fs::path emf = dir_.path() / "card.emf";
     fs::copy_file(Question(), emf);
-    const std::string command = "cd '" + dir_.path().string() + "' && libreoffice -env:UserInstallation=file://" +
-                                (dir_.path() / "profile").string() +
-                                " --headless --convert-to png card.emf > /dev/null 2>&1";
+    const std::string command =
+        "cd '" + dir_.path().string() + "' && libreoffice -env:UserInstallation=file://" +
+        (dir_.path() / "profile").string() + " --headless --convert-to png card.emf > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     QImage png(QString::fromStdString((dir_.path() / "card.png").string()));
     ASSERT_FALSE(png.isNull());

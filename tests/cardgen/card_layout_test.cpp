@@ -15,7 +15,7 @@ constexpr int32_t kHeight = 702;
 constexpr float kScale = static_cast<float>(496.0 / 4960);
 
 class CardLayout : public ::testing::Test {
-protected:
+  protected:
     std::wstring BaseDir() const { return PathToWide(dir_.path()); }
     void Picture(const char* name, int32_t width, int32_t height) const {
         testing::WritePicture(dir_.path() / "lib" / "pictureFile" / name, width, height);
@@ -49,8 +49,8 @@ TEST_F(CardLayout, MathPageOfTheHostsPageSize) {
 
     // Cell height: (702 - 134 - 40 - 94) / 3 rows = 144; cells 243 wide step by 233.
     const RegionList expected = {
-        {59, 153, 248, 40, 0},   {59, 193, 243, 144, 0},  {292, 193, 243, 144, 0}, {59, 337, 243, 144, 0},
-        {292, 337, 243, 144, 0}, {59, 481, 243, 144, 0},
+        {59, 153, 248, 40, 0},  {59, 193, 243, 144, 0},  {292, 193, 243, 144, 0},
+        {59, 337, 243, 144, 0}, {292, 337, 243, 144, 0}, {59, 481, 243, 144, 0},
     };
     ASSERT_EQ(regions.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(regions[i], expected[i]) << i;
@@ -95,8 +95,10 @@ TEST_F(CardLayout, MissingPicturesLeaveOnlyTheirOwnRegionEmpty) {
     LayoutMathPage(more, Card(3, 6), again, kWidth, kHeight, BaseDir(), kScale);
     EXPECT_EQ(again.head, PictureRegion{});
     int32_t height = -1, width = -1;
-    EXPECT_FALSE(ReadPictureSize(PathToWide(dir_.path() / "lib" / "pictureFile" / "head.wmf"), height, width));
-    EXPECT_TRUE(ReadPictureSize(PathToWide(dir_.path() / "lib" / "pictureFile" / "bottom.wmf"), height, width));
+    EXPECT_FALSE(
+        ReadPictureSize(PathToWide(dir_.path() / "lib" / "pictureFile" / "head.wmf"), height, width));
+    EXPECT_TRUE(
+        ReadPictureSize(PathToWide(dir_.path() / "lib" / "pictureFile" / "bottom.wmf"), height, width));
     EXPECT_EQ(height, 24);
     EXPECT_EQ(width, 323);
 }
@@ -106,8 +108,8 @@ TEST_F(CardLayout, DesignUnitsAreScaledOneByOne) {
         int32_t units;
         float scale;
         int32_t pixels;
-    } cases[] = {{100, kScale, 10}, {400, kScale, 40}, {200, kScale, 20}, {100, 0.25f, 25}, {399, 0.1f, 39},
-                 {400, static_cast<float>(1240.0 / 4960), 100}};
+    } cases[] = {{100, kScale, 10}, {400, kScale, 40}, {200, kScale, 20},
+                 {100, 0.25f, 25},  {399, 0.1f, 39},   {400, static_cast<float>(1240.0 / 4960), 100}};
     for (const auto& c : cases) EXPECT_EQ(Scaled(c.units, c.scale), c.pixels) << c.units << " x " << c.scale;
 
     // A card without columns or questions never divides by them.
@@ -117,7 +119,6 @@ TEST_F(CardLayout, DesignUnitsAreScaledOneByOne) {
     LayoutMathPage(regions, Card(2, 0), layout, kWidth, kHeight, BaseDir(), kScale);
     EXPECT_TRUE(regions.empty());
 }
-
 
 TEST(AttentionLayout, HeaderAndExerciseBlocksByKind) {
     const float scale = static_cast<float>(4960.0 / 496);

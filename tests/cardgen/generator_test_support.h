@@ -23,7 +23,8 @@ struct TextField {
     const wchar_t* value;
 };
 
-inline QuestionTemplate MakeTemplate(std::initializer_list<Field> integers, std::initializer_list<TextField> texts = {}) {
+inline QuestionTemplate MakeTemplate(std::initializer_list<Field> integers,
+                                     std::initializer_list<TextField> texts = {}) {
     QuestionTemplate t;
     for (const Field& f : integers) t.integer[static_cast<size_t>(f.index)] = f.value;
     for (const TextField& f : texts) t.text[static_cast<size_t>(f.index)] = f.value;
@@ -38,7 +39,8 @@ struct Rational {
         return a.numerator * b.denominator == b.numerator * a.denominator;
     }
     Rational operator+(Rational other) const {
-        return {numerator * other.denominator + other.numerator * denominator, denominator * other.denominator};
+        return {numerator * other.denominator + other.numerator * denominator,
+                denominator * other.denominator};
     }
 };
 

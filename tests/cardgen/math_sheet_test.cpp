@@ -34,7 +34,8 @@ std::ostream& operator<<(std::ostream& out, const Text& t) {
 }
 std::vector<Text> Texts(const kvr::RecordingDC& dc) {
     std::vector<Text> texts;
-    for (const DrawCall& call : Of(dc, Kind::Text)) texts.push_back({call.text.text, call.text.origin.x, call.text.origin.y});
+    for (const DrawCall& call : Of(dc, Kind::Text))
+        texts.push_back({call.text.text, call.text.origin.x, call.text.origin.y});
     return texts;
 }
 
@@ -56,21 +57,25 @@ std::vector<Line> Lines(const kvr::RecordingDC& dc) {
 }
 
 class MathSheet : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (MetafilePage* page : {&r_.pages.question, &r_.pages.answer}) SelectFaceFont(*page, L"宋体", kFont, false);
+        for (MetafilePage* page : {&r_.pages.question, &r_.pages.answer})
+            SelectFaceFont(*page, L"宋体", kFont, false);
     }
     testing::RecordingPages r_;
 };
 
 TEST_F(MathSheet, ElementsFlowWithTheirGap) {
     Question q;
-    q.questionSide = {{L"3", L"数字"}, {L"加号", L"符号"}, {L"4", L"数字"}, {L"等号", L"符号"}, {L"填空", L"填空"}};
-    q.answerSide = {{L"3", L"数字"}, {L"加号", L"符号"}, {L"4", L"数字"}, {L"等号", L"符号"}, {L"7", L"数字答案"}};
+    q.questionSide = {
+        {L"3", L"数字"}, {L"加号", L"符号"}, {L"4", L"数字"}, {L"等号", L"符号"}, {L"填空", L"填空"}};
+    q.answerSide = {
+        {L"3", L"数字"}, {L"加号", L"符号"}, {L"4", L"数字"}, {L"等号", L"符号"}, {L"7", L"数字答案"}};
     DrawQuestion({10, 20, 300, 40, 0}, q, r_.pages, L"填空");
 
     // Single line, vertically centred: (40 - 16) / 2 below the cell's top.
-    const std::vector<Text> question = {{L"3", 10, 32}, {L"+", 22, 32}, {L"4", 34, 32}, {L"=", 46, 32}, {L"□", 58, 32}};
+    const std::vector<Text> question = {
+        {L"3", 10, 32}, {L"+", 22, 32}, {L"4", 34, 32}, {L"=", 46, 32}, {L"□", 58, 32}};
     EXPECT_EQ(Texts(*r_.question), question);
     EXPECT_TRUE(Lines(*r_.question).empty());
 
@@ -87,8 +92,8 @@ TEST_F(MathSheet, BlanksBySymbolAndStyle) {
         const wchar_t* style;
         const wchar_t* mark;
     } cases[] = {
-        {L"括号", L"填空", L"(   )"}, {L"括号", L"比较", L"○"},    {L"填空", L"填空", L"□"},
-        {L"填空", L"比较", L"○"},    {L"下划线", L"比较", L"_____"}, {L"填空", L"挖空", L""},
+        {L"括号", L"填空", L"(   )"}, {L"括号", L"比较", L"○"},       {L"填空", L"填空", L"□"},
+        {L"填空", L"比较", L"○"},     {L"下划线", L"比较", L"_____"}, {L"填空", L"挖空", L""},
     };
     for (const auto& c : cases) {
         r_.question->Clear();
@@ -109,7 +114,7 @@ TEST_F(MathSheet, SignsAndTheWritingLine) {
     const struct {
         const wchar_t* name;
         const wchar_t* sign;
-    } signs[] = {{L"加号", L"+"},  {L"减号", L"-"},      {L"等号", L"="},      {L"乘号", L"×"}, {L"除号", L"÷"},
+    } signs[] = {{L"加号", L"+"},    {L"减号", L"-"},    {L"等号", L"="},   {L"乘号", L"×"}, {L"除号", L"÷"},
                  {L"大于号", L"＞"}, {L"小于号", L"＜"}, {L"约等号", L"≈"}, {L"问号", L""}};
     for (const auto& s : signs) {
         r_.question->Clear();
@@ -183,8 +188,8 @@ TEST_F(MathSheet, GlyphStrokesWithOneHighlighted) {
     for (const auto& c : cases) {
         r_.question->Clear();
         kvr::RECT flow{100, 50, 400, 120};
-        DrawElement(flow, {std::wstring(kBuiltInOutline) + L";" + std::to_wstring(c.index), L"笔画答案"}, r_.pages,
-                    r_.pages.question, L"填空");
+        DrawElement(flow, {std::wstring(kBuiltInOutline) + L";" + std::to_wstring(c.index), L"笔画答案"},
+                    r_.pages, r_.pages.question, L"填空");
         const std::vector<DrawCall> fills = Of(*r_.question, Kind::Polygons);
         ASSERT_EQ(fills.size(), 2u);
         for (size_t i = 0; i < fills.size(); ++i) EXPECT_EQ(fills[i].brush.color, c.colours[i]) << c.index;
@@ -289,8 +294,8 @@ TEST_F(MathSheet, TitlesOfBothPages) {
 TEST(PageMetafiles, FramesFromTheReferenceScreen) {
     std::vector<kvr::RECT> frames;
     kvr::FixedMetrics metrics;
-    std::unique_ptr<PageMetafiles> pages =
-        CreatePageMetafiles({0, 0, 496, 702}, L"q", L"a", [&](const kvr::RECT& frame, const kvr::DeviceFacts& facts) {
+    std::unique_ptr<PageMetafiles> pages = CreatePageMetafiles(
+        {0, 0, 496, 702}, L"q", L"a", [&](const kvr::RECT& frame, const kvr::DeviceFacts& facts) {
             frames.push_back(frame);
             return std::make_unique<kvr::RecordingDC>(facts, &metrics);
         });

@@ -19,7 +19,12 @@ constexpr int kSeeds = 1000;
 TEST(NumberDraws, DigitCounts) {
     const struct {
         int32_t n, min, max;
-    } cases[] = {{1, 2, 9}, {0, 1, 9}, {-3, 1, 9}, {2, 10, 99}, {3, 100, 999}, {9, 100000000, 999999999},
+    } cases[] = {{1, 2, 9},
+                 {0, 1, 9},
+                 {-3, 1, 9},
+                 {2, 10, 99},
+                 {3, 100, 999},
+                 {9, 100000000, 999999999},
                  {12, 100000000, 999999999}};
     for (const auto& c : cases) {
         int32_t seenMin = INT32_MAX, seenMax = INT32_MIN;
@@ -56,8 +61,8 @@ TEST(NumberDraws, ReadingsMatchTheirNumbers) {
         size_t point = text.find(L'.');
         ASSERT_NE(point, std::wstring::npos) << "seed " << seed;
         EXPECT_LE(text.size() - point - 1, 4u);
-        EXPECT_EQ((*decimal)[1].ToString(),
-                  ChineseReading(text.substr(0, point)) + L"点" + DigitByDigitReading(text.substr(point + 1)));
+        EXPECT_EQ((*decimal)[1].ToString(), ChineseReading(text.substr(0, point)) + L"点" +
+                                                DigitByDigitReading(text.substr(point + 1)));
     });
     EXPECT_EQ(RandomIntegerReading(MakeTemplate({{0, -5}, {1, -1}})), nullptr);
 }
@@ -70,7 +75,8 @@ TEST(NumberDraws, Percentages) {
     ASSERT_EQ(text.back(), L'%');
     EXPECT_EQ((*whole)[1].ToString(), L"百分之" + ChineseReading(text.substr(0, text.size() - 1)));
 
-    std::unique_ptr<ArrayList> decimal = RandomPercentReading(MakeTemplate({{0, 1}, {1, 100}}, {{9, L"小数"}}));
+    std::unique_ptr<ArrayList> decimal =
+        RandomPercentReading(MakeTemplate({{0, 1}, {1, 100}}, {{9, L"小数"}}));
     ASSERT_TRUE(decimal);
     EXPECT_NE((*decimal)[0].ToString().find(L'.'), std::wstring::npos);
     EXPECT_EQ((*decimal)[1].ToString().rfind(L"百分之", 0), 0u);
@@ -127,7 +133,8 @@ TEST(NumberDraws, CoprimeSetsAndCommonDivisors) {
         ASSERT_EQ(tiny.size(), 2u);
         EXPECT_EQ(tiny[0], 2);
 
-        std::vector<int32_t> shared = NumbersWithCommonDivisor(MakeTemplate({{0, 2}, {1, 6}, {4, 3}, {5, 90}}));
+        std::vector<int32_t> shared =
+            NumbersWithCommonDivisor(MakeTemplate({{0, 2}, {1, 6}, {4, 3}, {5, 90}}));
         ASSERT_EQ(shared.size(), 4u) << "seed " << seed;
         EXPECT_EQ(std::gcd(std::gcd(shared[0], shared[1]), shared[2]), shared[3]);
     });

@@ -9,7 +9,9 @@
 namespace pelgrum {
 namespace {
 
-std::string Narrow(const std::wstring& text) { return kvr::WideToUtf8(text); }
+std::string Narrow(const std::wstring& text) {
+    return kvr::WideToUtf8(text);
+}
 
 TEST(NumberHelpers, ChineseReadings) {
     const struct {
@@ -62,7 +64,12 @@ TEST(NumberHelpers, FractionArithmetic) {
         int32_t n, d;
         Fraction reduced;
     } reductions[] = {
-        {6, 8, {3, 4}}, {5, 5, {1, 1}}, {7, 3, {7, 3}}, {0, 5, {0, 1}}, {12, -18, {-2, 3}}, {3, 0, {3, 0}},
+        {6, 8, {3, 4}},
+        {5, 5, {1, 1}},
+        {7, 3, {7, 3}},
+        {0, 5, {0, 1}},
+        {12, -18, {-2, 3}},
+        {3, 0, {3, 0}},
         {INT_MIN, 2, {INT_MIN / 2, 1}},
     };
     for (const auto& c : reductions) {
@@ -74,9 +81,9 @@ TEST(NumberHelpers, FractionArithmetic) {
         MixedNumber mixed;
         const wchar_t* text;
     } mixed[] = {
-        {7, 3, {2, 1, 3}, L"2,1,3"},   {6, 3, {2, 0, 0}, L"2"},     {2, 3, {0, 2, 3}, L"2,3"},
-        {12, 7, {1, 5, 7}, L"1,5,7"}, {4, 8, {0, 4, 8}, L"1,2"},   {8, 4, {2, 0, 0}, L"2"},
-        {22, 8, {2, 6, 8}, L"2,3,4"}, {0, 4, {0, 0, 0}, L"0"},     {-3, 4, {0, -3, 4}, L"-3,4"},
+        {7, 3, {2, 1, 3}, L"2,1,3"},  {6, 3, {2, 0, 0}, L"2"},   {2, 3, {0, 2, 3}, L"2,3"},
+        {12, 7, {1, 5, 7}, L"1,5,7"}, {4, 8, {0, 4, 8}, L"1,2"}, {8, 4, {2, 0, 0}, L"2"},
+        {22, 8, {2, 6, 8}, L"2,3,4"}, {0, 4, {0, 0, 0}, L"0"},   {-3, 4, {0, -3, 4}, L"-3,4"},
     };
     for (const auto& c : mixed) {
         EXPECT_EQ(ToMixedNumber(c.n, c.d), c.mixed) << c.n << "/" << c.d;
@@ -92,12 +99,9 @@ TEST(NumberHelpers, CommonDenominatorIsTheLeast) {
         std::vector<int32_t> newNumerators;
         int32_t common;
     } cases[] = {
-        {{3, 4}, {1, 1}, {4, 3}, 12},
-        {{4, 6}, {1, 1}, {3, 2}, 12},
-        {{2, 4, 8}, {1, 1, 1}, {4, 2, 1}, 8},
-        {{6, 10, 15}, {1, 3, 2}, {5, 9, 4}, 30},
-        {{5, 5}, {2, 3}, {2, 3}, 5},
-        {{7, 1}, {3, 2}, {3, 14}, 7},
+        {{3, 4}, {1, 1}, {4, 3}, 12},         {{4, 6}, {1, 1}, {3, 2}, 12},
+        {{2, 4, 8}, {1, 1, 1}, {4, 2, 1}, 8}, {{6, 10, 15}, {1, 3, 2}, {5, 9, 4}, 30},
+        {{5, 5}, {2, 3}, {2, 3}, 5},          {{7, 1}, {3, 2}, {3, 14}, 7},
     };
     for (const auto& c : cases) {
         std::vector<int32_t> d = c.denominators;
@@ -110,12 +114,9 @@ TEST(NumberHelpers, CommonDenominatorIsTheLeast) {
     const struct {
         std::vector<int32_t> denominators, numerators;
     } refused[] = {
-        {{4}, {1}},
-        {{}, {}},
-        {{3, 4}, {1}},
-        {{3, 0}, {1, 1}},
-        {{3, -4}, {1, 1}},
-        {{65521, 65519, 65497}, {1, 1, 1}},  // common denominator beyond the int32 range
+        {{4}, {1}},        {{}, {}},
+        {{3, 4}, {1}},     {{3, 0}, {1, 1}},
+        {{3, -4}, {1, 1}}, {{65521, 65519, 65497}, {1, 1, 1}},  // common denominator beyond the int32 range
     };
     for (const auto& c : refused) {
         std::vector<int32_t> d = c.denominators;
@@ -131,9 +132,15 @@ TEST(NumberHelpers, PrimeFactorsAndDigitCounts) {
         int32_t n;
         std::vector<int32_t> factors;
     } cases[] = {
-        {360, {2, 2, 2, 3, 3, 5}}, {97, {97}},           {1, {}},
-        {0, {}},                   {-12, {}},            {2, {2}},
-        {131 * 137, {131, 137}},   {127 * 2, {2, 127}},  {2147483647, {2147483647}},
+        {360, {2, 2, 2, 3, 3, 5}},
+        {97, {97}},
+        {1, {}},
+        {0, {}},
+        {-12, {}},
+        {2, {2}},
+        {131 * 137, {131, 137}},
+        {127 * 2, {2, 127}},
+        {2147483647, {2147483647}},
         {1024, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
     };
     for (const auto& c : cases) {

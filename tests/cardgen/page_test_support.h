@@ -18,14 +18,17 @@ inline bool operator==(const PictureRegion& a, const PictureRegion& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.spacing == b.spacing;
 }
 inline std::ostream& operator<<(std::ostream& out, const PictureRegion& r) {
-    return out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ", " << r.spacing << "}";
+    return out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ", " << r.spacing
+               << "}";
 }
 
 }  // namespace pelgrum
 
 namespace pelgrum::testing {
 
-inline std::string Narrow(const std::wstring& text) { return kvr::WideToUtf8(text); }
+inline std::string Narrow(const std::wstring& text) {
+    return kvr::WideToUtf8(text);
+}
 
 // A question page and an answer page that record their calls.
 struct RecordingPages {

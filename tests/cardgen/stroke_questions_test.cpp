@@ -31,7 +31,7 @@ bool LookupOutline(const std::wstring* request, std::wstring* reply) {
 }
 
 class StrokeQuestions : public LibFolder {
-protected:
+  protected:
     void SetUp() override {
         LibFolder::SetUp();
         WriteLib("chars.txt", {"一年级", "天(tian)地(di) ", " 人(ren)", "$", "重复", "天天", "$"});
