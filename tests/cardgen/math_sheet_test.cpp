@@ -212,6 +212,31 @@ TEST_F(MathSheet, GlyphStrokesWithOneHighlighted) {
     EXPECT_EQ(unmoved.left, 0);
 }
 
+TEST_F(MathSheet, PicturesFollowTheirFlags) {
+    TempDir dir;
+    testing::WritePicture(dir.path() / "lib" / "pictureFile" / "head.wmf", 362, 31);
+    testing::WritePicture(dir.path() / "lib" / "pictureFile" / "bottom.wmf", 323, 24);
+    PageLayout layout;
+    layout.head = {59, 59, 378, 32, 0};
+    layout.bottom = {59, 646, 378, 28, 0};
+    CardInfo card;
+    card.real[0] = 50;
+    const struct {
+        bool head, bottom;
+        std::vector<int32_t> tops;
+    } cases[] = {{true, true, {59, 646}}, {false, true, {646}}, {true, false, {59}}, {false, false, {}}};
+    for (const auto& c : cases) {
+        r_.question->Clear();
+        r_.answer->Clear();
+        DrawMathSheet(r_.pages, layout, PathToWide(dir.path()), card, {}, {}, c.head, c.bottom);
+        for (const kvr::RecordingDC* page : {r_.question, r_.answer}) {
+            std::vector<int32_t> tops;
+            for (const DrawCall& call : Of(*page, Kind::Rectangle)) tops.push_back(call.rect.top);
+            EXPECT_EQ(tops, c.tops) << c.head << c.bottom;
+        }
+    }
+}
+
 TEST(SheetTextHelpers, SplittingAndParsing) {
     EXPECT_EQ(SplitByComma(L"1,2,3"), (std::vector<std::wstring>{L"1", L"2", L"3"}));
     EXPECT_EQ(SplitByComma(L"7"), (std::vector<std::wstring>{L"7"}));
