@@ -8,6 +8,7 @@
 
 #include "cardgen/pelgrum.h"
 #include "platform/files/app_dir.h"
+#include "platform/gdi/font.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ class Library {
 
 void GenerateCard(benchmark::State& state, const wchar_t* card) {
     static Library library;
+    // As in the program: a GUI application measures the real fonts.
+    kvr::EnsureGuiApplication();
     SetBihuaFunc(LookupStrokes, LookupOutline);
     const std::wstring base = library.Base();
     const std::wstring name = card;

@@ -45,10 +45,8 @@ kvr::DeviceFacts ReferenceScreenFacts() {
 }
 
 kvr::FontMetricsProvider& CardFontMetrics() {
-    // Without a GUI application the real fonts cannot be measured; fixed metrics keep the card whole.
-    static kvr::FixedMetrics fallback;
-    static const bool realFonts = kvr::EnsureGuiApplication();
-    return realFonts ? kvr::DefaultFontMetrics() : fallback;
+    // The host's GUI application measures the real fonts; without one the metrics are fixed.
+    return kvr::DefaultFontMetrics();
 }
 
 void MetafilePageInit(MetafilePage& page, const std::wstring& path, const kvr::DeviceFacts& screen) {

@@ -37,7 +37,8 @@ using PageRecorderFactory = std::function<std::unique_ptr<kvr::DeviceContext>(
 // page pixel is 0.25 mm and a 496 x 702 page has a 12400 x 17550 frame.
 kvr::DeviceFacts ReferenceScreenFacts();
 
-// The metrics the default recorder measures text with: the real fonts.
+// The metrics the default recorder measures text with: the real fonts when the host runs a GUI
+// application (the library never creates one), fixed metrics otherwise.
 kvr::FontMetricsProvider& CardFontMetrics();
 
 void MetafilePageInit(MetafilePage& page, const std::wstring& path, const kvr::DeviceFacts& screen);

@@ -15,6 +15,7 @@
 #include "cardgen/stroke_questions.h"
 #include "platform/files/app_dir.h"
 #include "platform/gdi/emf_player.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/recording_dc.h"
 #include "platform/text/text_codec.h"
 #include "tests/support/temp_dir.h"
@@ -122,6 +123,8 @@ class CardFiles : public ::testing::Test {
     void SetUp() override {
         const char* source = std::getenv("KVR_TEST_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
+        // The program runs a GUI application, so its cards are measured with the real fonts.
+        ASSERT_TRUE(kvr::EnsureGuiApplication());
         fs::create_directories(base_);
         fs::copy(fs::path(source) / "data" / "lib", base_ / "lib", fs::copy_options::recursive);
         ClearLibraryTables();
