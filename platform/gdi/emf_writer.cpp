@@ -40,7 +40,9 @@ void EmfDC::End(size_t start) {
     ++records_;
 }
 
-void EmfDC::Bounds(const RECT& inclusive) { bounds_ = bounds_ ? Union(*bounds_, inclusive) : inclusive; }
+void EmfDC::Bounds(const RECT& inclusive) {
+    bounds_ = bounds_ ? Union(*bounds_, inclusive) : inclusive;
+}
 
 void EmfDC::PutBounds(const RECT& r) {
     body_.I32(r.left);
@@ -153,8 +155,8 @@ void EmfDC::DoPolyline(const std::vector<POINT>& points, const LogPen& pen, int 
     Bounds(box);
 }
 
-void EmfDC::DoPolygons(const std::vector<std::vector<POINT>>& polygons, const LogPen& pen, const LogBrush& brush,
-                       int fillMode, int rop2) {
+void EmfDC::DoPolygons(const std::vector<std::vector<POINT>>& polygons, const LogPen& pen,
+                       const LogBrush& brush, int fillMode, int rop2) {
     if (finished_ || polygons.empty()) return;
     UsePen(pen);
     UseBrush(brush);

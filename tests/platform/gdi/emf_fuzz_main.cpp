@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", argv[i]);
             return 1;
         }
-        const std::vector<uint8_t> seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> seed((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
         std::mt19937 random(static_cast<uint32_t>(seed.size()));
         for (int round = 0; round < kMutations && !seed.empty(); ++round) {
@@ -26,9 +27,15 @@ int main(int argc, char** argv) {
             for (int k = 0; k < changes; ++k) {
                 const size_t at = random() % bytes.size();
                 switch (random() % 3) {
-                    case 0: bytes[at] = static_cast<uint8_t>(random()); break;
-                    case 1: bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
-                    default: bytes.resize(at + 1); break;
+                    case 0:
+                        bytes[at] = static_cast<uint8_t>(random());
+                        break;
+                    case 1:
+                        bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+                        break;
+                    default:
+                        bytes.resize(at + 1);
+                        break;
                 }
             }
             LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
