@@ -3,6 +3,7 @@
 // file back.
 #include "service/local_card_maker.h"
 
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 class CardMakerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directory_symlink(fs::path(std::getenv("KVR_TEST_SOURCE_DIR")) / "data/lib", home_.dir / "lib");
+        fs::create_directory_symlink(fs::path(KVR_SOURCE_DIR) / "data/lib", home_.dir / "lib");
         fs::create_directories(home_.dir / "TMP");
         SetCardLookupLibrary(&lib_);
     }
@@ -31,6 +32,7 @@ protected:
 
     ResTestHome home_;
     KVRResLib lib_{home_.dir.wide() + L"KVRResLib/"};
+    LocalCardMaker maker_;
 };
 
 // A stored outline of `strokes` strokes, as the service answers it ("N:(x,y) (x,y)" lines).
@@ -108,13 +110,8 @@ TEST_F(CardMakerTest, CardsMadeOnTwoThreadsGetTheirOwnFiles) {
         });
     }
     for (auto& t : threads) t.join();
-    const bool drawn = results[0] == 1;
     for (int t = 0; t < 2; ++t) {
-        EXPECT_EQ(results[t], results[0]);
-        if (!drawn) {
-            EXPECT_EQ(texts[t], L"") << "a card that could not be drawn names no files";
-            continue;
-        }
+        ASSERT_EQ(results[t], 1);
         std::vector<std::wstring> lines;
         for (size_t start = 0, end; start <= texts[t].size(); start = end + 1) {
             end = texts[t].find(L'\n', start);
@@ -129,9 +126,7 @@ TEST_F(CardMakerTest, CardsMadeOnTwoThreadsGetTheirOwnFiles) {
         EXPECT_EQ(lines[3], L"0.0856353591160221");
         EXPECT_EQ(lines[5], L"0.0743034055727554");
     }
-    if (drawn) {
-        EXPECT_NE(texts[0].substr(0, texts[0].find(L'\n')), texts[1].substr(0, texts[1].find(L'\n')));
-    }
+    EXPECT_NE(texts[0].substr(0, texts[0].find(L'\n')), texts[1].substr(0, texts[1].find(L'\n')));
 }
 
 TEST_F(CardMakerTest, StrokeLookupAnswersFromHzbh) {
@@ -181,6 +176,39 @@ TEST_F(CardMakerTest, GlyphLookupHandsTheLabelledOutlineOfTheKaitiFace) {
         EXPECT_FALSE(LookupGlyphCoordsCallback(&missing, &reply)) << kvr::WideToUtf8(missing);
         EXPECT_EQ(reply, L"");
     }
+}
+
+// Polygon records (EMR_POLYGON, EMR_POLYGON16) of a metafile.
+int CountPolygons(const std::string& emf) {
+    int count = 0;
+    for (size_t at = 0; at + 8 <= emf.size();) {
+        uint32_t type = 0, size = 0;
+        std::memcpy(&type, emf.data() + at, 4);
+        std::memcpy(&size, emf.data() + at + 4, 4);
+        if (size < 8) break;
+        if (type == 3 || type == 86) ++count;
+        at += size;
+    }
+    return count;
+}
+
+TEST_F(CardMakerTest, AStrokeCardDrawsTheStoredOutlinesOfManyStrokes) {
+    const std::wstring card = L"汉字笔画-一年级上册";
+    auto polygonsOfCard = [&] {
+        std::wstring text;
+        EXPECT_EQ(Local_GetTikaAndAnswerWithHeadBottom(&maker_, card, text), 1);
+        return CountPolygons(ReadFileBytes(WidePath(text.substr(0, text.find(L'\n')))));
+    };
+    const int builtIn = polygonsOfCard();  // no outlines stored: the generator's two-stroke glyph
+    const std::wstring characters = L"天地人你我他一二三四五上下口耳目手足站坐日月水火山石田禾对云雨风花鸟虫";
+    for (wchar_t c : characters) {
+        ASSERT_TRUE(lib_.PutText(kResLk, std::wstring(1, c) + L"#楷体", StoredOutline(17)));
+        ASSERT_TRUE(lib_.PutText(kResHzbh, std::wstring(1, c), L"h s p d z h s p d z h s p d z h s"));
+    }
+    const int stored = polygonsOfCard();
+    EXPECT_GT(builtIn, 0);
+    EXPECT_GT(stored, builtIn);
+    EXPECT_EQ((stored - builtIn) % 15, 0) << "each glyph draws 17 strokes instead of 2: " << builtIn << " " << stored;
 }
 
 TEST(LabelledOutline, ReadsEveryStoredForm) {

@@ -225,7 +225,7 @@ TEST_F(SessionTest, ContentIsSplitIntoCharactersAndAnnotations) {
 
 TEST_F(SessionTest, LocallyMadeContentNeverReachesTheCacheOrTheService) {
     namespace fs = std::filesystem;
-    fs::create_directory_symlink(fs::path(std::getenv("KVR_TEST_SOURCE_DIR")) / "data/lib", home_ / "lib");
+    fs::create_directory_symlink(fs::path(KVR_SOURCE_DIR) / "data/lib", home_ / "lib");
     struct Case {
         std::wstring id;
         bool local;
