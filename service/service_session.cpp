@@ -54,6 +54,11 @@ ServiceSession::~ServiceSession() {
     if (proxy_ && !proxy_->keepContext) proxy_->ReleaseContext();
 }
 
+ServiceSession& InfoSession() {
+    static ServiceSession session;
+    return session;
+}
+
 template <class Value, class Read, class Refresh>
 int ServiceSession::LocalFirst(Value& out, Read read, Refresh refresh) {
     if (!cardMaker_ || !cell_) return 0;

@@ -66,6 +66,10 @@ private:
     std::unique_ptr<LocalCardMaker> cardMaker_;
 };
 
+// The information panes' session (g_infoSession): made on first use after the pool and the library,
+// it holds its pooled context until exit.
+ServiceSession& InfoSession();
+
 // Clears the proxy's interactive flag for its lifetime and restores it as it was.
 class SilentProxy {
 public:
