@@ -3,6 +3,7 @@ reads (data/content/FORMAT.md)."""
 
 import os
 import re
+import struct
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -181,6 +182,26 @@ class FileTest(unittest.TestCase):
                 self.assertGreater(w, 0)
                 if name.startswith("简笔画/"):
                     self.assertEqual(h % 598, 0)  # whole bands of 598 rows
+
+    def test_card_files_are_whole_metafiles(self):
+        cards = rows("cards.tsv")
+        card_ids = {r[1] for r in rows("resources.tsv") if r[3] == "题卡"}
+        self.assertEqual({r[0] for r in cards}, card_ids)
+        for _, question, answer in cards:
+            for name in (question, answer):
+                with self.subTest(name=name):
+                    with open(os.path.join(CONTENT, "files", name), "rb") as f:
+                        data = f.read()
+                    rtype, size = struct.unpack_from("<II", data, 0)
+                    self.assertEqual((rtype, size), (1, 108))
+                    sig, _, nbytes, nrecords = struct.unpack_from("<IIII", data, 40)
+                    self.assertEqual((sig, nbytes), (0x464D4520, len(data)))
+                    pos, count, last = 0, 0, None
+                    while pos < len(data):
+                        last, size = struct.unpack_from("<II", data, pos)
+                        self.assertTrue(size >= 8 and size % 4 == 0 and pos + size <= len(data))
+                        pos, count = pos + size, count + 1
+                    self.assertEqual((count, last), (nrecords, 14))
 
     def test_numbers_per_resource(self):
         for r in rows("pagemargins.tsv"):
