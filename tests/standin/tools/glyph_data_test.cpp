@@ -206,11 +206,47 @@ std::map<std::string, std::string> ReadTsv(const std::string& path) {
   return out;
 }
 
+// The check itself: a strip inside passes; a point outside, or a quad that cuts across the
+// notch of an L-shaped stroke although its corners are inside, fails.
+TEST(GlyphCheckTest, FindsStripsOutsideTheirStroke) {
+  Poly ell = {{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}};
+  struct Case {
+    Strip strip;
+    bool ok;
+  } cases[] = {
+      {{{5, 5}, {5, 35}, {90, 35}, {90, 5}}, true},
+      {{{5, 5}, {5, 35}, {150, 35}, {90, 5}}, false},
+      {{{5, 5}, {5, 90}, {35, 90}, {99, 39}}, false},
+      {{{5, 5}, {5, 35}}, false},
+  };
+  for (const Case& c : cases) {
+    Glyph g;
+    g.outlines = {ell};
+    g.strips = {{c.strip}};
+    EXPECT_EQ(CheckGlyph("x", g).empty(), c.ok) << c.strip.size() << " " << c.strip[1].x;
+  }
+  Glyph missing;
+  missing.outlines = {ell};
+  missing.strips = {{}};
+  EXPECT_FALSE(CheckGlyph("x", missing).empty());
+}
+
+// Each face file is unpacked and parsed once for all tests of this program.
+const std::map<std::string, Glyph>& Face(const std::string& stem, std::string& error) {
+  static std::map<std::string, std::map<std::string, Glyph>> faces;
+  static std::map<std::string, std::string> errors;
+  if (!faces.count(stem)) {
+    faces[stem] = LoadFace(SourceDir() + "/data/glyphs/" + stem + ".txt.gz", errors[stem]);
+  }
+  error = errors[stem];
+  return faces[stem];
+}
+
 class GlyphDataTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GlyphDataTest, EveryStripLiesInsideItsStroke) {
   std::string error;
-  auto glyphs = LoadFace(SourceDir() + "/data/glyphs/" + GetParam() + ".txt.gz", error);
+  const auto& glyphs = Face(GetParam(), error);
   ASSERT_EQ(error, "");
   ASSERT_GT(glyphs.size(), 3500u);
   int failures = 0;
@@ -223,7 +259,7 @@ TEST_P(GlyphDataTest, EveryStripLiesInsideItsStroke) {
 
 TEST_P(GlyphDataTest, CoversTheContentAndTheCommonCharacters) {
   std::string error;
-  auto glyphs = LoadFace(SourceDir() + "/data/glyphs/" + GetParam() + ".txt.gz", error);
+  const auto& glyphs = Face(GetParam(), error);
   ASSERT_EQ(error, "");
   std::set<std::string> needed =
       HanCharacters(ReadFile(SourceDir() + "/data/glyphs/level1-chars.txt"));
@@ -251,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Faces, GlyphDataTest, ::testing::Values("kaiti", "fangs
 // every character that has glyph data.
 TEST(CharacterResourcesTest, MatchTheGlyphData) {
   std::string error;
-  auto glyphs = LoadFace(SourceDir() + "/data/glyphs/kaiti.txt.gz", error);
+  const auto& glyphs = Face("kaiti", error);
   ASSERT_EQ(error, "");
   auto kinds = ReadTsv(SourceDir() + "/data/reslib/hzbh.txt");
   auto pinyin = ReadTsv(SourceDir() + "/data/reslib/hzpy.txt");
