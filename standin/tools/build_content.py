@@ -204,7 +204,7 @@ def build(root, npm_dir):
 
     for cid, title in CARDS:
         resource(cid.rsplit("/", 1)[0], cid, title, "题卡")
-    resource("题卡", "题卡/小学数学题/一年级", "一年级数学题卡集", "题卡集")
+    resource("题卡", "题卡/一年级数学题卡集", "一年级数学题卡集", "题卡集")
 
     # bound books
     books = {

@@ -21,8 +21,9 @@ Conversion, per character and face:
    consecutive points is a simple quadrilateral. A quad whose corners, edge midpoints or
    centre leave the outline, or that crosses itself, is narrowed step by step; one that
    cannot be made to fit ends the strip (a new strip starts after it). Samples outside the
-   outline are dropped. The median's two ends are first carried on towards the stroke's
-   tips while they stay 3 units inside the outline.
+   outline are dropped. The median's two ends, and both legs of every turn, are first
+   carried on (into the tips and corners) while they stay 3 units inside the outline; no
+   side of a cross-section reaches further than 0.75 of the run's median width.
 4. Stroke kinds ("hzbh"), a heuristic on the median: a turn of more than 55 degrees
    between 60-unit chords (near the start only a reversal, near the end a hook of more
    than 70 degrees) gives z (折, hooks); otherwise the direction from start to end gives
@@ -411,18 +412,23 @@ def build_strips(poly, median, tol=1.0):
     if len(poly) < 3 or not median:
         return []
     strips = []
-    runs = split_median(median)
-    if runs and len(runs[0]) >= 2:
+    runs = [r for r in split_median(median) if len(r) >= 2]
+    if runs:
         runs[0][0] = extend_end(runs[0][1], runs[0][0], poly)
-    if runs and len(runs[-1]) >= 2:
         runs[-1][-1] = extend_end(runs[-1][-2], runs[-1][-1], poly)
+    for k in range(len(runs) - 1):
+        # at a turn both legs run on into the corner, so that its outer part is painted too
+        runs[k][-1] = extend_end(runs[k][-2], runs[k][-1], poly, limit=40.0)
+        runs[k + 1][0] = extend_end(runs[k + 1][1], runs[k + 1][0], poly, limit=40.0)
     for run in runs:
-        if len(run) < 2:
-            continue
-        sections = []
-        for p, t in resample(run, SAMPLE_STEP):
-            sec = cross_section(p, t, poly)
-            sections.append(sec)
+        sections = [cross_section(p, t, poly) for p, t in resample(run, SAMPLE_STEP)]
+        # a cross-section may escape along another part of the stroke (into the other leg
+        # of a turn): no side reaches further than the run's typical width
+        widths = sorted(sec[2] + sec[3] for sec in sections if sec is not None)
+        if widths:
+            cap = 0.75 * widths[len(widths) // 2]
+            sections = [None if sec is None else (sec[0], sec[1], min(sec[2], cap), min(sec[3], cap))
+                        for sec in sections]
         cur = []       # pairs (first point, second point) of the strip being built
         for sec in sections:
             if sec is None:
