@@ -295,10 +295,11 @@ TEST(EmfTest, FixtureFilesLoadAndPlay) {
         const char* name;
         size_t calls;
     } cases[] = {{"title_line.emf", 4}, {"sample_page.emf", 12}, {"foreign_records.emf", 5}};
+    const char* root = std::getenv("KVR_TEST_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
     FixedMetrics metrics;
     for (const auto& c : cases) {
-        const std::string path =
-            std::string(std::getenv("KVR_TEST_SOURCE_DIR")) + "/tests/platform/gdi/fixtures/emf/" + c.name;
+        const std::string path = std::string(root) + "/tests/platform/gdi/fixtures/emf/" + c.name;
         std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromFile(Utf8ToWide(path));
         ASSERT_NE(emf, nullptr) << c.name;
         RecordingDC dc(Reference(), &metrics);
