@@ -138,16 +138,31 @@ GuiThreadScope::~GuiThreadScope() {
     for (auto& request : dropped) request->Finish(Request::State::Dropped);
 }
 
-bool PostMsg(const MsgTarget& target, unsigned id, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// Runs the drop action when the posted call is destroyed without having delivered its message.
+struct DropGuard {
+    explicit DropGuard(std::function<void()> action) : dropped(std::move(action)) {}
+    ~DropGuard() {
+        if (!delivered && dropped) dropped();
+    }
+    std::function<void()> dropped;
+    bool delivered = false;
+};
+
+}  // namespace
+
+bool PostMsg(const MsgTarget& target, unsigned id, WPARAM wParam, LPARAM lParam, std::function<void()> dropped) {
+    auto guard = std::make_shared<DropGuard>(std::move(dropped));
     if (target.IsGone()) return false;
     GuiQueue& q = Queue();
     std::lock_guard<std::mutex> hold(q.lock);
     if (q.waker == nullptr) return false;
     QMetaObject::invokeMethod(
         q.waker,
-        [target, id, wParam, lParam] {
+        [target, id, wParam, lParam, guard] {
             LRESULT ignored = 0;
-            target.Deliver(id, wParam, lParam, ignored);
+            guard->delivered = target.Deliver(id, wParam, lParam, ignored);
         },
         Qt::QueuedConnection);
     return true;

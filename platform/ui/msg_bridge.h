@@ -42,8 +42,11 @@ private:
 };
 
 // Queues the message for the window's handler on the GUI thread and returns at once. False when
-// the window is gone already or no GUI thread takes messages.
-bool PostMsg(const MsgTarget& target, unsigned id, WPARAM wParam, LPARAM lParam);
+// the window is gone already or no GUI thread takes messages. `dropped` runs, once, whenever the
+// handler will not run (not queued, window gone by delivery, GUI thread ended first), so that a
+// message carrying a heap object can free it.
+bool PostMsg(const MsgTarget& target, unsigned id, WPARAM wParam, LPARAM lParam,
+             std::function<void()> dropped = {});
 
 // Calls the window's handler: directly on the GUI thread, otherwise on the GUI thread while the
 // caller blocks until the handler returned. Returns the handler's result, 0 when the window is

@@ -81,15 +81,18 @@ TEST_F(GuiBridge, PostedMessagesArriveInOrderAndSkipAWindowThatWentAway) {
     auto doomed = std::make_unique<RecordingWindow>();
     const MsgTarget target(&window);
     const MsgTarget gone(doomed.get());
+    std::atomic<int> drops{0};
+    auto countDrop = [&drops] { ++drops; };
 
     std::thread worker([&] {
-        for (unsigned i = 0; i < 3; ++i) EXPECT_TRUE(PostMsg(target, ZTM_PAGE_LOADED + i, i, -1));
-        EXPECT_TRUE(PostMsg(gone, ZTM_PAGE_LOAD_FAILED, 0, 0));
+        for (unsigned i = 0; i < 3; ++i) EXPECT_TRUE(PostMsg(target, ZTM_PAGE_LOADED + i, i, -1, countDrop));
+        EXPECT_TRUE(PostMsg(gone, ZTM_PAGE_LOAD_FAILED, 0, 0, countDrop));
     });
     worker.join();
     EXPECT_TRUE(window.received.empty()) << "posting never calls the handler at once";
     doomed.reset();
-    EXPECT_FALSE(PostMsg(gone, ZTM_PAGE_LOADED, 0, 0));
+    EXPECT_FALSE(PostMsg(gone, ZTM_PAGE_LOADED, 0, 0, countDrop));
+    EXPECT_EQ(drops, 1) << "a message that is not queued is dropped at once";
     QCoreApplication::processEvents();
 
     ASSERT_EQ(window.received.size(), 3u);
@@ -98,6 +101,17 @@ TEST_F(GuiBridge, PostedMessagesArriveInOrderAndSkipAWindowThatWentAway) {
         EXPECT_EQ(window.received[i].wParam, i);
         EXPECT_EQ(window.received[i].thread, gui_);
     }
+    EXPECT_EQ(drops, 2) << "the message to the window that went away was dropped, the others delivered";
+}
+
+TEST_F(GuiBridge, MessagesStillQueuedWhenTheGuiThreadEndsAreDropped) {
+    RecordingWindow window;
+    std::atomic<int> drops{0};
+    EXPECT_TRUE(PostMsg(MsgTarget(&window), ZTM_SHOW_CHAR_INFO, 0, 0, [&drops] { ++drops; }));
+    scope_.reset();
+    EXPECT_EQ(drops, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.received.empty());
 }
 
 TEST_F(GuiBridge, SendRunsTheHandlerOnTheGuiThreadAndReturnsItsResult) {
