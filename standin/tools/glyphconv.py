@@ -70,6 +70,8 @@ _TOKEN = re.compile(r"[MLQCZ]|-?\d+(?:\.\d+)?")
 def parse_path(path):
     """SVG path of one stroke -> list of closed sub-paths, each a list of segments.
     Segments are ('L', p0, p1), ('Q', p0, c, p1), ('C', p0, c1, c2, p1)."""
+    if _TOKEN.sub("", path).strip(" ,\t\n"):
+        raise ValueError("bad path: " + path[:40])
     tokens = _TOKEN.findall(path)
     subpaths, segs = [], []
     cur = start = None
