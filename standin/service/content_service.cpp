@@ -14,7 +14,7 @@
 namespace kvr::standin {
 namespace {
 
-constexpr int kWorkers = 8;
+constexpr int kWorkers = 16;
 // A peer that sends nothing for this long loses its connection.
 constexpr int kSocketTimeoutSeconds = 10;
 constexpr const char* kPagesPrefix = "/kelvaronWS/pages/";

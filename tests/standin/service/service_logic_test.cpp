@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/standin/service/temp_dir.h"
 
 namespace kvr::standin {
@@ -131,6 +133,60 @@ TEST_F(ServiceLogicTest, ArraysForMarginsAndTips) {
               (std::vector<std::string>{"当前已是最新版本"}));
     EXPECT_EQ(Call("GetTip", {{"flag", "version"}, {"version", "1.0.0.0"}}).texts, (std::vector<std::string>{"无"}));
     EXPECT_EQ(Call("GetTip", {{"flag", "点数不足"}, {"version", "9"}}).texts.size(), 9u);
+}
+
+// Solves "a op b = c" with one "(   )" and returns the three numbers, or an empty list when the line is
+// not of that form.
+std::vector<int> SolveDrillLine(std::string line) {
+    const auto gap = line.find("(   )");
+    if (gap == std::string::npos || line.find('(', gap + 1) != std::string::npos) return {};
+    line.replace(gap, 5, "?");
+    std::istringstream in(line);
+    std::string a, op, b, eq, c, rest;
+    if (!(in >> a >> op >> b >> eq >> c) || (in >> rest) || eq != "=") return {};
+    const auto value = [](const std::string& t) { return t == "?" ? -1 : std::stoi(t); };
+    int x = value(a), y = value(b), z = value(c);
+    if (op == "+" || op == "×") {
+        const bool add = op == "+";
+        if (x < 0) x = add ? z - y : z / y;
+        if (y < 0) y = add ? z - x : z / x;
+        if (z < 0) z = add ? x + y : x * y;
+        return {x, y, z};
+    }
+    if (op == "-") {  // s - a = b, returned as a, b, s
+        if (x < 0) x = y + z;
+        if (y < 0) y = x - z;
+        if (z < 0) z = x - y;
+        return {y, z, x};
+    }
+    return {};
+}
+
+TEST_F(ServiceLogicTest, ArithmeticResourcesGetAFreshDrill) {
+    const auto sums = Call("getContent", {{"id", "幼儿算术题/二十以内加减法"}});
+    ASSERT_EQ(sums.kind, ServiceAnswer::Kind::Text);
+    std::vector<std::string> lines;
+    std::istringstream in(sums.text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(static_cast<int>(lines.size()), kDrillLines);
+    EXPECT_NE(sums.text.back(), '\n');
+    for (const auto& line : lines) {
+        const auto numbers = SolveDrillLine(line);
+        ASSERT_EQ(numbers.size(), 3u) << line;
+        EXPECT_GE(numbers[0], 1) << line;
+        EXPECT_GE(numbers[1], 1) << line;
+        EXPECT_EQ(numbers[0] + numbers[1], numbers[2]) << line;
+        EXPECT_TRUE(numbers[2] >= 11 && numbers[2] <= 20) << line;
+    }
+    const auto table = Call("getContent", {{"id", "幼儿算术题/九九乘法表练习题"}});
+    std::istringstream tableIn(table.text);
+    for (std::string line; std::getline(tableIn, line);) {
+        const auto numbers = SolveDrillLine(line);
+        ASSERT_EQ(numbers.size(), 3u) << line;
+        EXPECT_TRUE(numbers[0] >= 1 && numbers[0] <= 9 && numbers[1] >= 1 && numbers[1] <= 9) << line;
+        EXPECT_EQ(numbers[0] * numbers[1], numbers[2]) << line;
+    }
+    EXPECT_EQ(Call("getContent", {{"id", "幼儿算术题/不存在"}}).kind, ServiceAnswer::Kind::Fault);
 }
 
 TEST_F(ServiceLogicTest, AdsComeRoundInTurn) {
