@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/standin/service/temp_dir.h"
+#include "tests/standin/service/test_config.h"
 
 namespace kvr::standin {
 namespace {
@@ -24,13 +25,7 @@ class ServiceLogicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        config_.hashStrength = HashStrength::Min;
-        config_.demoPassword = "secret99";
-        config_.demoPoints = 5;
-        config_.demoInvitationCode = "YQ0001";
-        config_.demoRealName = "王小明";
-        config_.rechargeCodes = {{"ABCD1234EFGH5678", 100, 10, 30}};
-        config_.rules = "规则";
+        config_ = TestConfig(dir_.path());
         ASSERT_TRUE(store_.Open(dir_.path() / "service.db", HashStrength::Min, error)) << error;
         ASSERT_TRUE(store_.SeedIfEmpty(config_, error)) << error;
         ASSERT_TRUE(content_.Load(FixtureContent(), error)) << error;
@@ -73,7 +68,7 @@ TEST_F(ServiceLogicTest, TextAnswersOfTheContentOperations) {
         {"GetZXCoordsByType", {{"str", "天地"}, {"type", "楷体"}}, "天地#天#0:(1,2) (3,4) (5,6)\r\n1:(7,8) (9,10) (11,12)\r\n#"},
         {"GetMHCoordsByType", {{"str", "天"}, {"type", "楷体"}}, "天#天#0:1 2 3 4 5 6 7 8;\r\n1:9 10 11 12 13 14 15 16;\r\n#"},
         {"GetMHCoordsByType", {{"str", "天"}, {"type", "黑体"}}, "天#"},
-        {"GetRules", {}, "规则"},
+        {"GetRules", {}, "规则一\n规则二"},
     };
     for (const auto& c : cases) {
         const auto answer = Call(c.operation, c.fields);
@@ -203,15 +198,15 @@ TEST_F(ServiceLogicTest, AccountAnswersInTheProgramsFormats) {
                                       {"address", "北京"}, {"postcode", "100000"}, {"telephone", "123"}})
                   .number,
               1);
-    EXPECT_EQ(Call("GetUserInfo", {{"userName", "demo"}}).text, "王小明\ta@b.c\t北京\t100000\t123\t\tYQ0001");
+    EXPECT_EQ(Call("GetUserInfo", {{"userName", "demo"}}).text, "王小明\ta@b.c\t北京\t100000\t123\t\tYQ7");
     EXPECT_EQ(Call("GetUserInfo", {{"userName", "nobody"}}).kind, ServiceAnswer::Kind::Fault);
 
-    EXPECT_EQ(Call("ChargePoint", {{"name", "demo"}, {"code", "ABCD1234EFGH5678"}}).number, kChargeOk);
-    EXPECT_EQ(Call("GetPoint", {{"name", "demo"}}).number, 105);
-    EXPECT_EQ(Call("ExchangeJifenPoint", {{"name", "demo"}}, {{"jifen", 100}, {"point", 10}}).number, 0);
+    EXPECT_EQ(Call("ChargePoint", {{"name", "demo"}, {"code", kTestCode}}).number, kChargeOk);
+    EXPECT_EQ(Call("GetPoint", {{"name", "demo"}}).number, 130);
+    EXPECT_EQ(Call("ExchangeJifenPoint", {{"name", "demo"}}, {{"jifen", 450}, {"point", 50}}).number, 0);
     EXPECT_EQ(Call("ExchangeJifenPoint", {{"name", "demo"}}, {{"jifen", 1LL << 40}, {"point", 10}}).number, 0);
     EXPECT_EQ(Call("writePrintLog", {{"id", "课文/春天"}, {"username", "demo"}}, {{"ncopy", 1}, {"npage", 5}}).number, 1);
-    EXPECT_EQ(Call("GetPoint", {{"name", "demo"}}).number, 100);
+    EXPECT_EQ(Call("GetPoint", {{"name", "demo"}}).number, 125);
     EXPECT_EQ(Call("UpdatePw", {{"userName", "demo"}, {"oldPw", "secret99"}, {"newPw", "newpass1"}}).number, 1);
 }
 
