@@ -166,6 +166,8 @@ bool AccountStore::Open(const std::filesystem::path& file, HashStrength strength
         return false;
     }
     strength_ = strength;
+    sqlite3_close(db_);
+    db_ = nullptr;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,

@@ -44,6 +44,10 @@ ContentService::ContentService(ServiceConfig config, std::unique_ptr<WireCodec> 
 ContentService::~ContentService() { Stop(); }
 
 bool ContentService::Start(int port, std::string& error) {
+    if (logic_ || stopping_) {
+        error = "the service was started before; make a new one";
+        return false;
+    }
     if (!store_.Open(config_.database, config_.hashStrength, error) || !store_.SeedIfEmpty(config_, error) ||
         !content_.Load(config_.contentDir, error)) {
         return false;

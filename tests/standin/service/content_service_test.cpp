@@ -87,6 +87,18 @@ TEST_F(ContentServiceTest, ServesTheEndpointOnLoopbackAndRefusesOtherPaths) {
     for (const auto& c : cases) EXPECT_EQ(HttpStatus(RawExchange(service_->Port(), c.request)), c.status) << c.request;
 }
 
+TEST_F(ContentServiceTest, StartsOnceAndKeepsItsAccountsForTheNextService) {
+    std::string error;
+    EXPECT_FALSE(service_->Start(0, error));
+    Soap("ChargePoint\nname=demo\ncode=" + std::string(kTestCode));
+    service_->Stop();
+    EXPECT_FALSE(service_->Start(0, error));
+
+    ContentService next(TestConfig(dir_.path()), std::make_unique<PlainCodec>());
+    ASSERT_TRUE(next.Start(0, error)) << error;
+    EXPECT_EQ(HttpBody(HttpPost(next.Port(), kServicePath, "GetPoint\nname=demo")), "1:130");
+}
+
 TEST_F(ContentServiceTest, UnreadableRequestsAndUnservedOperationsGetFaults) {
     EXPECT_EQ(HttpStatus(Soap("")), 400);
     const std::string unserved = Soap("GetJfPaiHang");
