@@ -69,6 +69,10 @@ inline char** InString(soap* soap, const char* tag, char** cell, const char* typ
     return soap_instring(soap, tag, cell, type, t, t == 5 ? 2 : 1, 0, -1, nullptr);
 }
 
+// Begins the answer's envelope. An Envelope of another namespace (SOAP 1.1) gives
+// SOAP_VERSIONMISMATCH; an answer without any envelope (an error page) gives its HTTP status.
+int EnvelopeBeginIn(soap* soap);
+
 // Reads the rest of an answer whose body holds no response element: a SOAP fault, classified
 // into the call's status, or 3 when no readable fault stands there.
 int ReceiveFault(soap* soap);

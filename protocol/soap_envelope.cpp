@@ -424,6 +424,20 @@ int ClassifyFaultCode(const char* code) {
 
 }  // namespace
 
+int kvr::soapc::EnvelopeBeginIn(soap* soap) {
+    // The runtime takes a SOAP 1.1 envelope by switching the context to 1.1, and lets a document
+    // without an envelope through as plain XML; this service speaks only SOAP 1.2.
+    if (soap_envelope_begin_in(soap)) {
+        if (soap->error != SOAP_TAG_MISMATCH) return soap->error;
+    } else if (soap->version == 2 && !soap_match_tag(soap, soap->tag, "SOAP-ENV:Envelope")) {
+        return SOAP_OK;
+    }
+    const char* colon = std::strchr(soap->tag, ':');
+    if (soap->version == 1 || std::strcmp(colon != nullptr ? colon + 1 : soap->tag, "Envelope") == 0)
+        return soap->error = SOAP_VERSIONMISMATCH;
+    return soap->error = soap->status > 0 ? soap->status : SOAP_TAG_MISMATCH;
+}
+
 int kvr::soapc::ReceiveFault(soap* soap) {
     soap->error = SOAP_OK;
     if (soap_getfault(soap)) {

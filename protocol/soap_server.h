@@ -16,7 +16,8 @@
 // helpers below), since the response is written after the handler returns. A handler returns
 // SOAP_OK to answer with the response, or the result of one of the fault helpers (any other
 // nonzero code becomes a fault of the runtime's own wording). Operations without a handler are
-// answered with a Receiver fault; elements that name no operation with a Sender fault.
+// answered with a Receiver fault; elements that name no operation with a Sender fault. Make the
+// contexts with SOAP_C_UTFSTRING so that fault texts given in UTF-8 reach the wire unchanged.
 #pragma once
 
 #include <array>

@@ -43,23 +43,22 @@ struct DescribeFields {
     void operator()(const char* tag, const LONG64& v) { text += std::string(tag) + "=" + std::to_string(v) + ";"; }
     void operator()(const char* tag, const std::wstring& v) { text += std::string(tag) + "=d" + WideToUtf8(v) + ";"; }
     void operator()(const char* tag, ns1__ArrayOfString* const& p) {
-        text += std::string(tag) + "=";
-        if (p == nullptr) {
-            text += "null;";
-            return;
-        }
-        text += "[" + std::to_string(p->__sizestring) + "]";
-        for (int i = 0; p->string != nullptr && i < p->__sizestring; ++i) text += "\"" + WideToUtf8(p->string[i]) + "\"";
-        text += ";";
+        AddArray(tag, p, p != nullptr ? p->string : nullptr, p != nullptr ? p->__sizestring : 0,
+                 [](const std::wstring& item) { return "\"" + WideToUtf8(item) + "\""; });
     }
     void operator()(const char* tag, ns1__ArrayOfInt* const& p) {
+        AddArray(tag, p, p != nullptr ? p->int_ : nullptr, p != nullptr ? p->__sizeint : 0,
+                 [](int item) { return std::to_string(item) + ","; });
+    }
+    template <class Item, class Show>
+    void AddArray(const char* tag, const void* array, const Item* items, int count, Show show) {
         text += std::string(tag) + "=";
-        if (p == nullptr) {
+        if (array == nullptr) {
             text += "null;";
             return;
         }
-        text += "[" + std::to_string(p->__sizeint) + "]";
-        for (int i = 0; p->int_ != nullptr && i < p->__sizeint; ++i) text += std::to_string(p->int_[i]) + ",";
+        text += "[" + std::to_string(count) + "]";
+        for (int i = 0; items != nullptr && i < count; ++i) text += show(items[i]);
         text += ";";
     }
     void operator()(const char* tag, xsd__base64Binary* const& p) {

@@ -13,7 +13,8 @@ namespace kvr::test {
 // A fresh context with the service's namespace table, cleaned up and freed at the end.
 class Context {
 public:
-    Context() : ctx_(soap_new1(SOAP_IO_DEFAULT)) {}
+    // Narrow texts (fault reasons) are kept as UTF-8.
+    Context() : ctx_(soap_new1(SOAP_C_UTFSTRING)) {}
     ~Context() {
         soap_destroy(ctx_);
         soap_end(ctx_);
@@ -49,7 +50,8 @@ std::string WriteXml(soap* ctx, const T& object, const char* tag) {
 inline std::string Bound(const std::string& element) {
     return "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\""
            " xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\""
-           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:ns1=\"" +
+           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+           " xmlns:ns1=\"" +
            std::string(soapc::kTargetNamespace) + "\"><SOAP-ENV:Body>" + element +
            "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
