@@ -238,8 +238,8 @@ TEST_F(SoapServiceTest, ScriptedFailuresReachTheStubsAsTheirStatusCodes) {
         {"version mismatch", fault(FaultCode::VersionMismatch), 39},
         {"other fault", fault(FaultCode::Other), 12},
         {"HTTP 404", http(404), 404},
-        {"HTTP 500", http(500), 500, false},
-        {"SOAP 1.1", Script::Of(ScriptKind::Soap11Envelope), 39, false},
+        {"HTTP 500", http(500), 500},
+        {"SOAP 1.1", Script::Of(ScriptKind::Soap11Envelope), 39},
         {"wrong element", Script::Of(ScriptKind::WrongElement), 3},
         {"close after headers", Script::Of(ScriptKind::CloseAfterHeaders), -1, false},
     };
