@@ -186,6 +186,7 @@ CallOutcome ContentService::Decide(const ServiceRequest& request, const std::str
         outcome.kind = CallOutcome::Kind::Drop;
         return outcome;
     }
+    // Without a script, as after a delay, the service answers as it would.
     switch (script ? script->kind : ScriptKind::Delay) {
         case ScriptKind::Value:
             outcome.answer = script->value;

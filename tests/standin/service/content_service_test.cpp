@@ -99,6 +99,23 @@ TEST_F(ContentServiceTest, StartsOnceAndKeepsItsAccountsForTheNextService) {
     EXPECT_EQ(HttpBody(HttpPost(next.Port(), kServicePath, "GetPoint\nname=demo")), "1:130");
 }
 
+TEST_F(ContentServiceTest, BrokenRequestsEndTheirConnectionAndNothingElse) {
+    const std::string cases[] = {
+        "",
+        "POST",
+        "\x01\x02\x03\r\n\r\n",
+        "POST /kelvaronWS/service.asmx HTTP/1.1\r\nContent-Length: 100\r\n\r\nGetPoint\n",
+        "POST /kelvaronWS/service.asmx HTTP/1.1\r\nContent-Length: -5\r\n\r\n",
+        std::string(70000, 'A'),
+    };
+    for (const auto& request : cases) {
+        const int port = service_->Port();
+        const int status = HttpStatus(RawExchange(port, request));
+        EXPECT_TRUE(status == 0 || (status >= 400 && status < 500)) << status;
+    }
+    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:30");
+}
+
 TEST_F(ContentServiceTest, UnreadableRequestsAndUnservedOperationsGetFaults) {
     EXPECT_EQ(HttpStatus(Soap("")), 400);
     const std::string unserved = Soap("GetJfPaiHang");

@@ -1,5 +1,5 @@
 // A raw HTTP exchange with a loopback port for tests: sends the bytes, returns everything the peer sent
-// until it closed the connection.
+// until it closed the connection. The sending side is closed after the bytes.
 #pragma once
 
 #include <arpa/inet.h>
@@ -21,6 +21,8 @@ inline std::string RawExchange(int port, const std::string& bytes) {
     std::string answer;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        // Nothing more comes from this side: a request cut short ends at once instead of at a time-out.
+        shutdown(fd, SHUT_WR);
         char buffer[4096];
         ssize_t n;
         while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<size_t>(n));
