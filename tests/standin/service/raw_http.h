@@ -36,6 +36,13 @@ inline std::string HttpPost(int port, const std::string& path, const std::string
                              "charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
+// A SOAP 1.2 request envelope around the Body's content, as a client writes it by hand.
+inline std::string Soap12Envelope(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
+           "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://127.0.0.1/kelvaronWS/\">"
+           "<SOAP-ENV:Body>" + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
 // The status code of an HTTP answer, 0 when there is none.
 inline int HttpStatus(const std::string& answer) {
     return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;

@@ -9,6 +9,7 @@
 
 #include "standin/service/service_logic.h"
 #include "standin/service/wire_codec.h"
+#include "tests/standin/service/raw_http.h"
 #include "tests/standin/service/temp_dir.h"
 #include "tests/standin/service/test_config.h"
 
@@ -55,12 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 namespace {
 
-std::string Seed(const std::string& body) {
-    return std::string("\x02") +
-           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
-           "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://127.0.0.1/kelvaronWS/\">"
-           "<SOAP-ENV:Body>" + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
-}
+std::string Seed(const std::string& body) { return "\x02" + Soap12Envelope(body); }
 
 void Run(const std::string& input) {
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());

@@ -273,10 +273,7 @@ TEST_F(SoapServiceTest, ScriptedFailuresReachTheStubsAsTheirStatusCodes) {
 }
 
 TEST_F(SoapServiceTest, ScriptedEnvelopesAndPagesOnTheWire) {
-    const std::string request =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
-        "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://127.0.0.1/kelvaronWS/\">"
-        "<SOAP-ENV:Body><ns1:GetPoint><ns1:name>demo</ns1:name></ns1:GetPoint></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const std::string request = Soap12Envelope("<ns1:GetPoint><ns1:name>demo</ns1:name></ns1:GetPoint>");
     struct Case {
         ScriptKind kind;
         int status;
@@ -343,10 +340,7 @@ TEST_F(SoapServiceTest, ManyCallersAreServedAtOnce) {
 }
 
 TEST_F(SoapServiceTest, AnOperationTheServiceDoesNotOfferGetsAFault) {
-    const std::string envelope =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
-        "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://127.0.0.1/kelvaronWS/\">"
-        "<SOAP-ENV:Body><ns1:GetJfPaiHang><ns1:num>3</ns1:num></ns1:GetJfPaiHang></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const std::string envelope = Soap12Envelope("<ns1:GetJfPaiHang><ns1:num>3</ns1:num></ns1:GetJfPaiHang>");
     const std::string answer = HttpPost(service_->Port(), kServicePath, envelope);
     EXPECT_EQ(HttpStatus(answer), 500);
     EXPECT_NE(answer.find("SOAP-ENV:Receiver"), std::string::npos);
