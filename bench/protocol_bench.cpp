@@ -11,10 +11,12 @@
 namespace {
 
 std::string TipAnswer(int items) {
-    std::string body = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"" +
-                       std::string(kvr::soapc::kTargetNamespace) +
-                       "\"><SOAP-ENV:Body><ns1:GetTipResponse><ns1:GetTipResult>";
-    for (int i = 0; i < items; ++i) body += "<ns1:string>提示第" + std::to_string(i) + "条 tip text</ns1:string>";
+    std::string body =
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"" +
+        std::string(kvr::soapc::kTargetNamespace) +
+        "\"><SOAP-ENV:Body><ns1:GetTipResponse><ns1:GetTipResult>";
+    for (int i = 0; i < items; ++i)
+        body += "<ns1:string>提示第" + std::to_string(i) + "条 tip text</ns1:string>";
     return body + "</ns1:GetTipResult></ns1:GetTipResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
@@ -26,8 +28,8 @@ void ReadStringArrayAnswer(benchmark::State& state) {
         ctx->is = &in;
         _ns1__GetTipResponse response;
         response.soap_default(ctx);
-        if (soap_begin_recv(ctx) || soap_envelope_begin_in(ctx) || soap_recv_header(ctx) || soap_body_begin_in(ctx) ||
-            response.soap_get(ctx, "ns1:GetTipResponse", nullptr) == nullptr)
+        if (soap_begin_recv(ctx) || soap_envelope_begin_in(ctx) || soap_recv_header(ctx) ||
+            soap_body_begin_in(ctx) || response.soap_get(ctx, "ns1:GetTipResponse", nullptr) == nullptr)
             state.SkipWithError("answer not read");
         benchmark::DoNotOptimize(response.GetTipResult);
         soap_destroy(ctx);

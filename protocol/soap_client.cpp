@@ -29,7 +29,8 @@ int Call(soap* ctx, const char* endpoint, Request* request, typename OperationOf
     const std::string action = SoapAction(k);
     if (soap_connect(ctx, endpoint != nullptr ? endpoint : kDefaultEndpoint, action.c_str()) ||
         soap_envelope_begin_out(ctx) || soap_putheader(ctx) || soap_body_begin_out(ctx) ||
-        writeWrapper(ctx, &wrapper) || soap_body_end_out(ctx) || soap_envelope_end_out(ctx) || soap_end_send(ctx))
+        writeWrapper(ctx, &wrapper) || soap_body_end_out(ctx) || soap_envelope_end_out(ctx) ||
+        soap_end_send(ctx))
         return soap_closesock(ctx);
     if (response == nullptr) return soap_closesock(ctx);
     response->soap_default(ctx);
@@ -47,10 +48,10 @@ int Call(soap* ctx, const char* endpoint, Request* request, typename OperationOf
 }  // namespace
 }  // namespace kvr::soapc
 
-#define KVR_DEFINE_STUB(k, op, called, fields, result)                                               \
-    KVR_STUB_IF_##called(int soap_call___ns1__##op(struct soap* soap, const char* endpoint,            \
+#define KVR_DEFINE_STUB(k, op, called, fields, result)                                                    \
+    KVR_STUB_IF_##called(int soap_call___ns1__##op(struct soap* soap, const char* endpoint,               \
                                                    _ns1__##op* request, _ns1__##op##Response* response) { \
-        return kvr::soapc::Call(soap, endpoint, request, response, soap_out___ns3__##op);               \
+        return kvr::soapc::Call(soap, endpoint, request, response, soap_out___ns3__##op);                 \
     })
 
 KVR_OPERATION_CATALOGUE(KVR_DEFINE_STUB)

@@ -25,8 +25,8 @@
 
 #define KVR_STUB_IF_1(x) x
 #define KVR_STUB_IF_0(x)
-#define KVR_DECLARE_STUB(k, op, called, fields, result)                                              \
-    KVR_STUB_IF_##called(int soap_call___ns1__##op(struct soap* soap, const char* endpoint,            \
+#define KVR_DECLARE_STUB(k, op, called, fields, result)                                     \
+    KVR_STUB_IF_##called(int soap_call___ns1__##op(struct soap* soap, const char* endpoint, \
                                                    _ns1__##op* request, _ns1__##op##Response* response);)
 
 KVR_OPERATION_CATALOGUE(KVR_DECLARE_STUB)

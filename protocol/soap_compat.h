@@ -29,7 +29,9 @@ namespace kvr::soapc {
 
 // Links one allocation (count -1) or an array (count n) into the context's list, deleted through
 // soap_fdelete by its type id.
-inline soap_clist* Link(soap* soap, int type, int count) { return soap_link(soap, type, count, soap_fdelete); }
+inline soap_clist* Link(soap* soap, int type, int count) {
+    return soap_link(soap, type, count, soap_fdelete);
+}
 
 // Enters the element just begun under its id, creating the object through the registry when
 // none is given.

@@ -10,8 +10,10 @@ packages=(
   zlib1g-dev libsqlite3-dev libsodium-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gkai00mp fonts-noto-cjk fontconfig
+  libfontconfig-dev
   xvfb xauth
   python3-pil
+  python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -49,11 +49,13 @@ TEST(ClientStubs, SendsTheRequestAsTheServiceExpects) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
         "xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
         "xmlns:ns3=\"http://127.0.0.1/kelvaronWS/ServiceSoap\" xmlns:ns1=\"http://127.0.0.1/kelvaronWS/\" "
         "xmlns:ns4=\"http://127.0.0.1/kelvaronWS/ServiceSoap12\"><SOAP-ENV:Body><ns1:writePrintLog>"
         "<ns1:ncopy>0</ns1:ncopy><ns1:npage>0</ns1:npage><ns1:tag/>"
-        "<ns1:printer>打印机####驱动####USB001</ns1:printer></ns1:writePrintLog></SOAP-ENV:Body></SOAP-ENV:Envelope>\r\n";
+        "<ns1:printer>打印机####驱动####USB001</ns1:printer></ns1:writePrintLog></SOAP-ENV:Body></"
+        "SOAP-ENV:Envelope>\r\n";
     EXPECT_EQ(body, expectedBody);
 }
 
@@ -64,9 +66,11 @@ TEST(ClientStubs, UsesTheEndpointGivenAndTheOperationsOwnAction) {
     _ns1__GetRules request;
     request.soap_default(ctx);
     _ns1__GetRulesResponse response;
-    ASSERT_EQ(soap_call___ns1__GetRules(ctx, "http://127.0.0.1:9/x/service.asmx", &request, &response), SOAP_OK);
+    ASSERT_EQ(soap_call___ns1__GetRules(ctx, "http://127.0.0.1:9/x/service.asmx", &request, &response),
+              SOAP_OK);
     EXPECT_EQ(transport.OpenedEndpoint(), "http://127.0.0.1:9/x/service.asmx");
-    EXPECT_NE(transport.SentHeader().find("SOAPAction: \"http://127.0.0.1/kelvaronWS/GetRules\""), std::string::npos);
+    EXPECT_NE(transport.SentHeader().find("SOAPAction: \"http://127.0.0.1/kelvaronWS/GetRules\""),
+              std::string::npos);
     EXPECT_NE(transport.SentBody().find("<SOAP-ENV:Body><ns1:GetRules></ns1:GetRules></SOAP-ENV:Body>"),
               std::string::npos)
         << transport.SentBody();
@@ -102,14 +106,14 @@ std::string Fault(const std::string& code) {
 }
 
 TEST(ClientStubs, ReturnsTheStatusOfEveryKindOfAnswer) {
-    const std::string soap11 =
-        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + PrintLogAnswer(1) +
-        "</s:Body></s:Envelope>";
+    const std::string soap11 = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" +
+                               PrintLogAnswer(1) + "</s:Body></s:Envelope>";
     const std::vector<AnswerCase> cases = {
         {"response", Http(ScriptedTransport::Envelope(PrintLogAnswer(3))), SOAP_OK},
         {"children in another order and a stranger",
-         Http(ScriptedTransport::Envelope("<ns1:writePrintLogResponse><ns1:x>1</ns1:x><ns1:writePrintLogResult>3"
-                                          "</ns1:writePrintLogResult></ns1:writePrintLogResponse>")),
+         Http(ScriptedTransport::Envelope(
+             "<ns1:writePrintLogResponse><ns1:x>1</ns1:x><ns1:writePrintLogResult>3"
+             "</ns1:writePrintLogResult></ns1:writePrintLogResponse>")),
          SOAP_OK},
         {"receiver fault", Http(Fault("soap:Receiver"), 500), SOAP_SVR_FAULT},
         {"server fault", Http(Fault("soap:Server"), 500), SOAP_SVR_FAULT},
@@ -123,9 +127,10 @@ TEST(ClientStubs, ReturnsTheStatusOfEveryKindOfAnswer) {
               500),
          SOAP_SVR_FAULT},
         {"unreadable fault: two reason texts",
-         Http(ScriptedTransport::Envelope("<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
-                                          "<soap:Reason><soap:Text>a</soap:Text><soap:Text>b</soap:Text>"
-                                          "</soap:Reason></soap:Fault>"),
+         Http(ScriptedTransport::Envelope(
+                  "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
+                  "<soap:Reason><soap:Text>a</soap:Text><soap:Text>b</soap:Text>"
+                  "</soap:Reason></soap:Fault>"),
               500),
          SOAP_TAG_MISMATCH},
         {"a foreign first element", Http(ScriptedTransport::Envelope("<ns1:getContentResponse/>")),
@@ -135,15 +140,16 @@ TEST(ClientStubs, ReturnsTheStatusOfEveryKindOfAnswer) {
         {"a SOAP 1.1 envelope", Http(soap11), SOAP_VERSIONMISMATCH},
         {"an error page", Http("<html><body>Not Found</body></html>", 404, "text/html"), 404},
         {"a server error page", Http("<html>boom</html>", 500, "text/html"), 500},
-        {"letters in the int result", Http(ScriptedTransport::Envelope(
-                                          "<ns1:writePrintLogResponse><ns1:writePrintLogResult>x1"
+        {"letters in the int result",
+         Http(ScriptedTransport::Envelope("<ns1:writePrintLogResponse><ns1:writePrintLogResult>x1"
                                           "</ns1:writePrintLogResult></ns1:writePrintLogResponse>")),
          SOAP_TYPE},
         {"a header child that must be understood",
-         Http(ScriptedTransport::Envelope(PrintLogAnswer(1),
-                                          "<soap:Header><ns1:h soap:mustUnderstand=\"true\"/></soap:Header>")),
+         Http(ScriptedTransport::Envelope(
+             PrintLogAnswer(1), "<soap:Header><ns1:h soap:mustUnderstand=\"true\"/></soap:Header>")),
          SOAP_MUSTUNDERSTAND},
-        {"an ordinary header child", Http(ScriptedTransport::Envelope(PrintLogAnswer(1), "<soap:Header><ns1:h/></soap:Header>")),
+        {"an ordinary header child",
+         Http(ScriptedTransport::Envelope(PrintLogAnswer(1), "<soap:Header><ns1:h/></soap:Header>")),
          SOAP_OK},
         {"the connection closes early inside the body",
          [] {
@@ -160,7 +166,8 @@ TEST(ClientStubs, ReturnsTheStatusOfEveryKindOfAnswer) {
         request.soap_default(ctx);
         _ns1__writePrintLogResponse response;
         EXPECT_EQ(soap_call___ns1__writePrintLog(ctx, nullptr, &request, &response), c.status) << c.name;
-        if (c.status != SOAP_OK && c.status != SOAP_TYPE && std::string(c.name) != "an unknown element after the response") {
+        if (c.status != SOAP_OK && c.status != SOAP_TYPE &&
+            std::string(c.name) != "an unknown element after the response") {
             EXPECT_EQ(response.writePrintLogResult, 0) << c.name;
         }
     }
@@ -169,12 +176,15 @@ TEST(ClientStubs, ReturnsTheStatusOfEveryKindOfAnswer) {
 TEST(ClientStubs, AFaultIsKeptInTheContextUntilTheCleanUp) {
     Context ctx;
     ScriptedTransport transport(ctx);
-    transport.SetAnswer(Http(ScriptedTransport::Envelope(
-        "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value><soap:Subcode><soap:Value>ns1:A</soap:Value>"
-        "<soap:Subcode><soap:Value>ns1:B</soap:Value></soap:Subcode></soap:Subcode></soap:Code>"
-        "<soap:Reason><soap:Text>数据库忙</soap:Text></soap:Reason><soap:Detail><ns1:Whatever>1</ns1:Whatever>"
-        "</soap:Detail></soap:Fault>"),
-                            500));
+    transport.SetAnswer(
+        Http(ScriptedTransport::Envelope(
+                 "<soap:Fault><soap:Code><soap:Value>soap:Receiver</"
+                 "soap:Value><soap:Subcode><soap:Value>ns1:A</soap:Value>"
+                 "<soap:Subcode><soap:Value>ns1:B</soap:Value></soap:Subcode></soap:Subcode></soap:Code>"
+                 "<soap:Reason><soap:Text>数据库忙</soap:Text></soap:Reason><soap:Detail><ns1:Whatever>1</"
+                 "ns1:Whatever>"
+                 "</soap:Detail></soap:Fault>"),
+             500));
     _ns1__GetPoint request;
     request.soap_default(ctx);
     _ns1__GetPointResponse response;
@@ -198,10 +208,12 @@ TEST(ClientStubs, AFaultIsKeptInTheContextUntilTheCleanUp) {
 
 TEST(ClientStubs, DeeplyNestedSubcodesMakeTheFaultUnreadable) {
     std::string code = "<soap:Value>ns1:x</soap:Value>";
-    for (int i = 0; i < kMaxSubcodeDepth + 4; ++i) code = "<soap:Value>ns1:x</soap:Value><soap:Subcode>" + code + "</soap:Subcode>";
+    for (int i = 0; i < kMaxSubcodeDepth + 4; ++i)
+        code = "<soap:Value>ns1:x</soap:Value><soap:Subcode>" + code + "</soap:Subcode>";
     Context ctx;
     ScriptedTransport transport(ctx);
-    transport.SetAnswer(Http(ScriptedTransport::Envelope("<soap:Fault><soap:Code>" + code + "</soap:Code></soap:Fault>"), 500));
+    transport.SetAnswer(Http(
+        ScriptedTransport::Envelope("<soap:Fault><soap:Code>" + code + "</soap:Code></soap:Fault>"), 500));
     _ns1__GetPoint request;
     request.soap_default(ctx);
     _ns1__GetPointResponse response;
@@ -226,7 +238,8 @@ TEST(ClientStubs, ARefusedConnectionIsATcpError) {
     _ns1__GetPoint request;
     request.soap_default(ctx);
     _ns1__GetPointResponse response;
-    const std::string endpoint = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/kelvaronWS/service.asmx";
+    const std::string endpoint =
+        "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/kelvaronWS/service.asmx";
     EXPECT_EQ(soap_call___ns1__GetPoint(ctx, endpoint.c_str(), &request, &response), SOAP_TCP_ERROR);
 }
 
@@ -256,8 +269,8 @@ void RegisterEcho(soapc::SoapService& service, EchoCheck& check) {
 }
 
 template <class Request>
-void CallEcho(const std::string& endpoint, EchoCheck& check, int (*stub)(soap*, const char*, Request*,
-                                                                          typename soapc::OperationOf<Request>::Response*)) {
+void CallEcho(const std::string& endpoint, EchoCheck& check,
+              int (*stub)(soap*, const char*, Request*, typename soapc::OperationOf<Request>::Response*)) {
     using Response = typename soapc::OperationOf<Request>::Response;
     constexpr int k = soapc::OperationOf<Request>::index;
     Context ctx;
@@ -273,14 +286,15 @@ void CallEcho(const std::string& endpoint, EchoCheck& check, int (*stub)(soap*, 
     FillFields answer{scratch, k + 1000};
     Response::VisitFields(expected, answer);
     if (status != SOAP_OK || Describe(response) != Describe(expected))
-        check.failures.push_back(std::string(kOperations[k].name.c_str()) + ": status " + std::to_string(status) +
-                                 ", " + Describe(response));
+        check.failures.push_back(std::string(kOperations[k].name.c_str()) + ": status " +
+                                 std::to_string(status) + ", " + Describe(response));
 }
 
 TEST(ClientStubs, EveryStubRoundTripsThroughALoopbackPeer) {
     soapc::SoapService service;
     EchoCheck check;
-#define KVR_REGISTER_ECHO(k, op, called, fields, result) KVR_STUB_IF_##called(RegisterEcho<_ns1__##op>(service, check);)
+#define KVR_REGISTER_ECHO(k, op, called, fields, result) \
+    KVR_STUB_IF_##called(RegisterEcho<_ns1__##op>(service, check);)
     KVR_OPERATION_CATALOGUE(KVR_REGISTER_ECHO)
 #undef KVR_REGISTER_ECHO
     LoopbackPeer peer(service);
@@ -312,7 +326,8 @@ TEST(ClientStubs, ThePeersFaultsReachTheCaller) {
     soap_end(ctx);
     request.soap_default(ctx);
     request.pw = soapc::DupWide(ctx, L"p");
-    EXPECT_EQ(soap_call___ns1__CheckLogin(ctx, peer.Endpoint().c_str(), &request, &response), SOAP_MUSTUNDERSTAND);
+    EXPECT_EQ(soap_call___ns1__CheckLogin(ctx, peer.Endpoint().c_str(), &request, &response),
+              SOAP_MUSTUNDERSTAND);
     soap_destroy(ctx);
     soap_end(ctx);
     _ns1__GetRules rules;
@@ -325,8 +340,8 @@ TEST(ClientStubs, ThePeersFaultsReachTheCaller) {
 TEST(ClientStubs, AThousandCallsOnOneContextLeaveNothingBehind) {
     soapc::SoapService service;
     service.On<_ns1__GetTip>([](soap* ctx, const _ns1__GetTip& request, _ns1__GetTipResponse& response) {
-        response.GetTipResult =
-            soapc::NewArrayOfString(ctx, {request.name != nullptr ? std::wstring(request.name) : L"", L"提示"});
+        response.GetTipResult = soapc::NewArrayOfString(
+            ctx, {request.name != nullptr ? std::wstring(request.name) : L"", L"提示"});
         return SOAP_OK;
     });
     LoopbackPeer peer(service);
@@ -339,7 +354,8 @@ TEST(ClientStubs, AThousandCallsOnOneContextLeaveNothingBehind) {
         request.name = soapc::DupWide(ctx, L"名" + std::to_wstring(i));
         _ns1__GetTipResponse response;
         const int status = soap_call___ns1__GetTip(ctx, peer.Endpoint().c_str(), &request, &response);
-        if (status != SOAP_OK || response.GetTipResult == nullptr || response.GetTipResult->__sizestring != 2 ||
+        if (status != SOAP_OK || response.GetTipResult == nullptr ||
+            response.GetTipResult->__sizestring != 2 ||
             response.GetTipResult->string[0] != L"名" + std::to_wstring(i))
             ++failures;
         soap_destroy(ctx);

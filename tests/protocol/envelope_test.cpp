@@ -23,7 +23,8 @@ TEST(EnvelopeHooks, Soap12AccessorsCreateWhatTheyPointInto) {
     ASSERT_NE(ctx.get()->fault->SOAP_ENV__Code->SOAP_ENV__Subcode, nullptr);
     EXPECT_EQ(*subcode, nullptr);
     EXPECT_NE(subcode, code);
-    EXPECT_EQ(soap_faultstring(ctx), const_cast<const char**>(&ctx.get()->fault->SOAP_ENV__Reason->SOAP_ENV__Text));
+    EXPECT_EQ(soap_faultstring(ctx),
+              const_cast<const char**>(&ctx.get()->fault->SOAP_ENV__Reason->SOAP_ENV__Text));
     const char** detail = soap_faultdetail(ctx);
     SOAP_ENV__Detail* created = ctx.get()->fault->SOAP_ENV__Detail;
     ASSERT_NE(created, nullptr);
@@ -98,14 +99,45 @@ TEST(EnvelopeHooks, FaultsTheServiceWritesReadBack) {
 }
 
 TEST(OperationTable, NamesFlagsAndActions) {
-    const std::set<std::string> called = {
-        "ExchangeJifenPoint", "ExchangeJifenPointHistory", "GetYaoQingLink", "GetYaoQingRule", "GetMyExtendHistory",
-        "GetRewardContent", "GetMyRewardInfo", "ExchangeMyReward", "GetOtherExchange", "SaveLogInfo",
-        "writePrintLog", "DeleteZDYResources", "GetZDYResources", "GetZDYContent", "RegisterZidingYi",
-        "getNextOptions", "getDpi", "getContent", "getResources", "GetTitleType", "getSysBinFile",
-        "getTikaAndAnswerFns", "GetPageMargin", "GetPartBinFile", "GetTip", "GetWebUrl", "GetAD",
-        "GetZXCoordsByType", "GetMHCoordsByType", "CheckLogin", "GetUserInfo", "UpdateUserInfo", "UpdatePw",
-        "GetRules", "GetPoint", "ChargePoint", "ChargePointHistory", "GetJifen", "GetJifenPointScale"};
+    const std::set<std::string> called = {"ExchangeJifenPoint",
+                                          "ExchangeJifenPointHistory",
+                                          "GetYaoQingLink",
+                                          "GetYaoQingRule",
+                                          "GetMyExtendHistory",
+                                          "GetRewardContent",
+                                          "GetMyRewardInfo",
+                                          "ExchangeMyReward",
+                                          "GetOtherExchange",
+                                          "SaveLogInfo",
+                                          "writePrintLog",
+                                          "DeleteZDYResources",
+                                          "GetZDYResources",
+                                          "GetZDYContent",
+                                          "RegisterZidingYi",
+                                          "getNextOptions",
+                                          "getDpi",
+                                          "getContent",
+                                          "getResources",
+                                          "GetTitleType",
+                                          "getSysBinFile",
+                                          "getTikaAndAnswerFns",
+                                          "GetPageMargin",
+                                          "GetPartBinFile",
+                                          "GetTip",
+                                          "GetWebUrl",
+                                          "GetAD",
+                                          "GetZXCoordsByType",
+                                          "GetMHCoordsByType",
+                                          "CheckLogin",
+                                          "GetUserInfo",
+                                          "UpdateUserInfo",
+                                          "UpdatePw",
+                                          "GetRules",
+                                          "GetPoint",
+                                          "ChargePoint",
+                                          "ChargePointHistory",
+                                          "GetJifen",
+                                          "GetJifenPointScale"};
     std::set<std::string> names;
     for (int k = 0; k < soapt::kOperationCount; ++k) {
         const soapc::OperationNames* op = soapc::OperationAt(k);

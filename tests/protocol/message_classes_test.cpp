@@ -21,13 +21,15 @@ struct RoundTripFailure {
 
 // Fills every member, writes the object, reads the text into a fresh object and compares.
 template <class T>
-void RoundTrip(int k, int typeId, const char* tag, const char* child, std::vector<RoundTripFailure>& failures) {
+void RoundTrip(int k, int typeId, const char* tag, const char* child,
+               std::vector<RoundTripFailure>& failures) {
     Context ctx;
     T original;
     original.soap_default(ctx);
     FillFields fill{ctx, k};
     T::VisitFields(original, fill);
-    if (original.soap_type() != typeId) failures.push_back({tag, "type id " + std::to_string(original.soap_type())});
+    if (original.soap_type() != typeId)
+        failures.push_back({tag, "type id " + std::to_string(original.soap_type())});
     const std::string xml = WriteXml(ctx, original, tag);
     if (xml.rfind("<" + std::string(tag) + ">", 0) != 0 && xml != "<" + std::string(tag) + "/>")
         failures.push_back({tag, "written as " + xml.substr(0, 60)});
@@ -42,9 +44,9 @@ void RoundTrip(int k, int typeId, const char* tag, const char* child, std::vecto
 
 TEST(MessageClasses, EveryClassRoundTripsWithNonDefaultValues) {
     std::vector<RoundTripFailure> failures;
-#define KVR_ROUND_TRIP(k, op, called, fields, result)                                                   \
-    RoundTrip<_ns1__##op>(k, soapt::RequestType(k), kOperations[k].requestTag.c_str(), nullptr, failures);     \
-    RoundTrip<_ns1__##op##Response>(k, soapt::ResponseType(k), kOperations[k].responseTag.c_str(),             \
+#define KVR_ROUND_TRIP(k, op, called, fields, result)                                                      \
+    RoundTrip<_ns1__##op>(k, soapt::RequestType(k), kOperations[k].requestTag.c_str(), nullptr, failures); \
+    RoundTrip<_ns1__##op##Response>(k, soapt::ResponseType(k), kOperations[k].responseTag.c_str(),         \
                                     kOperations[k].resultTag.c_str(), failures);
     KVR_OPERATION_CATALOGUE(KVR_ROUND_TRIP)
 #undef KVR_ROUND_TRIP
@@ -92,7 +94,8 @@ TEST(MessageClasses, WritesTheChildrenTheRulesAsk) {
                                           o.offset = 4294967296LL;
                                           o.len = -1;
                                       }),
-         "<ns1:GetPartBinFile><ns1:offset>4294967296</ns1:offset><ns1:len>-1</ns1:len><ns1:bType>0</ns1:bType>"
+         "<ns1:GetPartBinFile><ns1:offset>4294967296</ns1:offset><ns1:len>-1</ns1:len><ns1:bType>0</"
+         "ns1:bType>"
          "</ns1:GetPartBinFile>"},
         {"a null member is left out, an empty one written empty",
          Writer<_ns1__GetTip>("ns1:GetTip",
@@ -103,7 +106,8 @@ TEST(MessageClasses, WritesTheChildrenTheRulesAsk) {
          "<ns1:GetTip><ns1:name/><ns1:version>3.2</ns1:version></ns1:GetTip>"},
         {"memberless request", Writer<_ns1__GetRules>("ns1:GetRules"), "<ns1:GetRules></ns1:GetRules>"},
         {"int result written also when 0", Writer<_ns1__CheckPrintADResponse>("ns1:CheckPrintADResponse"),
-         "<ns1:CheckPrintADResponse><ns1:CheckPrintADResult>0</ns1:CheckPrintADResult></ns1:CheckPrintADResponse>"},
+         "<ns1:CheckPrintADResponse><ns1:CheckPrintADResult>0</ns1:CheckPrintADResult></"
+         "ns1:CheckPrintADResponse>"},
         {"null string result writes no child", Writer<_ns1__CheckLoginResponse>("ns1:CheckLoginResponse"),
          "<ns1:CheckLoginResponse></ns1:CheckLoginResponse>"},
         {"array result items",
@@ -118,7 +122,8 @@ TEST(MessageClasses, WritesTheChildrenTheRulesAsk) {
                                                   [](soap* c, _ns1__Register_USCOREKVRResponse& o) {
                                                       o.Register_USCOREKVRResult = soapc::DupWide(c, L"ok");
                                                   }),
-         "<ns1:Register_KVRResponse><ns1:Register_KVRResult>ok</ns1:Register_KVRResult></ns1:Register_KVRResponse>"},
+         "<ns1:Register_KVRResponse><ns1:Register_KVRResult>ok</ns1:Register_KVRResult></"
+         "ns1:Register_KVRResponse>"},
         {"text is escaped",
          Writer<_ns1__getContent>("ns1:getContent",
                                   [](soap* c, _ns1__getContent& o) { o.id = soapc::DupWide(c, L"a<b&c"); }),
@@ -157,12 +162,14 @@ TEST(MessageClasses, ReadingRules) {
          "<ns1:writePrintLog><ns1:username>u</ns1:username><ns1:npage>2</ns1:npage><ns1:ncopy>1</ns1:ncopy>"
          "<ns1:id>i</ns1:id></ns1:writePrintLog>",
          SOAP_OK,
-         "ns1:id=\"i\";ns1:ncopy=1;ns1:npage=2;ns1:ip=null;ns1:tag=null;ns1:printer=null;ns1:username=\"u\";"},
+         "ns1:id=\"i\";ns1:ncopy=1;ns1:npage=2;ns1:ip=null;ns1:tag=null;ns1:printer=null;ns1:username="
+         "\"u\";"},
         {"first occurrence wins", printLog,
          "<ns1:writePrintLog><ns1:ncopy>5</ns1:ncopy><ns1:ncopy>7</ns1:ncopy></ns1:writePrintLog>", SOAP_OK,
          "ns1:id=null;ns1:ncopy=5;ns1:npage=0;ns1:ip=null;ns1:tag=null;ns1:printer=null;ns1:username=null;"},
         {"unknown child skipped with its content", printLog,
-         "<ns1:writePrintLog><ns1:x><ns1:ncopy>9</ns1:ncopy><y/></ns1:x><ns1:npage>3</ns1:npage></ns1:writePrintLog>",
+         "<ns1:writePrintLog><ns1:x><ns1:ncopy>9</ns1:ncopy><y/></ns1:x><ns1:npage>3</ns1:npage></"
+         "ns1:writePrintLog>",
          SOAP_OK,
          "ns1:id=null;ns1:ncopy=0;ns1:npage=3;ns1:ip=null;ns1:tag=null;ns1:printer=null;ns1:username=null;"},
         {"other spelling of the user child is skipped", printLog,
@@ -178,8 +185,8 @@ TEST(MessageClasses, ReadingRules) {
         {"a child in the envelope namespace fails with tag mismatch", printLog,
          "<ns1:writePrintLog><SOAP-ENV:Header/></ns1:writePrintLog>", SOAP_TAG_MISMATCH, ""},
         {"an unknown child marked mustUnderstand fails", printLog,
-         "<ns1:writePrintLog><ns1:x SOAP-ENV:mustUnderstand=\"true\"/></ns1:writePrintLog>", SOAP_MUSTUNDERSTAND,
-         ""},
+         "<ns1:writePrintLog><ns1:x SOAP-ENV:mustUnderstand=\"true\"/></ns1:writePrintLog>",
+         SOAP_MUSTUNDERSTAND, ""},
         {"another element is a tag mismatch", printLog, "<ns1:WritePrintLog/>", SOAP_TAG_MISMATCH, ""},
         {"GetPrintLog does not read getPrintLog", Reader<_ns1__GetPrintLog>("ns1:GetPrintLog"),
          "<ns1:getPrintLog><ns1:id>1</ns1:id></ns1:getPrintLog>", SOAP_TAG_MISMATCH, ""},
@@ -191,7 +198,8 @@ TEST(MessageClasses, ReadingRules) {
         {"string array items: empty, self-closed and nil count as empty texts",
          Reader<_ns1__GetTipResponse>("ns1:GetTipResponse"),
          "<ns1:GetTipResponse><ns1:GetTipResult><ns1:string>一</ns1:string><ns1:string/><x>skip</x>"
-         "<ns1:string></ns1:string><ns1:string xsi:nil=\"true\"/><ns1:string>二</ns1:string></ns1:GetTipResult>"
+         "<ns1:string></ns1:string><ns1:string "
+         "xsi:nil=\"true\"/><ns1:string>二</ns1:string></ns1:GetTipResult>"
          "</ns1:GetTipResponse>",
          SOAP_OK, "ns1:GetTipResult=[5]\"一\"\"\"\"\"\"\"\"二\";"},
         {"a string array without items has none", Reader<_ns1__GetTipResponse>("ns1:GetTipResponse"),
@@ -203,29 +211,39 @@ TEST(MessageClasses, ReadingRules) {
          "<ns1:GetPageMarginResponse><ns1:GetPageMarginResult><ns1:int>10</ns1:int><ns1:int>-3</ns1:int>"
          "</ns1:GetPageMarginResult></ns1:GetPageMarginResponse>",
          SOAP_OK, "ns1:GetPageMarginResult=[2]10,-3,;"},
-        {"an int item with letters fails the array", Reader<_ns1__GetPageMarginResponse>("ns1:GetPageMarginResponse"),
+        {"an int item with letters fails the array",
+         Reader<_ns1__GetPageMarginResponse>("ns1:GetPageMarginResponse"),
          "<ns1:GetPageMarginResponse><ns1:GetPageMarginResult><ns1:int>1x</ns1:int></ns1:GetPageMarginResult>"
          "</ns1:GetPageMarginResponse>",
+         SOAP_TYPE, ""},
+        {"an int item typed as a string fails the array",
+         Reader<_ns1__GetPageMarginResponse>("ns1:GetPageMarginResponse"),
+         "<ns1:GetPageMarginResponse><ns1:GetPageMarginResult><ns1:int xsi:type=\"xsd:string\">1</ns1:int>"
+         "</ns1:GetPageMarginResult></ns1:GetPageMarginResponse>",
          SOAP_TYPE, ""},
         {"decimal text is kept unconverted", Reader<_ns1__CreateShiTiKa>("ns1:CreateShiTiKa"),
          "<ns1:CreateShiTiKa><ns1:price>+1.500</ns1:price><ns1:amount>abc</ns1:amount></ns1:CreateShiTiKa>",
          SOAP_OK,
          "ns1:prefix=null;ns1:len=0;ns1:no=0;ns1:amount=dabc;ns1:jifen=0;ns1:point=0;ns1:price=d+1.500;"
          "ns1:creator=null;ns1:validdate=0;ns1:ka_len=0;ns1:remark=null;"},
-        {"base64 over several lines with padding", Reader<_ns1__getSysBinFileResponse>("ns1:getSysBinFileResponse"),
-         "<ns1:getSysBinFileResponse><ns1:getSysBinFileResult xsi:type=\"xsd:string\">QUJD\n REVG\r\nRw==</ns1:getSysBinFileResult>"
+        {"base64 over several lines with padding",
+         Reader<_ns1__getSysBinFileResponse>("ns1:getSysBinFileResponse"),
+         "<ns1:getSysBinFileResponse><ns1:getSysBinFileResult xsi:type=\"xsd:string\">QUJD\n "
+         "REVG\r\nRw==</ns1:getSysBinFileResult>"
          "</ns1:getSysBinFileResponse>",
          SOAP_OK, "ns1:getSysBinFileResult=bABCDEFG;"},
         {"a base64 result without its element is null",
          Reader<_ns1__getImageResponse>("ns1:getImageResponse"), "<ns1:getImageResponse/>", SOAP_OK,
          "ns1:getImageResult=null;"},
         {"longs keep the full range", Reader<_ns1__GetPartBinFile>("ns1:GetPartBinFile"),
-         "<ns1:GetPartBinFile><ns1:bType>-9223372036854775808</ns1:bType><ns1:offset>9223372036854775807</ns1:offset>"
+         "<ns1:GetPartBinFile><ns1:bType>-9223372036854775808</ns1:bType><ns1:offset>9223372036854775807</"
+         "ns1:offset>"
          "</ns1:GetPartBinFile>",
          SOAP_OK,
          "ns1:inputFilename=null;ns1:offset=9223372036854775807;ns1:len=0;ns1:bType=-9223372036854775808;"},
         {"an array request member", Reader<_ns1__GetCardRecords>("ns1:GetCardRecords"),
-         "<ns1:GetCardRecords><ns1:username>u</ns1:username><ns1:cardInfo><ns1:string>c</ns1:string></ns1:cardInfo>"
+         "<ns1:GetCardRecords><ns1:username>u</ns1:username><ns1:cardInfo><ns1:string>c</ns1:string></"
+         "ns1:cardInfo>"
          "</ns1:GetCardRecords>",
          SOAP_OK, "ns1:cardInfo=[1]\"c\";ns1:username=\"u\";"},
         {"a default namespace naming the target namespace is accepted",
@@ -250,11 +268,13 @@ TEST(MessageClasses, StrictValidationRequiresIntegerChildren) {
     _ns1__TransfersTest request;
     EXPECT_EQ(ReadXml(ctx, "<ns1:TransfersTest/>", request, "ns1:TransfersTest"), SOAP_OCCURS);
     _ns1__CheckUserResponse response;
-    EXPECT_EQ(ReadXml(ctx, "<ns1:CheckUserResponse></ns1:CheckUserResponse>", response, "ns1:CheckUserResponse"),
-              SOAP_OCCURS);
+    EXPECT_EQ(
+        ReadXml(ctx, "<ns1:CheckUserResponse></ns1:CheckUserResponse>", response, "ns1:CheckUserResponse"),
+        SOAP_OCCURS);
     _ns1__GetBalanceResponse strings;
-    EXPECT_EQ(ReadXml(ctx, "<ns1:GetBalanceResponse></ns1:GetBalanceResponse>", strings, "ns1:GetBalanceResponse"),
-              SOAP_OK);
+    EXPECT_EQ(
+        ReadXml(ctx, "<ns1:GetBalanceResponse></ns1:GetBalanceResponse>", strings, "ns1:GetBalanceResponse"),
+        SOAP_OK);
 }
 
 TEST(MessageClasses, AReferenceIsFilledFromTheElementItNames) {

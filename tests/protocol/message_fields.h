@@ -26,7 +26,9 @@ struct FillFields {
     void operator()(const char*, ns1__ArrayOfString*& p) {
         p = soapc::NewArrayOfString(ctx, {L"甲" + std::to_wstring(seed), L"", L"乙丙"});
     }
-    void operator()(const char*, ns1__ArrayOfInt*& p) { p = soapc::NewArrayOfInt(ctx, {seed, -7, 0, 2147483647}); }
+    void operator()(const char*, ns1__ArrayOfInt*& p) {
+        p = soapc::NewArrayOfInt(ctx, {seed, -7, 0, 2147483647});
+    }
     void operator()(const char*, xsd__base64Binary*& p) {
         p = soapc::NewBase64Binary(ctx, std::string("\0\x01\xfe\xff", 4) + std::to_string(seed));
     }
@@ -39,9 +41,15 @@ struct DescribeFields {
     void operator()(const char* tag, wchar_t* const& v) {
         text += std::string(tag) + "=" + (v != nullptr ? "\"" + WideToUtf8(v) + "\"" : "null") + ";";
     }
-    void operator()(const char* tag, const int& v) { text += std::string(tag) + "=" + std::to_string(v) + ";"; }
-    void operator()(const char* tag, const LONG64& v) { text += std::string(tag) + "=" + std::to_string(v) + ";"; }
-    void operator()(const char* tag, const std::wstring& v) { text += std::string(tag) + "=d" + WideToUtf8(v) + ";"; }
+    void operator()(const char* tag, const int& v) {
+        text += std::string(tag) + "=" + std::to_string(v) + ";";
+    }
+    void operator()(const char* tag, const LONG64& v) {
+        text += std::string(tag) + "=" + std::to_string(v) + ";";
+    }
+    void operator()(const char* tag, const std::wstring& v) {
+        text += std::string(tag) + "=d" + WideToUtf8(v) + ";";
+    }
     void operator()(const char* tag, ns1__ArrayOfString* const& p) {
         AddArray(tag, p, p != nullptr ? p->string : nullptr, p != nullptr ? p->__sizestring : 0,
                  [](const std::wstring& item) { return "\"" + WideToUtf8(item) + "\""; });

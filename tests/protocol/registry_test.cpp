@@ -65,9 +65,9 @@ TEST(Registry, DeletingAnUnknownTypeFreesNothing) {
 }
 
 TEST(Registry, PinsTheTypeIdAnchors) {
-    static_assert(soapt::RequestType(0) == 16 && soapt::ResponseType(0) == 17);       // ExchangeJifenPoint
-    static_assert(soapt::RequestType(93) == 202 && soapt::ResponseType(93) == 203);   // GetTip
-    static_assert(soapt::RequestType(92) == 200 && soapt::ResponseType(92) == 201);   // GetPartBinFile
+    static_assert(soapt::RequestType(0) == 16 && soapt::ResponseType(0) == 17);      // ExchangeJifenPoint
+    static_assert(soapt::RequestType(93) == 202 && soapt::ResponseType(93) == 203);  // GetTip
+    static_assert(soapt::RequestType(92) == 200 && soapt::ResponseType(92) == 201);  // GetPartBinFile
     static_assert(soapt::PointerToRequestType(93) == 665 && soapt::PointerToResponseType(93) == 666);
     static_assert(soapt::Soap11WrapperType(92) == 664 && soapt::Soap12WrapperType(92) == 1014);
     static_assert(soapt::Soap11WrapperType(133) == 828 && soapt::Soap12WrapperType(133) == 1096);
@@ -93,7 +93,8 @@ void CheckReadByTag(int id, const char* tag, std::vector<std::string>& failures)
     ctx.get()->is = &in;
     int type = 0;
     void* read = nullptr;
-    if (!soap_begin_recv(ctx) && !soap_envelope_begin_in(ctx) && !soap_recv_header(ctx) && !soap_body_begin_in(ctx))
+    if (!soap_begin_recv(ctx) && !soap_envelope_begin_in(ctx) && !soap_recv_header(ctx) &&
+        !soap_body_begin_in(ctx))
         read = soap_getelement(ctx, nullptr, &type);
     if (read == nullptr || type != id || static_cast<T*>(read)->soap_type() != id)
         failures.push_back(std::string(tag) + " read as type " + std::to_string(type));
@@ -101,9 +102,10 @@ void CheckReadByTag(int id, const char* tag, std::vector<std::string>& failures)
 
 TEST(Registry, ReadsEveryMessageElementByItsTag) {
     std::vector<std::string> failures;
-#define KVR_CHECK_TAGS(k, op, called, fields, result)                                                      \
-    CheckReadByTag<_ns1__##op>(soapt::RequestType(k), kOperations[k].requestTag.c_str(), failures);        \
-    CheckReadByTag<_ns1__##op##Response>(soapt::ResponseType(k), kOperations[k].responseTag.c_str(), failures);
+#define KVR_CHECK_TAGS(k, op, called, fields, result)                                                \
+    CheckReadByTag<_ns1__##op>(soapt::RequestType(k), kOperations[k].requestTag.c_str(), failures);  \
+    CheckReadByTag<_ns1__##op##Response>(soapt::ResponseType(k), kOperations[k].responseTag.c_str(), \
+                                         failures);
     KVR_OPERATION_CATALOGUE(KVR_CHECK_TAGS)
 #undef KVR_CHECK_TAGS
     for (const std::string& f : failures) ADD_FAILURE() << f;
@@ -115,7 +117,8 @@ std::pair<int, int> GetElement(soap* ctx, const std::string& body, void** object
     ctx->is = &in;
     int type = 0;
     void* read = nullptr;
-    if (!soap_begin_recv(ctx) && !soap_envelope_begin_in(ctx) && !soap_recv_header(ctx) && !soap_body_begin_in(ctx))
+    if (!soap_begin_recv(ctx) && !soap_envelope_begin_in(ctx) && !soap_recv_header(ctx) &&
+        !soap_body_begin_in(ctx))
         read = soap_getelement(ctx, nullptr, &type);
     if (object != nullptr) *object = read;
     ctx->is = nullptr;
@@ -136,7 +139,8 @@ TEST(Registry, ReadsBaseTypesByXsiTypeOrTag) {
         {"<a xsi:type=\"xsd:base64Binary\">QQ==</a>", SOAP_OK, soapt::kBase64Binary},
         {"<ns1:ArrayOfInt><ns1:int>1</ns1:int></ns1:ArrayOfInt>", SOAP_OK, soapt::kArrayOfInt},
         {"<a xsi:type=\"ns1:ArrayOfString\"/>", SOAP_OK, soapt::kArrayOfString},
-        {"<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"1\"><s>x</s></a>", SOAP_OK, soapt::kStringArray},
+        {"<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"1\"><s>x</s></a>", SOAP_OK,
+         soapt::kStringArray},
         {"<ns1:NoSuchElement/>", SOAP_TAG_MISMATCH, 0},
         {"<ns1:getuserinfo/>", SOAP_TAG_MISMATCH, 0},
     };
@@ -155,7 +159,8 @@ TEST(Registry, StringArrayTakesTheSizeItAnnounces) {
         Context ctx;
         void* object = nullptr;
         const auto [error, type] = GetElement(
-            ctx, "<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"3\"><s>一</s><s>二</s></a>", &object);
+            ctx, "<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"3\"><s>一</s><s>二</s></a>",
+            &object);
         ASSERT_EQ(error, SOAP_OK);
         ASSERT_EQ(type, soapt::kStringArray);
         const auto* array = static_cast<StringArray*>(object);
@@ -167,8 +172,8 @@ TEST(Registry, StringArrayTakesTheSizeItAnnounces) {
     {
         Context ctx;
         void* object = nullptr;
-        const auto [error, type] =
-            GetElement(ctx, "<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"99999999\"><s>a</s></a>", &object);
+        const auto [error, type] = GetElement(
+            ctx, "<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"99999999\"><s>a</s></a>", &object);
         ASSERT_EQ(error, SOAP_OK) << "an oversized announcement is read item by item";
         EXPECT_EQ(static_cast<StringArray*>(object)->__size, 1);
     }
@@ -196,19 +201,21 @@ TEST(Registry, TheRestOfTheBodyMustBeKnown) {
     _ns1__GetJifenResponse response;
     EXPECT_EQ(ReadXml(ctx, "<ns1:GetJifenResponse/><ns1:Unknown/>", response, "ns1:GetJifenResponse"),
               SOAP_TAG_MISMATCH);
-    EXPECT_EQ(ReadXml(ctx, "<ns1:GetJifenResponse/><ns1:GetJifen/>", response, "ns1:GetJifenResponse"), SOAP_OK);
+    EXPECT_EQ(ReadXml(ctx, "<ns1:GetJifenResponse/><ns1:GetJifen/>", response, "ns1:GetJifenResponse"),
+              SOAP_OK);
     EXPECT_EQ(ReadXml(ctx, "<ns1:GetJifenResponse/>", response, "ns1:GetJifenResponse"), SOAP_OK);
 }
 
 TEST(Registry, AnUnknownChildWithAnIdIsReadWhenItsTagNamesAType) {
     Context ctx;
     _ns1__GetJifenResponse response;
-    EXPECT_EQ(ReadXml(ctx,
-                      "<ns1:GetJifenResponse><ns1:GetJifen SOAP-ENC:id=\"x1\"><ns1:name>n</ns1:name></ns1:GetJifen>"
-                      "<ns1:Other SOAP-ENC:id=\"x2\"><a/></ns1:Other><ns1:GetJifenResult>3</ns1:GetJifenResult>"
-                      "</ns1:GetJifenResponse>",
-                      response, "ns1:GetJifenResponse"),
-              SOAP_OK);
+    EXPECT_EQ(
+        ReadXml(ctx,
+                "<ns1:GetJifenResponse><ns1:GetJifen SOAP-ENC:id=\"x1\"><ns1:name>n</ns1:name></ns1:GetJifen>"
+                "<ns1:Other SOAP-ENC:id=\"x2\"><a/></ns1:Other><ns1:GetJifenResult>3</ns1:GetJifenResult>"
+                "</ns1:GetJifenResponse>",
+                response, "ns1:GetJifenResponse"),
+        SOAP_OK);
     EXPECT_EQ(response.GetJifenResult, 3);
     int keptRequests = 0;
     for (const soap_clist* entry = ctx.get()->clist; entry != nullptr; entry = entry->next)

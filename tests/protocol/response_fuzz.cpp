@@ -1,4 +1,5 @@
-// Fuzz target: arbitrary bytes as the answer to every operation the program calls. Built for
+// Fuzz target: arbitrary bytes as the answer to every operation the program calls, and as a
+// request to the stand-in's service. Built for
 // libFuzzer with KVR_LIBFUZZER; otherwise a program that runs seed answers, their mutations and
 // any corpus files named on the command line, so that it runs in ctest.
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "protocol/soap_client.h"
+#include "protocol/soap_server.h"
 #include "scripted_transport.h"
 
 namespace {
@@ -24,7 +26,8 @@ struct FuzzContext {
 
 template <class Request>
 void CallWith(FuzzContext& fuzz, const std::string& answer,
-              int (*stub)(soap*, const char*, Request*, typename kvr::soapc::OperationOf<Request>::Response*)) {
+              int (*stub)(soap*, const char*, Request*,
+                          typename kvr::soapc::OperationOf<Request>::Response*)) {
     fuzz.transport.SetAnswer(answer);
     fuzz.transport.Clear();
     Request request;
@@ -35,10 +38,31 @@ void CallWith(FuzzContext& fuzz, const std::string& answer,
     soap_end(fuzz.ctx);
 }
 
+// The same bytes as a request: read by the service, which answers every operation it finds.
+void ServeRequest(const std::string& bytes, bool withHeader) {
+    static const kvr::soapc::SoapService service = [] {
+        kvr::soapc::SoapService s;
+        s.SetRequestObserver([](soap* ctx, int) { return kvr::soapc::ReceiverFault(ctx, "fuzz"); });
+        return s;
+    }();
+    static FuzzContext fuzz;
+    fuzz.transport.SetAnswer(withHeader
+                                 ? "POST /kelvaronWS/service.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                   "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
+                                       std::to_string(bytes.size()) + "\r\n\r\n" + bytes
+                                 : bytes);
+    fuzz.transport.Clear();
+    fuzz.transport.ActAsAcceptedConnection(fuzz.ctx);
+    service.Serve(fuzz.ctx);
+    soap_destroy(fuzz.ctx);
+    soap_end(fuzz.ctx);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
+    ServeRequest(size > 0 ? bytes.substr(1) : bytes, size > 0 && data[0] % 2 == 0);
     // An even first byte puts a valid HTTP header in front, so the bytes reach the XML readers.
     if (size > 0 && data[0] % 2 == 0) {
         bytes = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
@@ -56,13 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 namespace {
 
-std::string Seed(const std::string& body) { return "\x02" + kvr::test::ScriptedTransport::Envelope(body); }
+std::string Seed(const std::string& body) {
+    return "\x02" + kvr::test::ScriptedTransport::Envelope(body);
+}
 
 std::vector<std::string> Seeds() {
     return {
-        Seed("<ns1:GetTipResponse><ns1:GetTipResult><ns1:string>一</ns1:string><ns1:string/></ns1:GetTipResult>"
+        Seed("<ns1:GetTipResponse><ns1:GetTipResult><ns1:string>一</ns1:string><ns1:string/></"
+             "ns1:GetTipResult>"
              "</ns1:GetTipResponse>"),
-        Seed("<ns1:GetPageMarginResponse><ns1:GetPageMarginResult><ns1:int>1</ns1:int></ns1:GetPageMarginResult>"
+        Seed("<ns1:GetPageMarginResponse><ns1:GetPageMarginResult><ns1:int>1</ns1:int></"
+             "ns1:GetPageMarginResult>"
              "</ns1:GetPageMarginResponse>"),
         Seed("<ns1:getSysBinFileResponse><ns1:getSysBinFileResult>QUJD</ns1:getSysBinFileResult>"
              "</ns1:getSysBinFileResponse>"),
@@ -72,6 +100,8 @@ std::vector<std::string> Seeds() {
              "<soap:Detail><ns1:GetTip SOAP-ENC:id=\"i\"/></soap:Detail></soap:Fault>"),
         Seed("<ns1:CheckLoginResponse SOAP-ENC:ref=\"r\"/><ns1:CheckLoginResponse SOAP-ENC:id=\"r\">"
              "<ns1:CheckLoginResult>ok</ns1:CheckLoginResult></ns1:CheckLoginResponse>"),
+        Seed("<ns1:GetPartBinFile><ns1:inputFilename>a.jpg</ns1:inputFilename><ns1:offset>0</ns1:offset>"
+             "<ns1:len>4096</ns1:len></ns1:GetPartBinFile>"),
         Seed("<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"2 3\"><s>x</s></a>"),
     };
 }

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "protocol/operation_table.h"
 
 namespace kvr::test {
 
 namespace {
-ScriptedTransport* Of(soap* ctx) { return static_cast<ScriptedTransport*>(ctx->user); }
+ScriptedTransport* Of(soap* ctx) {
+    return static_cast<ScriptedTransport*>(ctx->user);
+}
 }  // namespace
 
 ScriptedTransport::ScriptedTransport(soap* ctx) {
@@ -19,12 +24,25 @@ ScriptedTransport::ScriptedTransport(soap* ctx) {
     ctx->fclose = Close;
 }
 
+ScriptedTransport::~ScriptedTransport() {
+    for (int fd : pair_)
+        if (fd >= 0) close(fd);
+}
+
+void ScriptedTransport::ActAsAcceptedConnection(soap* ctx) {
+    if (pair_[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, pair_) != 0) return;
+    ctx->socket = pair_[0];
+}
+
 void ScriptedTransport::SetSoapAnswer(const std::string& envelope, int status) {
-    SetAnswer("HTTP/1.1 " + std::to_string(status) + " Answer\r\nContent-Type: application/soap+xml; charset=utf-8\r\n" +
+    SetAnswer("HTTP/1.1 " + std::to_string(status) +
+              " Answer\r\nContent-Type: application/soap+xml; charset=utf-8\r\n" +
               "Content-Length: " + std::to_string(envelope.size()) + "\r\n\r\n" + envelope);
 }
 
-std::string ScriptedTransport::SentHeader() const { return sent_.substr(0, sent_.find("\r\n\r\n")); }
+std::string ScriptedTransport::SentHeader() const {
+    return sent_.substr(0, sent_.find("\r\n\r\n"));
+}
 
 std::string ScriptedTransport::SentBody() const {
     const size_t end = sent_.find("\r\n\r\n");
@@ -39,8 +57,11 @@ std::string ScriptedTransport::Envelope(const std::string& body, const std::stri
 }
 
 SOAP_SOCKET ScriptedTransport::Open(soap* ctx, const char* endpoint, const char*, int) {
-    Of(ctx)->endpoint_ = endpoint != nullptr ? endpoint : "";
-    return 7;  // any valid descriptor number: the callbacks never touch it
+    ScriptedTransport* self = Of(ctx);
+    self->endpoint_ = endpoint != nullptr ? endpoint : "";
+    // A descriptor of our own, so that whatever the runtime does to its socket touches no other.
+    self->ActAsAcceptedConnection(ctx);
+    return self->pair_[0];
 }
 
 int ScriptedTransport::Send(soap* ctx, const char* data, size_t size) {
@@ -57,7 +78,7 @@ size_t ScriptedTransport::Receive(soap* ctx, char* buffer, size_t size) {
 }
 
 int ScriptedTransport::Close(soap* ctx) {
-    ctx->socket = SOAP_INVALID_SOCKET;
+    ctx->socket = SOAP_INVALID_SOCKET;  // the pair, if any, is closed with the transport
     return SOAP_OK;
 }
 

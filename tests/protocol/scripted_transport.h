@@ -9,7 +9,7 @@
 namespace kvr::test {
 
 class ScriptedTransport {
-public:
+  public:
     // Installs the callbacks on ctx; the transport must outlive the calls made on ctx.
     explicit ScriptedTransport(soap* ctx);
 
@@ -21,6 +21,15 @@ public:
     // An HTTP 200 answer around a SOAP body.
     void SetSoapAnswer(const std::string& envelope, int status = 200);
 
+    ~ScriptedTransport();
+    ScriptedTransport(const ScriptedTransport&) = delete;
+    ScriptedTransport& operator=(const ScriptedTransport&) = delete;
+
+    // Gives the context a live socket (one end of a local pair, never read or written) so that a
+    // server answers over HTTP rather than as a CGI program, and finds its peer still there when
+    // it sends a fault.
+    void ActAsAcceptedConnection(soap* ctx);
+
     const std::string& Sent() const { return sent_; }
     // The request's HTTP header and body.
     std::string SentHeader() const;
@@ -31,7 +40,7 @@ public:
     // A SOAP 1.2 envelope with the ns1 namespace of the service around the body's content.
     static std::string Envelope(const std::string& body, const std::string& header = "");
 
-private:
+  private:
     static SOAP_SOCKET Open(soap* ctx, const char* endpoint, const char* host, int port);
     static int Send(soap* ctx, const char* data, size_t size);
     static size_t Receive(soap* ctx, char* buffer, size_t size);
@@ -41,6 +50,7 @@ private:
     size_t readPos_ = 0;
     std::string sent_;
     std::string endpoint_;
+    int pair_[2] = {-1, -1};
 };
 
 }  // namespace kvr::test

@@ -12,7 +12,7 @@ namespace kvr::test {
 
 // A fresh context with the service's namespace table, cleaned up and freed at the end.
 class Context {
-public:
+  public:
     // Narrow texts (fault reasons) are kept as UTF-8.
     Context() : ctx_(soap_new1(SOAP_C_UTFSTRING)) {}
     ~Context() {
@@ -25,7 +25,7 @@ public:
     soap* get() const { return ctx_; }
     operator soap*() const { return ctx_; }
 
-private:
+  private:
     soap* ctx_;
 };
 
@@ -50,7 +50,8 @@ std::string WriteXml(soap* ctx, const T& object, const char* tag) {
 inline std::string Bound(const std::string& element) {
     return "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\""
            " xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\""
-           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
            " xmlns:ns1=\"" +
            std::string(soapc::kTargetNamespace) + "\"><SOAP-ENV:Body>" + element +
            "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
@@ -71,7 +72,8 @@ int ReadXml(soap* ctx, const std::string& element, T& object, const char* tag) {
         object.soap_get(ctx, tag, nullptr);
         error = ctx->error;
     }
-    if (!error && (soap_body_end_in(ctx) || soap_envelope_end_in(ctx) || soap_end_recv(ctx))) error = ctx->error;
+    if (!error && (soap_body_end_in(ctx) || soap_envelope_end_in(ctx) || soap_end_recv(ctx)))
+        error = ctx->error;
     ctx->is = nullptr;
     return error;
 }

@@ -1,0 +1,170 @@
+#include "cardgen/card_driver.h"
+
+#include <filesystem>
+
+#include "cardgen/card_renderer.h"
+#include "cardgen/cs_object.h"
+#include "cardgen/cs_random.h"
+#include "cardgen/library_files.h"
+#include "cardgen/question_registry.h"
+#include "platform/files/app_dir.h"
+
+namespace pelgrum {
+
+namespace {
+
+// Removes both page files unless the pages were written completely, so a failed or interrupted
+// card never leaves a partial file behind.
+class PageFilesGuard {
+  public:
+    explicit PageFilesGuard(const GenerationContext& context) : context_(context) {}
+    ~PageFilesGuard() {
+        if (kept_) return;
+        std::error_code ignored;
+        std::filesystem::remove(WidePath(context_.questionPath), ignored);
+        std::filesystem::remove(WidePath(context_.answerPath), ignored);
+    }
+    bool Keep(bool written) {
+        kept_ = written;
+        return written;
+    }
+
+  private:
+    const GenerationContext& context_;
+    bool kept_ = false;
+};
+
+// Cards that the layout cannot divide up, or whose keys the catalogue line does not hold.
+bool IsDegenerate(const CardInfo& card, CardCategory category) {
+    if (card.questionCount < 1 || card.questionCount > kMaxQuestionsPerCard) return true;
+    if (card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size()))
+        return true;
+    return category != CardCategory::kAttention && card.columns < 1;
+}
+
+bool GenerateMathCard(GenerationContext& context, const CardInfo& card) {
+    std::vector<Question> questions;
+    if (!GenerateMathQuestions(context, card, questions)) return false;
+    PageFilesGuard files(context);
+    return files.Keep(ActiveCardRenderer().RenderMathCard(context, card, questions));
+}
+
+bool GenerateStrokeCard(GenerationContext& context, const CardInfo& card) {
+    std::vector<Question> questions;
+    if (!GenerateStrokeQuestions(context, card, questions)) return false;
+    PageFilesGuard files(context);
+    return files.Keep(ActiveCardRenderer().RenderStrokeCard(context, card, questions));
+}
+
+bool GenerateAttentionCard(GenerationContext& context, const CardInfo& card) {
+    context.scale = static_cast<float>(static_cast<double>(kDesignPageWidth) / context.pageWidth);
+    std::vector<AttentionQuestion> questions;
+    if (!GenerateAttentionQuestions(context, card, questions)) return false;
+    std::vector<std::wstring> rulesLines;
+    ReadKeyedSection(context.baseDir, kRulesFile, card.text[2], rulesLines);
+    PageFilesGuard files(context);
+    return files.Keep(ActiveCardRenderer().RenderAttentionCard(context, card, rulesLines, questions));
+}
+
+}  // namespace
+
+CardCategory CardCategoryOf(const std::wstring& cardName) {
+    if (cardName.find(L"小学数学题") != std::wstring::npos) return CardCategory::kMath;
+    if (cardName.find(L"汉字笔画") != std::wstring::npos) return CardCategory::kStrokes;
+    if (cardName.find(L"提高注意力") != std::wstring::npos) return CardCategory::kAttention;
+    return CardCategory::kNone;
+}
+
+bool GenerateTikaCard(const std::wstring& baseDir, const std::wstring& cardName, const CardRequest& request) {
+    ArrayListSelfTest();
+    CSRandom::Reseed();
+    GenerationContext context;
+    LoadTiKaInfor(baseDir);
+    LoadTikaLib(baseDir);
+    LoadConcentrationLib(baseDir);
+    context.baseDir = baseDir;
+    return GenerateCard(cardName, context, request);
+}
+
+bool GenerateCard(const std::wstring& cardName, GenerationContext& context, const CardRequest& request) {
+    auto found = g_cardInfoMap.find(cardName);
+    if (found == g_cardInfoMap.end()) return false;
+    const CardInfo card = found->second;
+    const CardCategory category = CardCategoryOf(cardName);
+    if (category == CardCategory::kNone || request.pageWidth < 1 || request.pageHeight < 1 ||
+        IsDegenerate(card, category))
+        return false;
+    context.drawHeadPicture = request.drawHeadPicture;
+    context.drawBottomPicture = request.drawBottomPicture;
+    context.pageWidth = request.pageWidth;
+    context.pageHeight = request.pageHeight;
+    context.scale = static_cast<float>(static_cast<double>(request.pageWidth) / kDesignPageWidth);
+    context.questionPath = request.questionPath;
+    context.answerPath = request.answerPath;
+    switch (category) {
+        case CardCategory::kMath:
+            return GenerateMathCard(context, card);
+        case CardCategory::kStrokes:
+            return GenerateStrokeCard(context, card);
+        case CardCategory::kAttention:
+            return GenerateAttentionCard(context, card);
+        case CardCategory::kNone:
+            break;
+    }
+    return false;
+}
+
+bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card,
+                           std::vector<Question>& questions) {
+    questions.clear();
+    if (card.questionCount < 1 || card.templateKeys.empty()) return false;
+    const int32_t keyCount = static_cast<int32_t>(card.templateKeys.size());
+    for (int32_t q = 0; q < card.questionCount; ++q) {
+        const std::wstring& key = card.templateKeys[static_cast<size_t>(CSRandom::Next(0, keyCount))];
+        Question question;
+        if (!GenerateQuestion(question, context.baseDir, key, 0)) {
+            questions.clear();
+            return false;
+        }
+        questions.push_back(std::move(question));
+    }
+    return true;
+}
+
+bool GenerateStrokeQuestions(GenerationContext& context, const CardInfo& card,
+                             std::vector<Question>& questions) {
+    questions.clear();
+    if (card.questionCount < 1 || card.templateKeys.empty()) return false;
+    Question all;
+    if (!GenerateQuestion(all, context.baseDir, card.templateKeys.front(), card.questionCount)) return false;
+    // Five elements a character on each side; a question that ran out of characters cannot be cut.
+    const size_t needed = static_cast<size_t>(card.questionCount) * kStrokeElementsPerQuestion;
+    if (all.questionSide.size() < needed || all.answerSide.size() < needed) return false;
+    for (int32_t q = 0; q < card.questionCount; ++q) {
+        const auto first = static_cast<ptrdiff_t>(q) * kStrokeElementsPerQuestion;
+        Question question;
+        question.questionSide.assign(all.questionSide.begin() + first,
+                                     all.questionSide.begin() + first + kStrokeElementsPerQuestion);
+        question.answerSide.assign(all.answerSide.begin() + first,
+                                   all.answerSide.begin() + first + kStrokeElementsPerQuestion);
+        questions.push_back(std::move(question));
+    }
+    return true;
+}
+
+bool GenerateAttentionQuestions(GenerationContext& context, const CardInfo& card,
+                                std::vector<AttentionQuestion>& questions) {
+    questions.clear();
+    if (card.questionCount < 1 || card.templateKeys.empty()) return false;
+    for (int32_t q = 0; q < card.questionCount; ++q) {
+        AttentionQuestion question;
+        if (!GenerateAttentionQuestion(question, card.templateKeys.front(), context.baseDir)) {
+            questions.clear();
+            return false;
+        }
+        questions.push_back(std::move(question));
+    }
+    return true;
+}
+
+}  // namespace pelgrum

@@ -1,0 +1,53 @@
+// The run log: one UTF-16LE file per run, named after its start time, holding thread waits, the
+// service call trace records and a few state lines. Every write holds the log's lock, and a trace
+// record holds it across all its lines, so lines of different threads never interleave.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+class CZtLog {
+public:
+    CZtLog() = default;
+    // Opens at once when the folder is not empty.
+    explicit CZtLog(const std::wstring& folder);
+    virtual ~CZtLog();
+    CZtLog(const CZtLog&) = delete;
+    CZtLog& operator=(const CZtLog&) = delete;
+
+    // Creates the folder when it does not exist yet, then replaces folder/<start time>.log.
+    // A file that cannot be created leaves the log silent for the run.
+    void Open(const std::wstring& folder, const std::wstring& filter);
+    void Close();
+    static std::wstring MakeFileName();
+
+    void WriteLine(const std::wstring& text);
+    // No filter test and no flush: the caller's last line flushes.
+    void AppendLine(const std::wstring& text);
+    // The filter is tested on the prefix alone.
+    void WriteFiltered(const std::wstring& prefix, const std::wstring& text);
+    void WriteIntsFiltered(const std::wstring& text, int number);
+
+    // Held across a whole record; the write operations lock again, which the lock allows.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> HoldRecord() {
+        return std::unique_lock<std::recursive_mutex>(mutex_);
+    }
+
+    std::wstring path() const;
+
+private:
+    bool Passes(const std::wstring& tested) const;
+    void Put(const std::wstring& text, bool flush);
+
+    mutable std::recursive_mutex mutex_;
+    FILE* file_ = nullptr;
+    std::wstring folder_;
+    std::wstring filter_;
+    std::wstring path_;
+};
+
+// The program's run log, opened by start-up on the resource library folder.
+extern CZtLog g_log;
+
+void LogResultText(const std::wstring& prefix, const std::wstring& text);

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "platform/files/app_dir.h"
+#include "platform/files/dir_lister.h"
+#include "platform/files/shell_file_ops.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+TEST(AppDir, ProgramFolderComesFromKvrHome) {
+    TempDir dir;
+    ScopedEnv home("KVR_HOME", dir.path().string());
+    std::wstring out;
+    ASSERT_TRUE(GetAppDir(out));
+    EXPECT_EQ(out, dir.wide());
+    EXPECT_EQ(GetResLibDir(), dir.wide() + L"KVRResLib/");
+}
+
+TEST(ShellFileOps, CreateDirectoriesStopsAtTheLastSeparator) {
+    TempDir dir;
+    EXPECT_TRUE(CreateDirectories(dir.wide() + L"a/b/c"));
+    EXPECT_TRUE(fs::is_directory(dir / "a/b"));
+    EXPECT_FALSE(fs::exists(dir / "a/b/c"));
+    EXPECT_TRUE(CreateDirectories(dir.wide() + L"a/b/c/"));
+    EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
+    WriteFileBytes(dir / "file", "x");
+    EXPECT_FALSE(CreateDirectories(dir.wide() + L"file/sub/"));
+}
+
+TEST(ShellFileOps, DeleteAndRename) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectories(dir.wide() + L"tree/sub/"));
+    WriteFileBytes(dir / "tree/sub/f", "x");
+    EXPECT_TRUE(ShellDeletePath(dir.wide() + L"tree"));
+    EXPECT_FALSE(fs::exists(dir / "tree"));
+    EXPECT_FALSE(ShellDeletePath(dir.wide() + L"tree"));
+
+    WriteFileBytes(dir / "a", "A");
+    WriteFileBytes(dir / "b", "B");
+    EXPECT_FALSE(ShellRenamePath(dir.wide() + L"a", dir.wide() + L"b"));
+    EXPECT_EQ(ReadFileBytes(dir / "b"), "B");
+    EXPECT_TRUE(ShellRenamePath(dir.wide() + L"a", dir.wide() + L"c"));
+    EXPECT_EQ(ReadFileBytes(dir / "c"), "A");
+}
+
+TEST(DirLister, ListsMatchingVisibleEntries) {
+    TempDir dir;
+    WriteFileBytes(dir / "one.txt", "12345");
+    WriteFileBytes(dir / "two.log", "");
+    WriteFileBytes(dir / ".hidden.txt", "");
+    fs::create_directories(dir / "sub.txt/deep");
+    fs::create_directories(dir / ".hiddendir");
+    WriteFileBytes(dir / "sub.txt/inner.txt", "");
+    WriteFileBytes(dir / ".hiddendir/secret.txt", "");
+
+    CDirLister lister(dir.wide(), L"*.txt");
+    EXPECT_EQ(lister.files, std::vector<std::wstring>{dir.wide() + L"one.txt"});
+    EXPECT_EQ(lister.subDirs, std::vector<std::wstring>{dir.wide() + L"sub.txt"});
+    ASSERT_EQ(lister.fileTable.count(L"one.txt"), 1u);
+    EXPECT_EQ(lister.fileTable[L"one.txt"].size, 5u);
+
+    CDirLister deep;
+    deep.recursive = 1;
+    deep.List(dir.wide(), L"*.txt");
+    std::sort(deep.files.begin(), deep.files.end());
+    EXPECT_EQ(deep.files, (std::vector<std::wstring>{dir.wide() + L"one.txt", dir.wide() + L"sub.txt/inner.txt"}));
+    EXPECT_EQ(deep.fileTable.count(L"sub.txt/inner.txt"), 1u);
+
+    CDirLister none(dir.wide() + L"missing", L"*");
+    std::wstring first;
+    EXPECT_FALSE(none.GetFirstFile(first));
+    EXPECT_FALSE(none.GetFirstSubDir(first));
+}

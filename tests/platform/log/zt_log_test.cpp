@@ -1,0 +1,74 @@
+#include "platform/log/zt_log.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/text/text_codec.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string Utf16Line(const std::wstring& text) { return kvr::WideToUtf16LE(text) + std::string("\r\0\n\0", 4); }
+
+TEST(ZtLog, FreshInstallationKeepsItsFirstLog) {
+    TempDir dir;
+    std::wstring folder = dir.wide() + L"KVRResLib/";
+    {
+        CZtLog log(folder);
+        log.WriteLine(L"开始");
+        log.WriteLine(L"");
+        log.WriteIntsFiltered(L"retry:", 3);
+    }
+    std::string expected = "\xFF\xFE" + Utf16Line(L"开始") + Utf16Line(L"") + Utf16Line(L"retry: 3");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "KVRResLib")) {
+        ++files;
+        EXPECT_EQ(entry.path().filename().string().size(), std::string("2026-12-14-05-30-00.log").size());
+        EXPECT_EQ(ReadFileBytes(entry.path()), expected);
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST(ZtLog, FilterTestsThePrefixOnly) {
+    TempDir dir;
+    CZtLog log;
+    log.Open(dir.wide(), L"结果");
+    log.WriteFiltered(L"结果:", L"ok");
+    log.WriteFiltered(L"操作:", L"结果 in text only");
+    log.WriteLine(L"no match");
+    log.WriteLine(L"has 结果");
+    log.Close();
+    log.WriteLine(L"after close is dropped");
+    EXPECT_EQ(ReadFileBytes(std::filesystem::path(kvr::WideToUtf8(log.path()))),
+              "\xFF\xFE" + Utf16Line(L"结果:ok") + Utf16Line(L"has 结果"));
+}
+
+TEST(ZtLog, RecordsOfSeveralThreadsStayTogether) {
+    TempDir dir;
+    CZtLog log(dir.wide());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&log, t] {
+            for (int r = 0; r < 200; ++r) {
+                auto hold = log.HoldRecord();
+                for (int line = 0; line < 4; ++line) log.AppendLine(std::to_wstring(t) + L":" + std::to_wstring(line));
+                log.WriteLine(std::to_wstring(t) + L":end");
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    log.Close();
+    std::wstring text = kvr::Utf16LEToWide(ReadFileBytes(std::filesystem::path(kvr::WideToUtf8(log.path()))).substr(2));
+    std::vector<std::wstring> lines;
+    for (size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 8u * 200u * 5u);
+    for (size_t i = 0; i < lines.size(); i += 5) {
+        std::wstring thread = lines[i].substr(0, lines[i].find(L':'));
+        for (int line = 0; line < 4; ++line) EXPECT_EQ(lines[i + line], thread + L":" + std::to_wstring(line));
+        EXPECT_EQ(lines[i + 4], thread + L":end");
+    }
+}
+
+}  // namespace

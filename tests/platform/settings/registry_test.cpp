@@ -1,0 +1,65 @@
+#include "platform/settings/registry.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    TempDir dir_;
+    ScopedEnv config_{"XDG_CONFIG_HOME", dir_.path().string()};
+};
+
+TEST_F(RegistryTest, FreshUserGetsEveryDefaultAndEditsSurvive) {
+    InitRegistryDefaults();
+    const std::pair<const wchar_t*, const wchar_t*> expected[] = {
+        {L"kvrVersion", L"1 0 3"},          {L"kvrResVersion", L"1 0 0"},
+        {L"kvrUpdate_mh", L"no record"},    {L"kvrUpdate_lk", L"no record"},
+        {L"kvrUpdate_pic", L"no record"},   {L"kvrUpdate_content", L"no record"},
+        {L"kvrUpdate_catagery", L"no record"}, {L"kvrUpdate_hzbh", L"no record"},
+        {L"kvrInstallPath", L"default"},
+    };
+    for (const auto& [name, value] : expected) {
+        std::wstring read;
+        ASSERT_TRUE(ReadRegString(g_regKeyPath, name, read)) << name;
+        EXPECT_EQ(read, value);
+    }
+    ASSERT_TRUE(WriteRegString(g_regKeyPath, L"2 0 0", L"kvrVersion"));
+    InitRegistryDefaults();
+    std::wstring read;
+    ASSERT_TRUE(ReadRegString(g_regKeyPath, L"kvrVersion", read));
+    EXPECT_EQ(read, L"2 0 0");
+}
+
+TEST_F(RegistryTest, LongValuesAreReadWhole) {
+    ASSERT_TRUE(CreateRegKey(g_regKeyPath));
+    std::wstring longList;
+    for (int i = 0; i < 500; ++i) longList += L"字" + std::to_wstring(i) + L",";
+    ASSERT_TRUE(WriteRegString(g_regKeyPath, longList, L"kvrUpdate_lk"));
+    std::wstring read;
+    ASSERT_TRUE(ReadRegString(g_regKeyPath, L"kvrUpdate_lk", read));
+    EXPECT_EQ(read, longList);
+    InitRegistryDefaults();
+    ASSERT_TRUE(ReadRegString(g_regKeyPath, L"kvrUpdate_lk", read));
+    EXPECT_EQ(read, longList);
+}
+
+TEST_F(RegistryTest, MissingKeysAndValues) {
+    std::wstring read = L"keep";
+    EXPECT_FALSE(ReadRegString(L"Software\\none\\", L"x", read));
+    EXPECT_EQ(read, L"keep");
+    // Writing needs an existing key, as the registry does.
+    EXPECT_FALSE(WriteRegString(L"Software\\none\\", L"v", L"x"));
+    ASSERT_TRUE(CreateRegKey(L"Software\\none\\"));
+    EXPECT_FALSE(ReadRegString(L"Software\\none\\", L"x", read));
+    EXPECT_TRUE(WriteRegString(L"Software\\none\\", L"v", L"x"));
+    // Names from outside cannot open sub-keys.
+    ASSERT_TRUE(WriteRegString(L"Software\\none\\", L"u", L"zdy_a/b\\c"));
+    ASSERT_TRUE(ReadRegString(L"Software\\none\\", L"zdy_a/b\\c", read));
+    EXPECT_EQ(read, L"u");
+    EXPECT_FALSE(ReadRegString(L"Software\\none\\zdy_a\\", L"b", read));
+}
+
+}  // namespace
