@@ -5,8 +5,8 @@ Reads data/content/sources/ (lessons, Tang poems, plain texts) and writes, under
 folders.tsv, resources.tsv and texts/<id>.txt (formats: data/content/FORMAT.md). Pinyin comes
 from the npm package pinyin-pro (context-aware, through pinyin.js); a reading written in
 brackets after a character in a source, e.g. 还[huán], overrides it (the hand-checked
-polyphones). Character tables are derived from the lessons: per term, the characters that
-no earlier lesson used, with the reading they have in their lesson.
+polyphones). Character tables are derived from the lessons and poems: per term, the
+characters that no earlier text used, with the reading they have in their text.
 
 Usage: build_content.py [--root REPO] [--npm-dir DIR]   (DIR defaults to REPO/build/npmcache)
 """
@@ -135,21 +135,36 @@ def build(root, npm_dir):
     lessons = parse_blocks(os.path.join(src, "lessons.txt"), 2)
     ann = py.annotate(["\n".join(lines) for _, lines in lessons])
     titles = py.annotate([f[0] for f, _ in lessons])
-    seen = set()
-    tables = {}
+    by_term = {}  # term -> texts of its lessons, then of its poems, for the character tables
     for (fields, _), (plain, readings), (tplain, treadings) in zip(lessons, ann, titles):
         term = fields[1]
         rid = "课文/%s/%s" % (term, tplain)
         resource("课文/" + term, rid, annotated(tplain, treadings), "课文")
         write_text(content, rid, MARKER + annotated(plain, readings))
-        new = []
-        for c, r in zip(plain, readings):
-            if HAN.match(c) and c not in seen and len(new) < TABLE_CHARS_PER_LESSON:
-                seen.add(c)
-                new.append((c, r))
-        for c in plain:
-            seen.add(c)
-        tables.setdefault(term, []).append(new)
+        by_term.setdefault(term, []).append((plain, readings))
+    # Tang poems: the poet's name on the first line
+    poems = parse_blocks(os.path.join(src, "poems.txt"), 3)
+    ann = py.annotate([f[1] + "\n" + "\n".join(lines) for f, lines in poems])
+    titles = py.annotate([f[0] for f, _ in poems])
+    for (fields, _), (plain, readings), (tplain, treadings) in zip(poems, ann, titles):
+        term = fields[2]
+        rid = "唐诗/%s/%s" % (term, tplain)
+        resource("唐诗/" + term, rid, annotated(tplain, treadings), "唐诗")
+        write_text(content, rid, MARKER + annotated(plain, readings))
+        cut = plain.index("\n") + 1  # the poet's name is not part of the table
+        by_term.setdefault(term, []).append((plain[cut:], readings[cut:]))
+
+    # character tables: per term, the characters no earlier text used, in text order
+    seen, tables = set(), {}
+    for term in TERMS:
+        for plain, readings in by_term.get(term, []):
+            new = []
+            for ch, r in zip(plain, readings):
+                if HAN.match(ch) and ch not in seen and len(new) < TABLE_CHARS_PER_LESSON:
+                    seen.add(ch)
+                    new.append((ch, r))
+            seen.update(plain)
+            tables.setdefault(term, []).append(new)
     # a table shows a character's own reading: neutral tones and the tone changes of 一 and
     # 不 are read as the character's dictionary reading
     solo = py.run([], {c for rows in tables.values() for row in rows for c, _ in row})["chars"]
@@ -165,16 +180,6 @@ def build(root, npm_dir):
         lines = ["".join("%s(%s)" % cr for cr in row) for row in tables[term] if row]
         resource("生字表/" + term, rid, term + "生字表", "生字表")
         write_text(content, rid, MARKER + "\n".join(lines))
-
-    # Tang poems: the poet's name on the first line
-    poems = parse_blocks(os.path.join(src, "poems.txt"), 3)
-    ann = py.annotate([f[1] + "\n" + "\n".join(lines) for f, lines in poems])
-    titles = py.annotate([f[0] for f, _ in poems])
-    for (fields, _), (plain, readings), (tplain, treadings) in zip(poems, ann, titles):
-        term = fields[2]
-        rid = "唐诗/%s/%s" % (term, tplain)
-        resource("唐诗/" + term, rid, annotated(tplain, treadings), "唐诗")
-        write_text(content, rid, MARKER + annotated(plain, readings))
 
     folder("自定义生字表")
 
@@ -204,7 +209,7 @@ def build(root, npm_dir):
 
     for cid, title in CARDS:
         resource(cid.rsplit("/", 1)[0], cid, title, "题卡")
-    resource("题卡", "题卡/小学数学题/一年级", "一年级数学题卡集", "题卡集")
+    resource("题卡", "题卡/一年级数学题卡集", "一年级数学题卡集", "题卡集")
 
     # bound books
     books = {

@@ -29,6 +29,8 @@ import glyphconv  # noqa: E402
 import npmdeps  # noqa: E402
 
 LEVEL1 = 3500
+# readings a child meets first where the dictionary's first reading is another one
+PINYIN_OVERRIDES = {"了": "le"}
 HAN = re.compile(r"[\u3400-\u9fff]")
 _data_dir = None
 
@@ -96,6 +98,7 @@ def build(root, npm_dir, jobs):
         f.write(licence)
 
     pinyin = npm_pinyin(npm_dir, [ch for ch, _ in done])
+    pinyin.update({c: p for c, p in PINYIN_OVERRIDES.items() if c in pinyin})
     reslib = os.path.join(root, "data", "reslib")
     os.makedirs(reslib, exist_ok=True)
     with open(os.path.join(reslib, "hzbh.txt"), "w", encoding="utf-8", newline="\n") as f:

@@ -21,9 +21,14 @@ Conversion, per character and face:
    consecutive points is a simple quadrilateral. A quad whose corners, edge midpoints or
    centre leave the outline, or that crosses itself, is narrowed step by step; one that
    cannot be made to fit ends the strip (a new strip starts after it). Samples outside the
-   outline are dropped.
-4. Stroke kinds ("hzbh"): from the median: a sharp turn gives z (折), otherwise the
-   direction start to end gives h (横, 提), s (竖), p (撇) or d (点, 捺).
+   outline are dropped. The median's two ends, and both legs of every turn, are first
+   carried on (into the tips and corners) while they stay 3 units inside the outline; no
+   side of a cross-section reaches further than 0.75 of the run's median width.
+4. Stroke kinds ("hzbh"), a heuristic on the median: a turn of more than 55 degrees
+   between 60-unit chords (near the start only a reversal, near the end a hook of more
+   than 70 degrees) gives z (折, hooks); otherwise the direction from start to end gives
+   h (横, 提), s (竖; p when it sweeps left at its end, d when shorter than 180 units),
+   p (撇) or d (点, 捺). Only the number of kinds matters to the card generator.
 
 Text forms (see data/content/FORMAT.md): an lk entry is "N:(x,y) (x,y) ..."; an mh entry
 is "N:" followed by strips "x y x y ...;". A coordinate text is every entry followed by
@@ -385,18 +390,45 @@ def _pair(sec, scale_l, scale_r):
     return (int(round(a[0])), int(round(a[1]))), (int(round(b[0])), int(round(b[1])))
 
 
+def extend_end(a, b, poly, limit=60.0, step=3.0, margin=3.0):
+    """b moved on along the direction a -> b while it stays well inside the outline: the
+    medians stop short of the stroke's tips."""
+    L = _dist(a, b)
+    if L < 1e-6 or not point_in_polygon(b, poly):
+        return b
+    ux, uy = (b[0] - a[0]) / L, (b[1] - a[1]) / L
+    best, d = b, step
+    while d <= limit:
+        p = (b[0] + ux * d, b[1] + uy * d)
+        if not point_in_polygon(p, poly) or distance_to_polygon(p, poly) < margin:
+            break
+        best = p
+        d += step
+    return best
+
+
 def build_strips(poly, median, tol=1.0):
     """Strips of one stroke: list of lists of integer points in zig-zag order."""
     if len(poly) < 3 or not median:
         return []
     strips = []
-    for run in split_median(median):
-        if len(run) < 2:
-            continue
-        sections = []
-        for p, t in resample(run, SAMPLE_STEP):
-            sec = cross_section(p, t, poly)
-            sections.append(sec)
+    runs = [r for r in split_median(median) if len(r) >= 2]
+    if runs:
+        runs[0][0] = extend_end(runs[0][1], runs[0][0], poly)
+        runs[-1][-1] = extend_end(runs[-1][-2], runs[-1][-1], poly)
+    for k in range(len(runs) - 1):
+        # at a turn both legs run on into the corner, so that its outer part is painted too
+        runs[k][-1] = extend_end(runs[k][-2], runs[k][-1], poly, limit=40.0)
+        runs[k + 1][0] = extend_end(runs[k + 1][1], runs[k + 1][0], poly, limit=40.0)
+    for run in runs:
+        sections = [cross_section(p, t, poly) for p, t in resample(run, SAMPLE_STEP)]
+        # a cross-section may escape along another part of the stroke (into the other leg
+        # of a turn): no side reaches further than the run's typical width
+        widths = sorted(sec[2] + sec[3] for sec in sections if sec is not None)
+        if widths:
+            cap = 0.75 * widths[len(widths) // 2]
+            sections = [None if sec is None else (sec[0], sec[1], min(sec[2], cap), min(sec[3], cap))
+                        for sec in sections]
         cur = []       # pairs (first point, second point) of the strip being built
         for sec in sections:
             if sec is None:
@@ -457,22 +489,53 @@ def strip_quads(strip):
 
 # ---------------------------------------------------------------- stroke kinds
 
+def _point_at(pts, cum, s):
+    for k in range(1, len(pts)):
+        if cum[k] >= s:
+            L = cum[k] - cum[k - 1]
+            t = 0.0 if L == 0 else (s - cum[k - 1]) / L
+            a, b = pts[k - 1], pts[k]
+            return (a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]))
+    return pts[-1]
+
+
 def stroke_kind(median_design):
-    pts = simplify(median_design, 12.0)
-    for k in range(1, len(pts) - 1):
-        a, b, c = pts[k - 1], pts[k], pts[k + 1]
-        v1 = (b[0] - a[0], b[1] - a[1])
-        v2 = (c[0] - b[0], c[1] - b[1])
-        ang = abs(math.degrees(math.atan2(v1[0] * v2[1] - v1[1] * v2[0],
-                                          v1[0] * v2[0] + v1[1] * v2[1])))
-        if ang > 60 and min(_dist(a, b), _dist(b, c)) >= 15:
-            return "z"
+    """h 横/提, s 竖, p 撇, d 点/捺, z 折 (turns and hooks), from the stroke's median.
+    A turn is measured between chords of up to 40 units before and after each point, so
+    that rounded corners count; near the start only a reversal counts (a pen's entry
+    flick is no turn), near the end a hook of more than 70 degrees counts."""
+    pts = [median_design[0]]
+    for p in median_design[1:]:
+        if _dist(p, pts[-1]) > 1e-6:
+            pts.append(p)
+    cum = [0.0]
+    for k in range(1, len(pts)):
+        cum.append(cum[-1] + _dist(pts[k - 1], pts[k]))
+    total = cum[-1]
+    if total > 0:
+        s = 12.0
+        while s < total - 8.0:
+            a = _point_at(pts, cum, s - min(60.0, s))
+            b = _point_at(pts, cum, s)
+            c = _point_at(pts, cum, s + min(60.0, total - s))
+            v1 = (b[0] - a[0], b[1] - a[1])
+            v2 = (c[0] - b[0], c[1] - b[1])
+            ang = abs(math.degrees(math.atan2(v1[0] * v2[1] - v1[1] * v2[0],
+                                              v1[0] * v2[0] + v1[1] * v2[1])))
+            need = 110.0 if s < max(0.25 * total, 50.0) else (70.0 if s > 0.8 * total else 55.0)
+            if ang > need:
+                return "z"
+            s += 4.0
     dx = pts[-1][0] - pts[0][0]
     dy = pts[-1][1] - pts[0][1]
     if dx > 0 and dy < 0.4 * dx:
         return "h"
     if dy > 0 and abs(dx) < 0.35 * dy:
-        return "s"
+        if total < 180.0:
+            return "d"  # a short upright stroke is a dot
+        tail = _point_at(pts, cum, 0.7 * total)
+        tx, ty = pts[-1][0] - tail[0], pts[-1][1] - tail[1]
+        return "p" if tx < 0 and -tx > 0.6 * abs(ty) else "s"  # 竖撇 sweeps left at its end
     if dx < 0:
         return "p"
     return "d"

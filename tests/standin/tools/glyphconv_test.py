@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.join(ROOT, "standin", "tools"))
 import glyphconv as g  # noqa: E402
 
 FIXTURES = os.path.join(HERE, "fixtures")
-CHARS = {"一": 1, "十": 2, "人": 2, "家": 10, "矗": 24}
+CHARS = {"一": 1, "十": 2, "人": 2, "口": 3, "水": 4, "家": 10, "矗": 24}
 
 
 def load(ch):
@@ -146,7 +146,7 @@ class ConverterTest(unittest.TestCase):
                             if g.point_in_polygon((x, y), poly):
                                 inside += 1
                                 covered += any(g.point_in_polygon((x, y), q) for q in quads)
-                self.assertGreater(covered / inside, 0.7)
+                self.assertGreater(covered / inside, 0.8)
 
     def test_strips_run_in_stroke_order_from_start_to_end(self):
         data = load("十")
@@ -187,10 +187,11 @@ class ConverterTest(unittest.TestCase):
             g.face_transform("宋体")
 
     def test_stroke_kinds(self):
-        cases = {"一": ["h"], "十": ["h", "s"], "人": ["p", "d"]}
+        # 横 h, 竖 s, 撇 p, 点 and 捺 d, turns and hooks z
+        cases = {"一": "h", "十": "hs", "人": "pd", "口": "szh", "水": "zzpd", "家": "ddzhpzpppd"}
         for ch, want in cases.items():
             _, _, kinds = g.convert_char(load(ch), "楷体")
-            self.assertEqual(kinds, want, ch)
+            self.assertEqual("".join(kinds), want, ch)
 
     def test_record_round_trip(self):
         data = load("家")
