@@ -166,6 +166,8 @@ bool AccountStore::Open(const std::filesystem::path& file, HashStrength strength
         return false;
     }
     strength_ = strength;
+    sqlite3_close(db_);
+    db_ = nullptr;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -253,6 +255,18 @@ int AccountStore::UserId(const std::string& name) {
     return query.Bind(1, name).Step() ? static_cast<int>(query.Int(0)) : 0;
 }
 
+std::string AccountStore::UserRecords(const char* sql, const std::string& name) {
+    std::lock_guard guard(lock_);
+    Statement query(db_, sql);
+    return query.Bind(1, UserId(name)).Records();
+}
+
+int AccountStore::UserNumber(const char* sql, const std::string& name) {
+    std::lock_guard guard(lock_);
+    Statement query(db_, sql);
+    return query.Bind(1, name).Step() ? static_cast<int>(query.Int(0)) : 0;
+}
+
 int AccountStore::CheckLogin(const std::string& name, const std::string& password) {
     if (!Fits(password, kMaxPassword)) return 0;
     int id = 0;
@@ -298,17 +312,9 @@ int AccountStore::UpdatePassword(const std::string& name, const std::string& old
     return update.Bind(1, hash).Bind(2, name).Run() && sqlite3_changes(db_) == 1 ? 1 : 0;
 }
 
-int AccountStore::GetPoints(const std::string& name) {
-    std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT points FROM users WHERE name=?1");
-    return query.Bind(1, name).Step() ? static_cast<int>(query.Int(0)) : 0;
-}
+int AccountStore::GetPoints(const std::string& name) { return UserNumber("SELECT points FROM users WHERE name=?1", name); }
 
-int AccountStore::GetJifen(const std::string& name) {
-    std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT jifen FROM users WHERE name=?1");
-    return query.Bind(1, name).Step() ? static_cast<int>(query.Int(0)) : 0;
-}
+int AccountStore::GetJifen(const std::string& name) { return UserNumber("SELECT jifen FROM users WHERE name=?1", name); }
 
 int AccountStore::ChargePoint(const std::string& name, const std::string& code) {
     std::lock_guard guard(lock_);
@@ -332,9 +338,7 @@ int AccountStore::ChargePoint(const std::string& name, const std::string& code) 
 }
 
 std::string AccountStore::ChargeHistory(const std::string& name) {
-    std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT code_shown, amount, jifen, points, at FROM recharges WHERE user_id=?1 ORDER BY id");
-    return query.Bind(1, UserId(name)).Records();
+    return UserRecords("SELECT code_shown, amount, jifen, points, at FROM recharges WHERE user_id=?1 ORDER BY id", name);
 }
 
 int AccountStore::ExchangeJifen(const std::string& name, int jifen, int points, const std::string& scale) {
@@ -357,22 +361,16 @@ int AccountStore::ExchangeJifen(const std::string& name, int jifen, int points, 
 }
 
 std::string AccountStore::ExchangeHistory(const std::string& name) {
-    std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT jifen, points, at FROM exchanges WHERE user_id=?1 ORDER BY id");
-    return query.Bind(1, UserId(name)).Records();
+    return UserRecords("SELECT jifen, points, at FROM exchanges WHERE user_id=?1 ORDER BY id", name);
 }
 
 std::string AccountStore::InvitationHistory(const std::string& name) {
-    std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT reg_jifen, reg_points, charge_jifen, charge_points FROM invitations "
-                         "WHERE user_id=?1 ORDER BY id");
-    return query.Bind(1, UserId(name)).Records();
+    return UserRecords("SELECT reg_jifen, reg_points, charge_jifen, charge_points FROM invitations "
+                         "WHERE user_id=?1 ORDER BY id", name);
 }
 
 std::string AccountStore::PendingReward(const std::string& name) {
-    std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT reward_id, info FROM rewards WHERE user_id=?1 AND claimed=0 ORDER BY id LIMIT 1");
-    return query.Bind(1, UserId(name)).Records();
+    return UserRecords("SELECT reward_id, info FROM rewards WHERE user_id=?1 AND claimed=0 ORDER BY id LIMIT 1", name);
 }
 
 int AccountStore::ClaimReward(const std::string& name, const std::string& rewardId) {
@@ -390,9 +388,7 @@ int AccountStore::ClaimReward(const std::string& name, const std::string& reward
 }
 
 std::string AccountStore::OtherExchanges(const std::string& name) {
-    std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT kind, jifen, points, at FROM ledger WHERE user_id=?1 ORDER BY id");
-    return query.Bind(1, UserId(name)).Records();
+    return UserRecords("SELECT kind, jifen, points, at FROM ledger WHERE user_id=?1 ORDER BY id", name);
 }
 
 int AccountStore::SaveUsageLog(const std::string& name, const std::string& type, const std::string& content) {
@@ -403,9 +399,7 @@ int AccountStore::SaveUsageLog(const std::string& name, const std::string& type,
 }
 
 int AccountStore::CountUsageLogs(const std::string& name) {
-    std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT COUNT(*) FROM usage_log WHERE user_name=?1");
-    return query.Bind(1, name).Step() ? static_cast<int>(query.Int(0)) : 0;
+    return UserNumber("SELECT COUNT(*) FROM usage_log WHERE user_name=?1", name);
 }
 
 int AccountStore::WritePrintLog(const PrintLogEntry& entry) {

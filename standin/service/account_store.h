@@ -93,6 +93,10 @@ public:
 
 private:
     int UserId(const std::string& name);
+    // The rows of a query on ?1 = the user's id, as a record text.
+    std::string UserRecords(const char* sql, const std::string& name);
+    // The first column of a query on ?1 = the user's name, 0 when there is no row.
+    int UserNumber(const char* sql, const std::string& name);
     std::string HashPassword(const std::string& password);
 
     std::mutex lock_;

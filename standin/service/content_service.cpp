@@ -14,7 +14,7 @@
 namespace kvr::standin {
 namespace {
 
-constexpr int kWorkers = 8;
+constexpr int kWorkers = 16;
 // A peer that sends nothing for this long loses its connection.
 constexpr int kSocketTimeoutSeconds = 10;
 constexpr const char* kPagesPrefix = "/kelvaronWS/pages/";
@@ -44,6 +44,10 @@ ContentService::ContentService(ServiceConfig config, std::unique_ptr<WireCodec> 
 ContentService::~ContentService() { Stop(); }
 
 bool ContentService::Start(int port, std::string& error) {
+    if (logic_ || stopping_) {
+        error = "the service was started before; make a new one";
+        return false;
+    }
     if (!store_.Open(config_.database, config_.hashStrength, error) || !store_.SeedIfEmpty(config_, error) ||
         !content_.Load(config_.contentDir, error)) {
         return false;
@@ -182,6 +186,7 @@ CallOutcome ContentService::Decide(const ServiceRequest& request, const std::str
         outcome.kind = CallOutcome::Kind::Drop;
         return outcome;
     }
+    // Without a script, as after a delay, the service answers as it would.
     switch (script ? script->kind : ScriptKind::Delay) {
         case ScriptKind::Value:
             outcome.answer = script->value;

@@ -9,6 +9,7 @@
 
 #include "tests/standin/service/raw_http.h"
 #include "tests/standin/service/temp_dir.h"
+#include "tests/standin/service/test_config.h"
 
 namespace kvr::standin {
 namespace {
@@ -46,13 +47,7 @@ public:
 class ContentServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ServiceConfig config;
-        config.hashStrength = HashStrength::Min;
-        config.database = dir_.path() / "service.db";
-        config.contentDir = std::filesystem::path(KVR_TEST_FIXTURES) / "data" / "content";
-        config.demoPassword = "secret99";
-        config.demoPoints = 7;
-        service_ = std::make_unique<ContentService>(config, std::make_unique<PlainCodec>(),
+        service_ = std::make_unique<ContentService>(TestConfig(dir_.path()), std::make_unique<PlainCodec>(),
                                                     [this](const std::string& line) {
                                                         std::lock_guard guard(logLock_);
                                                         log_ += line + "\n";
@@ -75,7 +70,7 @@ TEST_F(ContentServiceTest, ServesTheEndpointOnLoopbackAndRefusesOtherPaths) {
     const std::string answer = Soap("GetPoint\nname=demo");
     EXPECT_EQ(HttpStatus(answer), 200);
     EXPECT_NE(answer.find("Connection: close"), std::string::npos);
-    EXPECT_EQ(HttpBody(answer), "1:7");
+    EXPECT_EQ(HttpBody(answer), "1:30");
 
     struct Case {
         std::string request;
@@ -90,6 +85,35 @@ TEST_F(ContentServiceTest, ServesTheEndpointOnLoopbackAndRefusesOtherPaths) {
         {"GET /kelvaronWS/pages/../folders.tsv HTTP/1.1\r\n\r\n", 404},
     };
     for (const auto& c : cases) EXPECT_EQ(HttpStatus(RawExchange(service_->Port(), c.request)), c.status) << c.request;
+}
+
+TEST_F(ContentServiceTest, StartsOnceAndKeepsItsAccountsForTheNextService) {
+    std::string error;
+    EXPECT_FALSE(service_->Start(0, error));
+    Soap("ChargePoint\nname=demo\ncode=" + std::string(kTestCode));
+    service_->Stop();
+    EXPECT_FALSE(service_->Start(0, error));
+
+    ContentService next(TestConfig(dir_.path()), std::make_unique<PlainCodec>());
+    ASSERT_TRUE(next.Start(0, error)) << error;
+    EXPECT_EQ(HttpBody(HttpPost(next.Port(), kServicePath, "GetPoint\nname=demo")), "1:130");
+}
+
+TEST_F(ContentServiceTest, BrokenRequestsEndTheirConnectionAndNothingElse) {
+    const std::string cases[] = {
+        "",
+        "POST",
+        "\x01\x02\x03\r\n\r\n",
+        "POST /kelvaronWS/service.asmx HTTP/1.1\r\nContent-Length: 100\r\n\r\nGetPoint\n",
+        "POST /kelvaronWS/service.asmx HTTP/1.1\r\nContent-Length: -5\r\n\r\n",
+        std::string(70000, 'A'),
+    };
+    for (const auto& request : cases) {
+        const int port = service_->Port();
+        const int status = HttpStatus(RawExchange(port, request));
+        EXPECT_TRUE(status == 0 || (status >= 400 && status < 500)) << status;
+    }
+    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:30");
 }
 
 TEST_F(ContentServiceTest, UnreadableRequestsAndUnservedOperationsGetFaults) {
@@ -121,7 +145,7 @@ TEST_F(ContentServiceTest, ScriptedAnswersReplaceTheServicesOwn) {
         {Script::Of(ScriptKind::WrongElement), 200, "scripted 4"},
         {Script::Of(ScriptKind::MissingResult), 200, "scripted 5"},
         {Script::Of(ScriptKind::EmptyResult), 200, "scripted 6"},
-        {shortDelay, 200, "1:7"},
+        {shortDelay, 200, "1:30"},
     };
     for (const auto& c : cases) {
         service_->Control().SetScript("GetPoint", c.script);
@@ -130,7 +154,7 @@ TEST_F(ContentServiceTest, ScriptedAnswersReplaceTheServicesOwn) {
         EXPECT_EQ(HttpBody(answer).rfind(c.bodyStart, 0), 0u) << HttpBody(answer);
     }
     service_->Control().ClearScripts();
-    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:7");
+    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:30");
 }
 
 TEST_F(ContentServiceTest, CloseAfterHeadersSendsLessThanTheHeaderPromises) {
@@ -145,7 +169,7 @@ TEST_F(ContentServiceTest, FailingTheFirstCallsThenAnsweringCountsAndCapturesEve
     service_->Control().SetScript("GetPoint", Script::Of(ScriptKind::HttpError, 2));
     EXPECT_EQ(HttpStatus(Soap("GetPoint\nname=demo")), 500);
     EXPECT_EQ(HttpStatus(Soap("GetPoint\nname=demo")), 500);
-    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:7");
+    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:30");
     EXPECT_EQ(service_->Control().CallCount("GetPoint"), 3);
     EXPECT_EQ(service_->Control().TotalCalls(), 3);
     const auto captured = service_->Control().Captured("GetPoint");
@@ -156,12 +180,12 @@ TEST_F(ContentServiceTest, FailingTheFirstCallsThenAnsweringCountsAndCapturesEve
 
 TEST_F(ContentServiceTest, TheLogNamesOperationsButNoSecret) {
     Soap("CheckLogin\nname=demo\npw=secret99");
-    Soap("ChargePoint\nname=demo\ncode=ABCD1234EFGH5678");
+    Soap(std::string("ChargePoint\nname=demo\ncode=") + kTestCode);
     std::lock_guard guard(logLock_);
     EXPECT_NE(log_.find("CheckLogin: ok"), std::string::npos) << log_;
     EXPECT_NE(log_.find("ChargePoint: ok"), std::string::npos) << log_;
     EXPECT_EQ(log_.find("secret99"), std::string::npos);
-    EXPECT_EQ(log_.find("ABCD1234EFGH5678"), std::string::npos);
+    EXPECT_EQ(log_.find(kTestCode), std::string::npos);
     EXPECT_EQ(log_.find("demo"), std::string::npos);
 }
 
@@ -175,7 +199,7 @@ TEST_F(ContentServiceTest, DelayedCallsDoNotHoldUpOthersAndStopEndsThem) {
     }
     while (service_->Control().CallCount("GetJifen") < 4) std::this_thread::yield();
     // Four connections wait in their delay; another one is still answered.
-    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:7");
+    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:30");
     service_->Stop();
     for (auto& f : stalled) EXPECT_EQ(f.get(), "");
 }

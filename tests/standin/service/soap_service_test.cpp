@@ -8,6 +8,7 @@
 #include "tests/standin/service/raw_http.h"
 #include "tests/standin/service/stub_client.h"
 #include "tests/standin/service/temp_dir.h"
+#include "tests/standin/service/test_config.h"
 
 namespace kvr::standin {
 namespace {
@@ -15,24 +16,7 @@ namespace {
 class SoapServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ServiceConfig config;
-        config.hashStrength = HashStrength::Min;
-        config.database = dir_.path() / "service.db";
-        config.contentDir = std::filesystem::path(KVR_TEST_FIXTURES) / "data" / "content";
-        config.demoPassword = "secret99";
-        config.demoPoints = 30;
-        config.demoJifen = 120;
-        config.demoInvitationCode = "YQ7";
-        config.demoRewardId = "R1";
-        config.demoRewardInfo = "三等奖";
-        config.demoInvitations = {{"小红", 100, 10, 50, 5}};
-        config.rechargeCodes = {{"ABCD1234EFGH5678", 100, 10, 20}};
-        config.jifenPointScale = "10:100;50:450;";
-        config.rules = "规则一\n规则二";
-        config.yaoQingRule = "邀请规则";
-        config.yaoQingLink = "http://127.0.0.1/r?yq=";
-        config.rewardContent = "开奖信息";
-        service_ = std::make_unique<ContentService>(config, MakeSoapCodec());
+        service_ = std::make_unique<ContentService>(TestConfig(dir_.path()), MakeSoapCodec());
         std::string error;
         ASSERT_TRUE(service_->Start(0, error)) << error;
         client_ = std::make_unique<StubClient>(service_->Address());
@@ -137,10 +121,10 @@ TEST_F(SoapServiceTest, AccountOperationsKeepBalancesAndSecrets) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(U(r.GetUserInfoResult), "王\tw@x.y\t北京\t100000\t123\t\tYQ7");
     });
-    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W("ABCD1234EFGH5678")}), [](int, const _ns1__ChargePointResponse& r) {
+    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W(kTestCode)}), [](int, const _ns1__ChargePointResponse& r) {
         EXPECT_EQ(r.ChargePointResult, 1);
     });
-    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W("ABCD1234EFGH5678")}), [](int, const _ns1__ChargePointResponse& r) {
+    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W(kTestCode)}), [](int, const _ns1__ChargePointResponse& r) {
         EXPECT_EQ(r.ChargePointResult, -2);
     });
     c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W("0000000000000000")}), [](int, const _ns1__ChargePointResponse& r) {
@@ -152,7 +136,7 @@ TEST_F(SoapServiceTest, AccountOperationsKeepBalancesAndSecrets) {
     c.Call(Req<_ns1__GetPoint>({c.W("demo")}), [](int, const _ns1__GetPointResponse& r) { EXPECT_EQ(r.GetPointResult, 130); });
     c.Call(Req<_ns1__GetJifen>({c.W("demo")}), [](int, const _ns1__GetJifenResponse& r) { EXPECT_EQ(r.GetJifenResult, 140); });
     c.Call(Req<_ns1__GetJifenPointScale>({}), [](int, const _ns1__GetJifenPointScaleResponse& r) {
-        EXPECT_EQ(U(r.GetJifenPointScaleResult), "10:100;50:450;");
+        EXPECT_EQ(U(r.GetJifenPointScaleResult), "10:100;50:450;12:120;");
     });
     c.Call(Req<_ns1__ExchangeJifenPoint>({c.W("demo"), 450, 50}), [](int, const _ns1__ExchangeJifenPointResponse& r) {
         EXPECT_EQ(r.ExchangeJifenPointResult, 0);
@@ -254,8 +238,8 @@ TEST_F(SoapServiceTest, ScriptedFailuresReachTheStubsAsTheirStatusCodes) {
         {"version mismatch", fault(FaultCode::VersionMismatch), 39},
         {"other fault", fault(FaultCode::Other), 12},
         {"HTTP 404", http(404), 404},
-        {"HTTP 500", http(500), 500, false},
-        {"SOAP 1.1", Script::Of(ScriptKind::Soap11Envelope), 39, false},
+        {"HTTP 500", http(500), 500},
+        {"SOAP 1.1", Script::Of(ScriptKind::Soap11Envelope), 39},
         {"wrong element", Script::Of(ScriptKind::WrongElement), 3},
         {"close after headers", Script::Of(ScriptKind::CloseAfterHeaders), -1, false},
     };
@@ -289,10 +273,7 @@ TEST_F(SoapServiceTest, ScriptedFailuresReachTheStubsAsTheirStatusCodes) {
 }
 
 TEST_F(SoapServiceTest, ScriptedEnvelopesAndPagesOnTheWire) {
-    const std::string request =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
-        "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://127.0.0.1/kelvaronWS/\">"
-        "<SOAP-ENV:Body><ns1:GetPoint><ns1:name>demo</ns1:name></ns1:GetPoint></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const std::string request = Soap12Envelope("<ns1:GetPoint><ns1:name>demo</ns1:name></ns1:GetPoint>");
     struct Case {
         ScriptKind kind;
         int status;
@@ -359,10 +340,7 @@ TEST_F(SoapServiceTest, ManyCallersAreServedAtOnce) {
 }
 
 TEST_F(SoapServiceTest, AnOperationTheServiceDoesNotOfferGetsAFault) {
-    const std::string envelope =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
-        "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://127.0.0.1/kelvaronWS/\">"
-        "<SOAP-ENV:Body><ns1:GetJfPaiHang><ns1:num>3</ns1:num></ns1:GetJfPaiHang></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const std::string envelope = Soap12Envelope("<ns1:GetJfPaiHang><ns1:num>3</ns1:num></ns1:GetJfPaiHang>");
     const std::string answer = HttpPost(service_->Port(), kServicePath, envelope);
     EXPECT_EQ(HttpStatus(answer), 500);
     EXPECT_NE(answer.find("SOAP-ENV:Receiver"), std::string::npos);
