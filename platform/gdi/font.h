@@ -29,6 +29,8 @@ inline constexpr size_t LF_FACESIZE = 32;  // the face field holds 31 characters
 // Font heights beyond this many pixels are measured and drawn as this many.
 inline constexpr int32_t kMaxFontHeight = 16384;
 
+// Width, escapement, orientation and the precision fields are carried (and written to metafiles)
+// but not applied when measuring or drawing.
 struct LogFont {
     int32_t height = 0;  // > 0 cell height, < 0 character (em) height, 0 a default of 12 pixels
     int32_t width = 0;

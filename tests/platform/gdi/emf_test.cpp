@@ -96,6 +96,29 @@ TEST(EmfTest, PlayedBackOntoRecordingGivesTheSameCalls) {
     }
 }
 
+// Other readers apply the raster operation of lines to text and fills too, so the writer puts
+// R2_COPYPEN back before them.
+TEST(EmfTest, TextAndFillsFollowingAnInvertedLineAreWrittenAsCopies) {
+    FixedMetrics metrics;
+    EmfDC writer(kFrame, Reference(), &metrics);
+    writer.SetROP2(R2_NOT);
+    writer.MoveTo(0, 0);
+    writer.LineTo(10, 10);
+    writer.TextOut(0, 20, L"字");
+    writer.FillRect(RECT{0, 40, 5, 45}, 0);
+    const std::vector<uint8_t>& bytes = writer.Finish();
+    emf::ByteReader r(bytes);
+    uint32_t rop2 = R2_COPYPEN;
+    std::vector<uint32_t> ropAt;  // the raster operation in force at each text or fill record
+    for (size_t at = emf::kHeaderSize; at + 8 <= bytes.size(); at += r.U32(at + 4)) {
+        const uint32_t type = r.U32(at);
+        if (type == emf::EMR_SETROP2) rop2 = r.U32(at + 8);
+        if (type == emf::EMR_EXTTEXTOUTW || type == emf::EMR_FILLRGN) ropAt.push_back(rop2);
+        if (type == emf::EMR_EOF) break;
+    }
+    EXPECT_EQ(ropAt, (std::vector<uint32_t>{R2_COPYPEN, R2_COPYPEN}));
+}
+
 TEST(EmfTest, HeaderCarriesBoundsFrameAndReferenceDevice) {
     FixedMetrics metrics;
     std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromBytes(WriteSample(metrics));
@@ -295,10 +318,11 @@ TEST(EmfTest, FixtureFilesLoadAndPlay) {
         const char* name;
         size_t calls;
     } cases[] = {{"title_line.emf", 4}, {"sample_page.emf", 12}, {"foreign_records.emf", 5}};
+    const char* root = std::getenv("KVR_TEST_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
     FixedMetrics metrics;
     for (const auto& c : cases) {
-        const std::string path =
-            std::string(std::getenv("KVR_TEST_SOURCE_DIR")) + "/tests/platform/gdi/fixtures/emf/" + c.name;
+        const std::string path = std::string(root) + "/tests/platform/gdi/fixtures/emf/" + c.name;
         std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromFile(Utf8ToWide(path));
         ASSERT_NE(emf, nullptr) << c.name;
         RecordingDC dc(Reference(), &metrics);
