@@ -21,8 +21,9 @@
 
 class SessionTest : public ::testing::Test {
 protected:
-    // Glyph records ("char TAB lk TAB mh", entries joined by "|") the service answers for "楷体".
-    virtual std::string KaitiGlyphs() const { return "天\t0:(1,2) (3,4)|1:(7,8) (9,10)\t0:1 2 3 4 5 6 7 8;|1:9 10 11 12 13 14 15 16;\n"; }
+    // Glyph records ("char TAB lk TAB mh", entries joined by "|") the service answers for "楷体"; it
+    // reads its ".txt.gz" file through zlib, which takes plain text as well.
+    static std::string KaitiGlyphs() { return "天\t0:(1,2) (3,4)|1:(7,8) (9,10)\t0:1 2 3 4 5 6 7 8;|1:9 10 11 12 13 14 15 16;\n"; }
 
     void SetUp() override {
         namespace fs = std::filesystem;
@@ -32,7 +33,7 @@ protected:
         fs::create_directories(data / "glyphs");
         fs::copy(source / "content", data / "content", fs::copy_options::recursive);
         fs::copy(source / "reslib", data / "reslib", fs::copy_options::recursive);
-        WriteFileBytes(data / "glyphs" / "kaiti.txt", KaitiGlyphs());
+        WriteFileBytes(data / "glyphs" / "kaiti.txt.gz", KaitiGlyphs());
 
         kvr::standin::ServiceConfig config;
         config.hashStrength = kvr::standin::HashStrength::Min;

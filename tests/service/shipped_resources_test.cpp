@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/text_codec.h"
+
 #include "service/local_cache.h"
 #include "service/res_lib.h"
 #include "tests/service/res_test_home.h"
@@ -34,6 +36,24 @@ TEST(ShippedResources, AreInstalledOnceAndSurviveAReload) {
     std::wstring text;
     EXPECT_TRUE(reloaded.GetText(kResHzpy, L"了", text));
     EXPECT_EQ(text, L"le");
+}
+
+TEST(ShippedResources, TheProgramsOwnFilesInstallWhole) {
+    ResTestHome home;
+    KVRResLib lib(home.LibDir());
+    const std::filesystem::path dir = std::filesystem::path(KVR_SOURCE_DIR) / "data/reslib";
+    for (const wchar_t* name : {kResHzbh, kResHzpy}) {
+        const ShippedInstallResult result =
+            InstallShippedResource(lib, name, dir / (kvr::WideToUtf8(name) + ".txt"));
+        EXPECT_TRUE(result.read);
+        EXPECT_GE(result.stored, 3500);
+        EXPECT_EQ(result.skipped, 0);
+    }
+    std::wstring text;
+    EXPECT_TRUE(lib.GetText(kResHzpy, L"中", text));
+    EXPECT_EQ(text, L"zhōng");
+    EXPECT_TRUE(lib.GetText(kResHzbh, L"赢", text));
+    EXPECT_EQ(text.size(), 17u * 2 - 1) << "seventeen stroke letters separated by spaces";
 }
 
 TEST(ShippedResources, MissingFilesAndUnknownResourcesInstallNothing) {
