@@ -304,6 +304,42 @@ TEST_F(SessionTest, ACardTheGeneratorCannotMakeComesFromTheServiceWithoutPrompt)
     EXPECT_TRUE(session_->Proxy()->interactive);
 }
 
+TEST_F(SessionTest, ACardTheGeneratorMakesNeverReachesTheService) {
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(fs::path(KVR_SOURCE_DIR) / "data/lib", home_ / "lib");
+    const std::wstring card = L"小学数学题-一年级-20以内进位加法";
+    // Without "TMP" the files cannot be written: the service is asked (and knows no such card).
+    std::wstring text;
+    EXPECT_EQ(session_->GetTikaAndAnswerWithHeadBottom(card, text), 0);
+    const int asked = Calls("getTikaAndAnswerFns");
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(script_->Count(), 0u);
+
+    fs::create_directories(home_ / "TMP");
+    EXPECT_EQ(session_->GetTikaAndAnswerWithHeadBottom(card, text), 1);
+    EXPECT_TRUE(IsLocalCardFile(text.substr(0, text.find(L'\n'))));
+    EXPECT_EQ(Calls("getTikaAndAnswerFns"), asked);
+}
+
+TEST_F(SessionTest, OutlinesFetchedFromTheServiceReachTheGeneratorLabelled) {
+    SetGlyphFontFaceSource([] { return std::wstring(L"仿宋"); });
+    ASSERT_EQ(session_->FetchCoords(L"赢", kResLk), 1);  // the view's face has no data here
+    SetGlyphFontFaceSource(nullptr);
+    ASSERT_EQ(session_->FetchCoords(L"赢", kResLk), 1);
+    SetCardLookupLibrary(lib_.get());
+    const std::wstring request = L"赢";
+    std::wstring reply;
+    const bool found = LookupGlyphCoordsCallback(&request, &reply);
+    SetCardLookupLibrary(nullptr);
+    ASSERT_TRUE(found);
+    std::wstring expected = L"#赢#";
+    for (int i = 0; i < 12; ++i) {
+        const std::wstring x = std::to_wstring(100 + 50 * i);
+        expected += std::to_wstring(i % 10) + L":(" + x + L",100) (" + x + L",700) (" + std::to_wstring(120 + 50 * i) + L",700)";
+    }
+    EXPECT_EQ(reply, expected);
+}
+
 TEST_F(SessionTest, PicturesAreDecodedAndCachedPicturesNeverAskTheService) {
     QImage drawn(3, 2, QImage::Format_RGB32);
     drawn.fill(Qt::red);
