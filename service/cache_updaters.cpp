@@ -10,10 +10,13 @@
 
 namespace {
 
-ServiceProxy* ProxyOf(ProxyCell* cell) { return cell != nullptr ? cell->proxy : nullptr; }
+ServiceProxy* ProxyOf(ProxyCell* cell) {
+    return cell != nullptr ? cell->proxy : nullptr;
+}
 
 // Stores the text when the call succeeded and the key may be cached; passes the result on.
-int StoreText(int result, ZtResLib& lib, const wchar_t* resName, const std::wstring& key, const std::wstring& text) {
+int StoreText(int result, ZtResLib& lib, const wchar_t* resName, const std::wstring& key,
+              const std::wstring& text) {
     if (result == kCallSucceeded && IsCacheableKey(resName, key)) lib.PutText(resName, key, text);
     return result;
 }
@@ -28,7 +31,8 @@ int WithProxy(ProxyCell* cell, Call call) {
 }  // namespace
 
 std::wstring StripPrefix(const std::wstring& text, const std::wstring& prefix) {
-    if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0) return text.substr(prefix.size());
+    if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0)
+        return text.substr(prefix.size());
     return text;
 }
 
@@ -51,7 +55,8 @@ int Refresh_GetWebUrl(ProxyCell* cell, ZtResLib& lib, const std::wstring& key, s
 int Refresh_GetMultipleWebUrl(ProxyCell* cell, ZtResLib& lib, const std::wstring& request,
                               std::vector<std::wstring>& list) {
     list.clear();
-    const int result = WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetMultipleWebUrl(p, request, list); });
+    const int result =
+        WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetMultipleWebUrl(p, request, list); });
     if (result != kCallSucceeded) return result;
     const std::wstring characters = StripPrefix(request, kMultiplePrefix);
     // An answer shorter than the request stores what it has; the session re-reads every character.
@@ -64,13 +69,15 @@ int Refresh_GetMultipleWebUrl(ProxyCell* cell, ZtResLib& lib, const std::wstring
 
 int Refresh_GetNextOptions(ProxyCell* cell, ZtResLib& lib, const std::wstring& option, std::wstring& out) {
     out.clear();
-    const int result = WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetNextOptions(p, option, out); });
+    const int result =
+        WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetNextOptions(p, option, out); });
     return StoreText(result, lib, kResCatagery, NextOptionsKey(option), out);
 }
 
 int Refresh_GetResources(ProxyCell* cell, ZtResLib& lib, const std::wstring& resource, std::wstring& out) {
     out.clear();
-    const int result = WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetResources(resource, p, out); });
+    const int result =
+        WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetResources(resource, p, out); });
     return StoreText(result, lib, kResCatagery, ResourcesKey(resource), out);
 }
 
@@ -83,7 +90,8 @@ int Refresh_GetContent(ProxyCell* cell, ZtResLib& lib, const std::wstring& id, s
 int Refresh_GetPageMargin(ProxyCell* cell, ZtResLib& lib, const std::wstring& id, const std::wstring& kind,
                           std::wstring& out) {
     out.clear();
-    const int result = WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetPageMargin(kind, id, p, out); });
+    const int result =
+        WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetPageMargin(kind, id, p, out); });
     return StoreText(result, lib, kResContent, PageMarginKey(id, kind), out);
 }
 
@@ -93,7 +101,8 @@ int Refresh_GetJpg(ProxyCell* cell, ZtResLib& lib, const std::wstring& fileName,
     length = 0;
     unsigned char* answer = nullptr;
     int count = 0;
-    const int result = WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetJpg(p, answer, count, fileName); });
+    const int result =
+        WithProxy(cell, [&](ServiceProxy* p) { return Remote_GetJpg(p, answer, count, fileName); });
     if (result != kCallSucceeded || answer == nullptr || count < 0) {
         std::free(answer);
         return result == kCallSucceeded ? kCallFailed : result;
@@ -118,8 +127,8 @@ int Refresh_GetTitleType(ProxyCell* cell, ZtResLib& lib, const std::wstring& key
     return StoreText(result, lib, kResContent, TitleTypeKey(key), out);
 }
 
-int Refresh_GetCoords(ProxyCell* cell, ZtResLib& lib, const std::wstring& characters, const std::wstring& resName,
-                      const std::wstring& fontFace) {
+int Refresh_GetCoords(ProxyCell* cell, ZtResLib& lib, const std::wstring& characters,
+                      const std::wstring& resName, const std::wstring& fontFace) {
     std::wstring answer;
     const int result = WithProxy(cell, [&](ServiceProxy* p) {
         return resName == kResLk ? Remote_GetCoordsByWS(characters, p, answer)

@@ -41,8 +41,8 @@ int Refresh_GetImgDpi(ProxyCell* cell, ZtResLib& lib, const std::wstring& id, st
 int Refresh_GetTitleType(ProxyCell* cell, ZtResLib& lib, const std::wstring& key, std::wstring& out);
 // Asks for the characters' coordinates in resource "lk" or "mh" and stores one entry per character
 // under the given font face.
-int Refresh_GetCoords(ProxyCell* cell, ZtResLib& lib, const std::wstring& characters, const std::wstring& resName,
-                      const std::wstring& fontFace);
+int Refresh_GetCoords(ProxyCell* cell, ZtResLib& lib, const std::wstring& characters,
+                      const std::wstring& resName, const std::wstring& fontFace);
 
 // Stores a coordinate answer ("chars#" then "c#text#" per character with data): every requested
 // character first with an empty text, then each text under its character.

@@ -27,7 +27,8 @@ std::wstring PlainName(const std::wstring& displayName) {
 
 }  // namespace
 
-GlyphCoordPlan PlanGlyphCoordFetch(const std::wstring& displayName, const std::wstring& characters, bool twoRows) {
+GlyphCoordPlan PlanGlyphCoordFetch(const std::wstring& displayName, const std::wstring& characters,
+                                   bool twoRows) {
     GlyphCoordPlan plan;
     plan.title = L"获取“" + PlainName(displayName) + L"”";
     plan.twoRows = twoRows;
@@ -45,7 +46,8 @@ int ExecuteGlyphCoordStep(ServiceSession& session, const std::wstring& character
     return session.FetchCoords(characters, kResLk) == 1 ? 1 : 0;
 }
 
-int RunGlyphStepsInOrder(const GlyphCoordPlan& plan, const std::function<std::unique_ptr<ServiceSession>()>& makeSession) {
+int RunGlyphStepsInOrder(const GlyphCoordPlan& plan,
+                         const std::function<std::unique_ptr<ServiceSession>()>& makeSession) {
     for (const GlyphCoordStep& step : plan.steps) {
         const std::unique_ptr<ServiceSession> session = makeSession();
         if (!session || ExecuteGlyphCoordStep(*session, step.characters) != 1) return 0;
@@ -59,8 +61,8 @@ GlyphStepRunner SetGlyphStepRunner(GlyphStepRunner runner) {
     return runner;
 }
 
-int FetchGlyphCoords(QWidget* parent, const std::wstring& displayName, const std::wstring& characters, int segment,
-                     bool twoRows) {
+int FetchGlyphCoords(QWidget* parent, const std::wstring& displayName, const std::wstring& characters,
+                     int segment, bool twoRows) {
     if (characters.empty()) return 1;
     const GlyphCoordPlan plan = PlanGlyphCoordFetch(displayName, characters, twoRows);
     GlyphStepRunner runner;

@@ -27,14 +27,16 @@ struct GlyphCoordPlan {
 };
 
 // The text's distinct characters in ascending order, six to a step.
-GlyphCoordPlan PlanGlyphCoordFetch(const std::wstring& displayName, const std::wstring& characters, bool twoRows);
+GlyphCoordPlan PlanGlyphCoordFetch(const std::wstring& displayName, const std::wstring& characters,
+                                   bool twoRows);
 
 // One step's work on its own session: "mh" for the group and, when that succeeded, "lk".
 int ExecuteGlyphCoordStep(ServiceSession& session, const std::wstring& characters);
 
 // Runs the steps in order, each on a session of its own from makeSession, stopping at the first that
 // fails; 1 when all succeeded.
-int RunGlyphStepsInOrder(const GlyphCoordPlan& plan, const std::function<std::unique_ptr<ServiceSession>()>& makeSession);
+int RunGlyphStepsInOrder(const GlyphCoordPlan& plan,
+                         const std::function<std::unique_ptr<ServiceSession>()>& makeSession);
 
 // Runs a plan's steps (parent window or none, plan, parent progress segment); 1 when all succeeded.
 using GlyphStepRunner = std::function<int(QWidget* parent, const GlyphCoordPlan& plan, int segment)>;
@@ -43,5 +45,5 @@ using GlyphStepRunner = std::function<int(QWidget* parent, const GlyphCoordPlan&
 GlyphStepRunner SetGlyphStepRunner(GlyphStepRunner runner);
 
 // 1 when every step succeeded or there was nothing to fetch, else 0.
-int FetchGlyphCoords(QWidget* parent, const std::wstring& displayName, const std::wstring& characters, int segment,
-                     bool twoRows);
+int FetchGlyphCoords(QWidget* parent, const std::wstring& displayName, const std::wstring& characters,
+                     int segment, bool twoRows);

@@ -50,9 +50,13 @@ LocalCardMaker::LocalCardMaker(std::wstring folder)
       headSpec_(folder_ + L"/lib/pictureFile/head.wmf\n" + kCardHeadScale),
       bottomSpec_(folder_ + L"/lib/pictureFile/bottom.wmf\n" + kCardBottomScale) {}
 
-int LastCardFileNumber() { return g_cardFileCounter.load(); }
+int LastCardFileNumber() {
+    return g_cardFileCounter.load();
+}
 
-int TakeCardFileNumber() { return ++g_cardFileCounter; }
+int TakeCardFileNumber() {
+    return ++g_cardFileCounter;
+}
 
 std::wstring CardQuestionPath(const std::wstring& folder, int n) {
     return folder + L"/TMP/localTmpTika_" + std::to_wstring(n) + L".wmf";
@@ -69,7 +73,8 @@ bool IsLocalCardFile(const std::wstring& path) {
     if (path.size() <= tmp.size() || path.compare(0, tmp.size(), tmp) != 0) return false;
     const std::wstring name = path.substr(tmp.size());
     static const std::wstring kEnd = L".wmf";
-    if (name.size() <= kEnd.size() || name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0) return false;
+    if (name.size() <= kEnd.size() || name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+        return false;
     for (const wchar_t* start : {L"localTmpTika_", L"localTmpAns_"}) {
         const std::wstring prefix = start;
         if (name.compare(0, prefix.size(), prefix) == 0)
@@ -85,14 +90,15 @@ bool LocalCardMaker::MakeCard(const std::wstring& cardId, std::wstring& cardText
     const std::wstring question = CardQuestionPath(folder_, n);
     const std::wstring answer = CardAnswerPath(folder_, n);
     const std::wstring cardName = L"$" + cardId;
-    if (!GenerateTika(&folder_, &cardName, &question, kCardWidth, kCardHeight, &answer, kCardWidth, kCardHeight, true,
-                      true, true))
+    if (!GenerateTika(&folder_, &cardName, &question, kCardWidth, kCardHeight, &answer, kCardWidth,
+                      kCardHeight, true, true, true))
         return false;
     cardText = question + L"\n" + answer + L"\n" + headSpec_ + L"\n" + bottomSpec_;
     return true;
 }
 
-int Local_GetTikaAndAnswerWithHeadBottom(LocalCardMaker* maker, const std::wstring& cardId, std::wstring& cardText) {
+int Local_GetTikaAndAnswerWithHeadBottom(LocalCardMaker* maker, const std::wstring& cardId,
+                                         std::wstring& cardText) {
     CallTrace trace(L"Local_GetTikaAndAnswerWithHeadBottom");
     trace.AddParam(L"id", cardId);
     trace.resultText = &cardText;
@@ -108,7 +114,9 @@ std::wstring CallLibGetContent(LocalCardMaker* maker, const std::wstring& conten
     return text;
 }
 
-void SetCardLookupLibrary(ZtResLib* lib) { g_lookupLib.store(lib); }
+void SetCardLookupLibrary(ZtResLib* lib) {
+    g_lookupLib.store(lib);
+}
 
 bool LookupStrokesCallback(const std::wstring* request, std::wstring* reply) {
     if (reply == nullptr) return false;

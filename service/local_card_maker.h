@@ -16,7 +16,7 @@ inline constexpr wchar_t kCardHeadScale[] = L"0.0856353591160221";
 inline constexpr wchar_t kCardBottomScale[] = L"0.0743034055727554";
 
 class LocalCardMaker {
-public:
+  public:
     // folder: the program folder without its trailing "/" (empty when it cannot be found).
     LocalCardMaker();
     explicit LocalCardMaker(std::wstring folder);
@@ -32,7 +32,7 @@ public:
     const std::wstring& HeadSpec() const { return headSpec_; }
     const std::wstring& BottomSpec() const { return bottomSpec_; }
 
-private:
+  private:
     std::wstring folder_;
     std::wstring headSpec_;
     std::wstring bottomSpec_;
@@ -51,7 +51,8 @@ std::wstring CardAnswerPath(const std::wstring& folder, int n);
 bool IsLocalCardFile(const std::wstring& path);
 
 // Registers the lookups and makes the card; 1 on success with the card text, else 0.
-int Local_GetTikaAndAnswerWithHeadBottom(LocalCardMaker* maker, const std::wstring& cardId, std::wstring& cardText);
+int Local_GetTikaAndAnswerWithHeadBottom(LocalCardMaker* maker, const std::wstring& cardId,
+                                         std::wstring& cardText);
 // The generator's text of a locally made content id (arithmetic drills, idiom fill-ins).
 std::wstring CallLibGetContent(LocalCardMaker* maker, const std::wstring& contentId);
 

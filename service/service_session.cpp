@@ -17,7 +17,9 @@
 namespace {
 
 // Copies a value the cache or the service produced into a getter's output.
-void Assign(std::wstring& to, std::wstring& from) { to = std::move(from); }
+void Assign(std::wstring& to, std::wstring& from) {
+    to = std::move(from);
+}
 
 struct Bytes {
     std::unique_ptr<unsigned char[]> data;
@@ -103,7 +105,8 @@ int ServiceSession::GetMultipleWebUrl(const std::wstring& request, std::vector<s
         SilentProxy silent(proxy_.get());
         Refresh_GetMultipleWebUrl(cell_.get(), lib_, kMultiplePrefix + outOfDate, answer);
     }
-    if (!missing.empty() && Refresh_GetMultipleWebUrl(cell_.get(), lib_, kMultiplePrefix + missing, answer) != 1)
+    if (!missing.empty() &&
+        Refresh_GetMultipleWebUrl(cell_.get(), lib_, kMultiplePrefix + missing, answer) != 1)
         return 0;
     list.clear();
     std::wstring value;
@@ -135,9 +138,8 @@ int ServiceSession::GetContent(const std::wstring& id, bool split, std::wstring&
     const int result = LocalFirst(
         out,
         [&](std::wstring& v) {
-            return Local_GetContent(lib_, id, v, [maker](const std::wstring& local) {
-                return CallLibGetContent(maker, local);
-            });
+            return Local_GetContent(
+                lib_, id, v, [maker](const std::wstring& local) { return CallLibGetContent(maker, local); });
         },
         [&](std::wstring& v) { return Refresh_GetContent(cell_.get(), lib_, id, v); });
     if (result == 1 && split) {
@@ -148,7 +150,8 @@ int ServiceSession::GetContent(const std::wstring& id, bool split, std::wstring&
     return result;
 }
 
-int ServiceSession::GetPageMargin(const std::wstring& id, const std::wstring& kind, std::vector<int>& margins) {
+int ServiceSession::GetPageMargin(const std::wstring& id, const std::wstring& kind,
+                                  std::vector<int>& margins) {
     std::wstring text;
     const int result = LocalFirst(
         text, [&](std::wstring& v) { return Local_GetPageMargin(lib_, id, v, kind); },
@@ -160,7 +163,8 @@ int ServiceSession::GetPageMargin(const std::wstring& id, const std::wstring& ki
     return result;
 }
 
-int ServiceSession::GetJpg(const std::wstring& fileName, std::unique_ptr<unsigned char[]>& bytes, size_t& length) {
+int ServiceSession::GetJpg(const std::wstring& fileName, std::unique_ptr<unsigned char[]>& bytes,
+                           size_t& length) {
     Bytes out;
     const int result = LocalFirst(
         out, [&](Bytes& v) { return Local_GetJpg(lib_, fileName, v.length, v.data); },
@@ -259,12 +263,15 @@ int LoadCachedImage(ZtResLib& lib, const std::wstring& fileName, QImage& picture
 int ReadCachedPic(ZtResLib& lib, const std::wstring& fileName, std::unique_ptr<unsigned char[]>& bytes,
                   size_t& length) {
     // Only the program's own card files are read from disk; any other name stays inside the library.
-    bytes = IsLocalCardFile(fileName) ? ReadWholeFile(fileName, length) : lib.GetData(kResPic, fileName, length);
+    bytes =
+        IsLocalCardFile(fileName) ? ReadWholeFile(fileName, length) : lib.GetData(kResPic, fileName, length);
     if (!bytes) length = 0;
     return bytes ? 1 : 0;
 }
 
-bool IsCachedPicOutOfDate(ZtResLib& lib, const std::wstring& fileName) { return lib.IsOutOfDate(kResPic, fileName); }
+bool IsCachedPicOutOfDate(ZtResLib& lib, const std::wstring& fileName) {
+    return lib.IsOutOfDate(kResPic, fileName);
+}
 
 void StoreCachedPic(ZtResLib& lib, const std::wstring& fileName, const unsigned char* bytes, size_t length) {
     if (bytes != nullptr && IsCacheableKey(kResPic, fileName)) lib.PutData(kResPic, fileName, bytes, length);

@@ -19,7 +19,7 @@ class SoapPool;
 class ZtResLib;
 
 class ServiceSession {
-public:
+  public:
     // On the program's pool and library.
     ServiceSession();
     ServiceSession(SoapPool& pool, ZtResLib& lib);
@@ -40,7 +40,8 @@ public:
     int GetNextOptions(const std::wstring& option, std::wstring& out);
     int GetResources(const std::wstring& resource, std::wstring& out);
     // With split, out becomes the characters and annotations one text per character.
-    int GetContent(const std::wstring& id, bool split, std::wstring& out, std::vector<std::wstring>& annotations);
+    int GetContent(const std::wstring& id, bool split, std::wstring& out,
+                   std::vector<std::wstring>& annotations);
     int GetPageMargin(const std::wstring& id, const std::wstring& kind, std::vector<int>& margins);
     // bytes: a new buffer the caller owns, null on failure.
     int GetJpg(const std::wstring& fileName, std::unique_ptr<unsigned char[]>& bytes, size_t& length);
@@ -54,7 +55,7 @@ public:
     // GetJpg decoded into the picture; 1 when it was fetched (the picture may still be null).
     int GetJpgImage(const std::wstring& fileName, QImage& picture);
 
-private:
+  private:
     // The answer under the rule: fresh from the cache, out of date refreshed silently with the
     // stale copy as fallback, missing from the service.
     template <class Value, class Read, class Refresh>
@@ -72,13 +73,13 @@ ServiceSession& InfoSession();
 
 // Clears the proxy's interactive flag for its lifetime and restores it as it was.
 class SilentProxy {
-public:
+  public:
     explicit SilentProxy(ServiceProxy* proxy);
     ~SilentProxy();
     SilentProxy(const SilentProxy&) = delete;
     SilentProxy& operator=(const SilentProxy&) = delete;
 
-private:
+  private:
     ServiceProxy* proxy_;
     bool was_ = true;
 };

@@ -102,9 +102,9 @@ TEST(CoordinateAnswers, AreStoredOnePieceAfterTheOther) {
         {L"天地#天#T#地#D", {{L'天', L"T"}, {L'地', L"D"}}},  // last "#" missing
         {L"天地#", {{L'天', L""}, {L'地', L""}}},
         {L"天地", {{L'天', L""}, {L'地', L""}}},
-        {L"天地#天地#X#", {{L'天', L""}, {L'地', L"X"}}},       // several characters name the last
-        {L"天#天#A##B#", {{L'天', L"B"}}},                       // an empty name keeps the one before
-        {L"天#地#X#", {{L'天', L""}, {L'地', L"X"}}},            // answered but not asked: stored too
+        {L"天地#天地#X#", {{L'天', L""}, {L'地', L"X"}}},  // several characters name the last
+        {L"天#天#A##B#", {{L'天', L"B"}}},                 // an empty name keeps the one before
+        {L"天#地#X#", {{L'天', L""}, {L'地', L"X"}}},      // answered but not asked: stored too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(kvr::WideToUtf8(c.answer));

@@ -28,7 +28,8 @@ TEST(GlyphCoordPlan, GroupsDistinctCharactersBySixInAscendingOrder) {
 
 TEST_F(SessionTest, AnEmptyTextSucceedsWithoutRunningSteps) {
     int runs = 0;
-    const GlyphStepRunner previous = SetGlyphStepRunner([&](QWidget*, const GlyphCoordPlan&, int) { return ++runs, 1; });
+    const GlyphStepRunner previous =
+        SetGlyphStepRunner([&](QWidget*, const GlyphCoordPlan&, int) { return ++runs, 1; });
     EXPECT_EQ(FetchGlyphCoords(nullptr, L"x", L"", -1, true), 1);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(FetchGlyphCoords(nullptr, L"x", L"天", -1, true), 1);

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class CardMakerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directory_symlink(fs::path(KVR_SOURCE_DIR) / "data/lib", home_.dir / "lib");
         fs::create_directories(home_.dir / "TMP");
@@ -40,7 +40,8 @@ std::wstring StoredOutline(int strokes) {
     std::wstring text;
     for (int i = 0; i < strokes; ++i) {
         const std::wstring x = std::to_wstring(100 + i * 40);
-        text += std::to_wstring(i) + L":(" + x + L",100) (" + x + L",600) (" + std::to_wstring(130 + i * 40) + L",600)\r\n";
+        text += std::to_wstring(i) + L":(" + x + L",100) (" + x + L",600) (" + std::to_wstring(130 + i * 40) +
+                L",600)\r\n";
     }
     return text;
 }
@@ -59,12 +60,12 @@ TEST_F(CardMakerTest, TheMakerNamesItsFilesUnderTheProgramFoldersTmp) {
         bool local;
     };
     const Case cases[] = {
-        {tmp + L"localTmpTika_1.wmf", true},        {tmp + L"localTmpAns_27.wmf", true},
-        {tmp + L"localTmpTika_01.wmf", false},      {tmp + L"localTmpTika_.wmf", false},
-        {tmp + L"localTmpTika_1.emf", false},       {tmp + L"localTmpPic_1.wmf", false},
-        {tmp + L"../localTmpTika_1.wmf", false},    {tmp + L"x/localTmpTika_1.wmf", false},
-        {L"/etc/TMP/localTmpTika_1.wmf", false},    {L"localTmpTika_1.wmf", false},
-        {tmp + L"localTmpTika_1a.wmf", false},      {tmp + L"localTmpAns_99999999999.wmf", false},
+        {tmp + L"localTmpTika_1.wmf", true},     {tmp + L"localTmpAns_27.wmf", true},
+        {tmp + L"localTmpTika_01.wmf", false},   {tmp + L"localTmpTika_.wmf", false},
+        {tmp + L"localTmpTika_1.emf", false},    {tmp + L"localTmpPic_1.wmf", false},
+        {tmp + L"../localTmpTika_1.wmf", false}, {tmp + L"x/localTmpTika_1.wmf", false},
+        {L"/etc/TMP/localTmpTika_1.wmf", false}, {L"localTmpTika_1.wmf", false},
+        {tmp + L"localTmpTika_1a.wmf", false},   {tmp + L"localTmpAns_99999999999.wmf", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsLocalCardFile(c.path), c.local) << kvr::WideToUtf8(c.path);
 }
@@ -158,12 +159,14 @@ TEST_F(CardMakerTest, GlyphLookupHandsTheLabelledOutlineOfTheKaitiFace) {
     const std::wstring request = L"赢";
     std::wstring reply;
     ASSERT_TRUE(LookupGlyphCoordsCallback(&request, &reply));
-    ASSERT_EQ(reply.rfind(L"#赢#0:(100,100) (100,600) (130,600)1:(140,100)", 0), 0u) << kvr::WideToUtf8(reply);
+    ASSERT_EQ(reply.rfind(L"#赢#0:(100,100) (100,600) (130,600)1:(140,100)", 0), 0u)
+        << kvr::WideToUtf8(reply);
     // The generator's split: from after each ":" to two characters before the next.
     std::vector<std::wstring> strokes;
     for (size_t colon = reply.find(L':'); colon != std::wstring::npos;) {
         const size_t next = reply.find(L':', colon + 1);
-        strokes.push_back(next == std::wstring::npos ? reply.substr(colon + 1) : reply.substr(colon + 1, next - colon - 2));
+        strokes.push_back(next == std::wstring::npos ? reply.substr(colon + 1)
+                                                     : reply.substr(colon + 1, next - colon - 2));
         colon = next;
     }
     ASSERT_EQ(strokes.size(), 17u);
@@ -208,7 +211,8 @@ TEST_F(CardMakerTest, AStrokeCardDrawsTheStoredOutlinesOfManyStrokes) {
     const int stored = polygonsOfCard();
     EXPECT_GT(builtIn, 0);
     EXPECT_GT(stored, builtIn);
-    EXPECT_EQ((stored - builtIn) % 15, 0) << "each glyph draws 17 strokes instead of 2: " << builtIn << " " << stored;
+    EXPECT_EQ((stored - builtIn) % 15, 0)
+        << "each glyph draws 17 strokes instead of 2: " << builtIn << " " << stored;
 }
 
 TEST(LabelledOutline, ReadsEveryStoredForm) {
@@ -223,7 +227,8 @@ TEST(LabelledOutline, ReadsEveryStoredForm) {
         {L"(1,2", L"#人#0:"},
         {L"", L""},
     };
-    for (const Case& c : cases) EXPECT_EQ(LabelledOutline(L'人', c.stored), c.labelled) << kvr::WideToUtf8(c.stored);
+    for (const Case& c : cases)
+        EXPECT_EQ(LabelledOutline(L'人', c.stored), c.labelled) << kvr::WideToUtf8(c.stored);
 }
 
 TEST(TmpFolder, IsResetToAnEmptyFolder) {
@@ -253,6 +258,8 @@ TEST(ReadWholeFile, GivesTheBytesOrNothing) {
     EXPECT_EQ(ReadWholeFile(dir.wide(), length), nullptr) << "a folder";
 }
 
-TEST(LibContent, IsEmptyWithoutAMaker) { EXPECT_EQ(CallLibGetContent(nullptr, L"算术练习题"), L""); }
+TEST(LibContent, IsEmptyWithoutAMaker) {
+    EXPECT_EQ(CallLibGetContent(nullptr, L"算术练习题"), L"");
+}
 
 }  // namespace

@@ -37,14 +37,14 @@ struct GetterCase {
 std::vector<GetterCase> GetterCases() {
     return {
         {"GetWebUrl", "GetWebUrl", kResContent, L"GetWebUrl_helpInfo",
-         [](ServiceSession& s, std::wstring& out) { return s.GetWebUrl(L"helpInfo", out); }, L"*webPage/help.htm",
-         L"old.htm", L"old.htm"},
+         [](ServiceSession& s, std::wstring& out) { return s.GetWebUrl(L"helpInfo", out); },
+         L"*webPage/help.htm", L"old.htm", L"old.htm"},
         {"GetNextOptions", "getNextOptions", kResCatagery, L"GetNextOptions_一年级",
-         [](ServiceSession& s, std::wstring& out) { return s.GetNextOptions(L"一年级", out); }, L"上册\n下册", L"旧",
-         L"旧"},
+         [](ServiceSession& s, std::wstring& out) { return s.GetNextOptions(L"一年级", out); }, L"上册\n下册",
+         L"旧", L"旧"},
         {"GetResources", "getResources", kResCatagery, L"GetResources_一年级",
-         [](ServiceSession& s, std::wstring& out) { return s.GetResources(L"一年级", out); }, L"图片/猫.jpg#\t#猫#\t#jpg",
-         L"旧#\t#旧#\t#jpg", L"旧#\t#旧#\t#jpg"},
+         [](ServiceSession& s, std::wstring& out) { return s.GetResources(L"一年级", out); },
+         L"图片/猫.jpg#\t#猫#\t#jpg", L"旧#\t#旧#\t#jpg", L"旧#\t#旧#\t#jpg"},
         {"GetContent", "getContent", kResContent, L"GetContent_课文/春天",
          [](ServiceSession& s, std::wstring& out) {
              std::vector<std::wstring> notes;
@@ -90,7 +90,8 @@ std::vector<GetterCase> GetterCases() {
 void PutStale(ZtResLib& lib, const GetterCase& c) {
     if (std::wstring(c.resName) == kResPic) {
         const std::string bytes(c.staleStored.begin(), c.staleStored.end());
-        ASSERT_TRUE(lib.PutData(c.resName, c.key, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        ASSERT_TRUE(lib.PutData(c.resName, c.key, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                bytes.size()));
     } else {
         ASSERT_TRUE(lib.PutText(c.resName, c.key, c.staleStored));
     }
@@ -103,7 +104,8 @@ TEST_F(SessionTest, EveryGetterFollowsTheLocalFirstRule) {
         SCOPED_TRACE(c.name);
         if (c.freshOutput.empty())
             c.freshOutput = BytesText(reinterpret_cast<const unsigned char*>(picture.data()), picture.size());
-        if (!c.freshOutput.empty() && c.freshOutput[0] == L'*') c.freshOutput = lib_->GetRootDir() + c.freshOutput.substr(1);
+        if (!c.freshOutput.empty() && c.freshOutput[0] == L'*')
+            c.freshOutput = lib_->GetRootDir() + c.freshOutput.substr(1);
         Control().ClearScripts();
         const int before = Calls(c.operation);
         std::wstring out;
@@ -335,7 +337,8 @@ TEST_F(SessionTest, OutlinesFetchedFromTheServiceReachTheGeneratorLabelled) {
     std::wstring expected = L"#赢#";
     for (int i = 0; i < 12; ++i) {
         const std::wstring x = std::to_wstring(100 + 50 * i);
-        expected += std::to_wstring(i % 10) + L":(" + x + L",100) (" + x + L",700) (" + std::to_wstring(120 + 50 * i) + L",700)";
+        expected += std::to_wstring(i % 10) + L":(" + x + L",100) (" + x + L",700) (" +
+                    std::to_wstring(120 + 50 * i) + L",700)";
     }
     EXPECT_EQ(reply, expected);
 }
@@ -343,7 +346,8 @@ TEST_F(SessionTest, OutlinesFetchedFromTheServiceReachTheGeneratorLabelled) {
 TEST_F(SessionTest, PicturesAreDecodedAndCachedPicturesNeverAskTheService) {
     QImage drawn(3, 2, QImage::Format_RGB32);
     drawn.fill(Qt::red);
-    ASSERT_TRUE(drawn.save(QString::fromStdString((home_ / "servicedata/content/files/home.jpg").string()), "PNG"));
+    ASSERT_TRUE(
+        drawn.save(QString::fromStdString((home_ / "servicedata/content/files/home.jpg").string()), "PNG"));
     QImage picture;
     EXPECT_EQ(session_->GetJpgImage(L"home.jpg", picture), 1);
     EXPECT_EQ(picture.size(), QSize(3, 2));

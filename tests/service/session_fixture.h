@@ -20,7 +20,7 @@
 #include "tests/support/temp_dir.h"
 
 class SessionTest : public ::testing::Test {
-protected:
+  protected:
     // Glyph records ("char TAB lk TAB mh", entries joined by "|") the service answers for "楷体"; it
     // reads its ".txt.gz" file through zlib, which takes plain text as well.
     static std::string KaitiGlyphs() {
@@ -28,10 +28,12 @@ protected:
         std::string many;
         for (int i = 0; i < 12; ++i) {
             const std::string x = std::to_string(100 + 50 * i);
-            many += (i ? "|" : "") + std::to_string(i) + ":(" + x + ",100) (" + x + ",700) (" + std::to_string(120 + 50 * i) + ",700)";
+            many += (i ? "|" : "") + std::to_string(i) + ":(" + x + ",100) (" + x + ",700) (" +
+                    std::to_string(120 + 50 * i) + ",700)";
         }
         return "天\t0:(1,2) (3,4)|1:(7,8) (9,10)\t0:1 2 3 4 5 6 7 8;|1:9 10 11 12 13 14 15 16;\n"
-               "赢\t" + many + "\t0:1 2 3 4 5 6 7 8;\n";
+               "赢\t" +
+               many + "\t0:1 2 3 4 5 6 7 8;\n";
     }
 
     void SetUp() override {
