@@ -13,6 +13,7 @@ packages=(
   libfontconfig-dev
   xvfb xauth
   python3
+  python3-pil
 )
 missing=()
 for p in "${packages[@]}"; do
