@@ -7,6 +7,7 @@
 #include "cardgen/cs_random.h"
 #include "cardgen/library_files.h"
 #include "cardgen/question_registry.h"
+#include "platform/files/app_dir.h"
 
 namespace pelgrum {
 
@@ -15,20 +16,20 @@ namespace {
 // Removes both page files unless the pages were written completely, so a failed or interrupted
 // card never leaves a partial file behind.
 class PageFilesGuard {
-public:
+  public:
     explicit PageFilesGuard(const GenerationContext& context) : context_(context) {}
     ~PageFilesGuard() {
         if (kept_) return;
         std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(context_.questionPath), ignored);
-        std::filesystem::remove(std::filesystem::path(context_.answerPath), ignored);
+        std::filesystem::remove(WidePath(context_.questionPath), ignored);
+        std::filesystem::remove(WidePath(context_.answerPath), ignored);
     }
     bool Keep(bool written) {
         kept_ = written;
         return written;
     }
 
-private:
+  private:
     const GenerationContext& context_;
     bool kept_ = false;
 };
@@ -36,7 +37,8 @@ private:
 // Cards that the layout cannot divide up, or whose keys the catalogue line does not hold.
 bool IsDegenerate(const CardInfo& card, CardCategory category) {
     if (card.questionCount < 1 || card.questionCount > kMaxQuestionsPerCard) return true;
-    if (card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size())) return true;
+    if (card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size()))
+        return true;
     return category != CardCategory::kAttention && card.columns < 1;
 }
 
@@ -112,7 +114,8 @@ bool GenerateCard(const std::wstring& cardName, GenerationContext& context, cons
     return false;
 }
 
-bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card, std::vector<Question>& questions) {
+bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card,
+                           std::vector<Question>& questions) {
     questions.clear();
     if (card.questionCount < 1 || card.templateKeys.empty()) return false;
     const int32_t keyCount = static_cast<int32_t>(card.templateKeys.size());
@@ -128,7 +131,8 @@ bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card, std
     return true;
 }
 
-bool GenerateStrokeQuestions(GenerationContext& context, const CardInfo& card, std::vector<Question>& questions) {
+bool GenerateStrokeQuestions(GenerationContext& context, const CardInfo& card,
+                             std::vector<Question>& questions) {
     questions.clear();
     if (card.questionCount < 1 || card.templateKeys.empty()) return false;
     Question all;

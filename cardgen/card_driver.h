@@ -49,8 +49,10 @@ CardCategory CardCategoryOf(const std::wstring& cardName);
 bool GenerateTikaCard(const std::wstring& baseDir, const std::wstring& cardName, const CardRequest& request);
 bool GenerateCard(const std::wstring& cardName, GenerationContext& context, const CardRequest& request);
 
-bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card, std::vector<Question>& questions);
-bool GenerateStrokeQuestions(GenerationContext& context, const CardInfo& card, std::vector<Question>& questions);
+bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card,
+                           std::vector<Question>& questions);
+bool GenerateStrokeQuestions(GenerationContext& context, const CardInfo& card,
+                             std::vector<Question>& questions);
 bool GenerateAttentionQuestions(GenerationContext& context, const CardInfo& card,
                                 std::vector<AttentionQuestion>& questions);
 

@@ -12,10 +12,16 @@ CardRenderer*& ActiveSlot() {
 
 }  // namespace
 
-CardRenderer& ActiveCardRenderer() { return *ActiveSlot(); }
+CardRenderer& ActiveCardRenderer() {
+    return *ActiveSlot();
+}
 
-ScopedCardRenderer::ScopedCardRenderer(CardRenderer& renderer) : saved_(ActiveSlot()) { ActiveSlot() = &renderer; }
+ScopedCardRenderer::ScopedCardRenderer(CardRenderer& renderer) : saved_(ActiveSlot()) {
+    ActiveSlot() = &renderer;
+}
 
-ScopedCardRenderer::~ScopedCardRenderer() { ActiveSlot() = saved_; }
+ScopedCardRenderer::~ScopedCardRenderer() {
+    ActiveSlot() = saved_;
+}
 
 }  // namespace pelgrum

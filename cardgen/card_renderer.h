@@ -14,7 +14,7 @@ namespace pelgrum {
 struct GenerationContext;
 
 class CardRenderer {
-public:
+  public:
     virtual ~CardRenderer() = default;
     // Each returns false when a page could not be drawn or written; the driver then removes both
     // files. Errors may also leave as exceptions; the driver cleans up the same way.
@@ -33,13 +33,13 @@ CardRenderer& ActiveCardRenderer();
 
 // Swaps the renderer for the lifetime of the object (tests); the renderer stays the caller's.
 class ScopedCardRenderer {
-public:
+  public:
     explicit ScopedCardRenderer(CardRenderer& renderer);
     ~ScopedCardRenderer();
     ScopedCardRenderer(const ScopedCardRenderer&) = delete;
     ScopedCardRenderer& operator=(const ScopedCardRenderer&) = delete;
 
-private:
+  private:
     CardRenderer* saved_;
 };
 

@@ -38,7 +38,8 @@ std::wstring ContentKindOf(const std::wstring& contentId) {
 std::wstring GetLibContent(const std::wstring& contentId, const std::wstring& baseDir) {
     const std::wstring kind = ContentKindOf(contentId);
     if (kind == L"成语填空") return GenerateIdiomText(baseDir);
-    if (kind == L"文本") return contentId == L"益智—提高注意力/舒尔特表使用说明" ? SchulteUsageText() : std::wstring();
+    if (kind == L"文本")
+        return contentId == L"益智—提高注意力/舒尔特表使用说明" ? SchulteUsageText() : std::wstring();
     if (kind == L"算术练习题") return ArithmeticDrillText(contentId);
     return std::wstring();
 }

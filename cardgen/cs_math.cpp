@@ -19,7 +19,9 @@ int32_t SaturateToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 
 size_t SkipWhiteSpace(const std::wstring& text) {
     size_t i = 0;
@@ -47,7 +49,9 @@ int32_t CSMath::RoundToInt(double x) {
     return SaturateToInt(std::fabs(b - x) > std::fabs(t - x) ? t : b);
 }
 
-std::wstring CSConverter::IntToString(int32_t value) { return std::to_wstring(value); }
+std::wstring CSConverter::IntToString(int32_t value) {
+    return std::to_wstring(value);
+}
 
 std::wstring CSConverter::DoubleToString(double value) {
     std::wstring text = std::to_wstring(value);  // the "%f" form

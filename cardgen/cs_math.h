@@ -8,7 +8,7 @@
 namespace pelgrum {
 
 class CSMath {
-public:
+  public:
     virtual ~CSMath() = default;
     // Rounds to n places (n < 0 counts as 0); halves go to the ceiling.
     static double Round(double x, int32_t n);
@@ -17,7 +17,7 @@ public:
 };
 
 class CSConverter {
-public:
+  public:
     virtual ~CSConverter() = default;
     static std::wstring IntToString(int32_t value);
     static std::wstring DoubleToString(double value);

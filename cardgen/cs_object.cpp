@@ -66,9 +66,13 @@ object object::FromList(const ArrayList& list) {
     return result;
 }
 
-void object::AssignInt(int32_t value) { *this = FromInt(value); }
+void object::AssignInt(int32_t value) {
+    *this = FromInt(value);
+}
 
-void object::AssignString(std::wstring value) { *this = FromString(std::move(value)); }
+void object::AssignString(std::wstring value) {
+    *this = FromString(std::move(value));
+}
 
 std::wstring object::ToString() const {
     switch (m_type) {
@@ -131,7 +135,9 @@ bool object::Equals(const object& other) const {
 
 ArrayList::~ArrayList() = default;
 
-std::unique_ptr<ArrayList> ArrayList::Clone() const { return std::make_unique<ArrayList>(*this); }
+std::unique_ptr<ArrayList> ArrayList::Clone() const {
+    return std::make_unique<ArrayList>(*this);
+}
 
 object& ArrayList::operator[](int32_t index) {
     if (index < 0 || index >= Count()) throw RuntimeError(kIndexError);
@@ -143,9 +149,13 @@ const object& ArrayList::operator[](int32_t index) const {
     return items_[static_cast<size_t>(index)];
 }
 
-void ArrayList::Add(const object& value) { items_.push_back(value); }
+void ArrayList::Add(const object& value) {
+    items_.push_back(value);
+}
 
-void ArrayList::AddString(std::wstring text) { items_.push_back(object::FromString(std::move(text))); }
+void ArrayList::AddString(std::wstring text) {
+    items_.push_back(object::FromString(std::move(text)));
+}
 
 void ArrayList::Insert(int32_t index, const object& value) {
     if (index < 0 || index > Count()) throw RuntimeError(kIndexError);
@@ -163,11 +173,14 @@ void ArrayList::Remove(int32_t index, int32_t count) {
 }
 
 void ArrayList::RemoveAt(int32_t index) {
-    if (index < 0 || index >= Count()) throw RuntimeError(L"a exception in ArrayList::RemoveAt: index invalid.");
+    if (index < 0 || index >= Count())
+        throw RuntimeError(L"a exception in ArrayList::RemoveAt: index invalid.");
     items_.erase(items_.begin() + index);
 }
 
-bool ArrayList::Contains(const object& value) const { return IndexOf(value) >= 0; }
+bool ArrayList::Contains(const object& value) const {
+    return IndexOf(value) >= 0;
+}
 
 int32_t ArrayList::IndexOf(const object& value) const {
     for (size_t i = 0; i < items_.size(); ++i)

@@ -11,7 +11,7 @@ namespace pelgrum {
 class ArrayList;
 
 class object {
-public:
+  public:
     enum Kind : int32_t { kEmpty = 0, kInt = 1, kInt64 = 2, kString = 3, kDouble = 6, kList = 7 };
 
     object() = default;
@@ -41,7 +41,7 @@ public:
     double ToDouble() const;
     bool Equals(const object& other) const;
 
-private:
+  private:
     int32_t intValue_ = 0;
     int64_t longValue_ = 0;
     double realValue_ = 0.0;
@@ -51,7 +51,7 @@ private:
 };
 
 class ArrayList {
-public:
+  public:
     ArrayList() = default;
     ArrayList(const ArrayList& other) = default;
     ArrayList& operator=(const ArrayList& other) = default;
@@ -73,7 +73,7 @@ public:
     bool Contains(const object& value) const;
     int32_t IndexOf(const object& value) const;
 
-private:
+  private:
     std::vector<object> items_;
 };
 

@@ -23,7 +23,9 @@ const CSRandom s_loadSeedB;
 
 }  // namespace
 
-CSRandom::CSRandom() { Reseed(); }
+CSRandom::CSRandom() {
+    Reseed();
+}
 
 void CSRandom::Reseed() {
     uint32_t t = static_cast<uint32_t>(Now());
@@ -31,7 +33,9 @@ void CSRandom::Reseed() {
     Seed(t * count);
 }
 
-void CSRandom::Seed(uint32_t seed) { t_state = seed; }
+void CSRandom::Seed(uint32_t seed) {
+    t_state = seed;
+}
 
 int32_t CSRandom::NextRaw() {
     t_state = t_state * 214013u + 2531011u;
@@ -44,10 +48,16 @@ int32_t CSRandom::Next(int32_t min, int32_t max) {
     return static_cast<int32_t>(value);
 }
 
-void SetRandomClock(SecondsClock clock) { g_clock.store(clock); }
+void SetRandomClock(SecondsClock clock) {
+    g_clock.store(clock);
+}
 
-int32_t SeedCounter() { return g_srandCount.load(); }
+int32_t SeedCounter() {
+    return g_srandCount.load();
+}
 
-void SetSeedCounter(int32_t value) { g_srandCount.store(value); }
+void SetSeedCounter(int32_t value) {
+    g_srandCount.store(value);
+}
 
 }  // namespace pelgrum

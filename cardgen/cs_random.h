@@ -6,7 +6,7 @@
 namespace pelgrum {
 
 class CSRandom {
-public:
+  public:
     CSRandom();
     virtual ~CSRandom() = default;
 

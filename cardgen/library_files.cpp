@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cardgen/cs_math.h"
+#include "platform/files/app_dir.h"
 #include "platform/files/mapped_text_file.h"
 
 namespace pelgrum {
@@ -70,7 +71,8 @@ template <typename Table>
 bool LoadTable(const Table& table, const std::wstring& baseDir, const wchar_t* file,
                void (*readLine)(std::wstring)) {
     if (!table.empty()) return true;
-    return ForEachLibraryLine(LibraryFilePath(baseDir, file), [readLine](const std::wstring& line) { readLine(line); });
+    return ForEachLibraryLine(LibraryFilePath(baseDir, file),
+                              [readLine](const std::wstring& line) { readLine(line); });
 }
 
 // Shared walk of the two section readers: hands each line of the section to `store`.
@@ -78,7 +80,7 @@ bool ReadSection(const std::wstring& baseDir, const std::wstring& relativePath, 
                  const std::function<void(std::wstring)>& store) {
     std::wstring path = LibraryFilePath(baseDir, relativePath);
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::path(path), error)) return false;
+    if (path.empty() || !std::filesystem::is_regular_file(WidePath(path), error)) return false;
     bool inSection = false;
     bool ended = false;
     return ForEachLibraryLine(path, [&](const std::wstring& line) {
@@ -110,8 +112,13 @@ std::wstring LibraryFilePath(const std::wstring& baseDir, const std::wstring& re
     std::wstring relative = relativePath;
     for (wchar_t& c : relative)
         if (c == L'\\') c = L'/';
-    for (const auto& part : std::filesystem::path(relative))
-        if (part == L"..") return std::wstring();
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find(L'/', start);
+        if (end == std::wstring::npos) end = relative.size();
+        if (relative.compare(start, end - start, L"..") == 0) return std::wstring();
+        start = end + 1;
+    }
     return baseDir + relative;
 }
 
@@ -134,9 +141,13 @@ std::wstring TakeField(std::wstring& rest) {
     return field;
 }
 
-int32_t TakeIntField(std::wstring& rest) { return ParseLeadingInt(TakeField(rest)); }
+int32_t TakeIntField(std::wstring& rest) {
+    return ParseLeadingInt(TakeField(rest));
+}
 
-float TakeRealField(std::wstring& rest) { return static_cast<float>(ParseLeadingDouble(TakeField(rest))); }
+float TakeRealField(std::wstring& rest) {
+    return static_cast<float>(ParseLeadingDouble(TakeField(rest)));
+}
 
 bool LoadTiKaInfor(const std::wstring& baseDir) {
     return LoadTable(g_cardInfoMap, baseDir, kCardCatalogueFile, ReadCardLine);
@@ -174,7 +185,8 @@ bool FindAttentionItem(const std::wstring& key, AttentionItem& out) {
 bool ReadKeyedSection(const std::wstring& baseDir, const std::wstring& relativePath, const std::wstring& key,
                       std::vector<std::wstring>& out) {
     out.clear();
-    return ReadSection(baseDir, relativePath, key, [&out](std::wstring line) { out.push_back(std::move(line)); });
+    return ReadSection(baseDir, relativePath, key,
+                       [&out](std::wstring line) { out.push_back(std::move(line)); });
 }
 
 bool ReadCharTable(const std::wstring& baseDir, const std::wstring& relativePath, const std::wstring& key,

@@ -20,6 +20,7 @@ inline constexpr wchar_t kQuestionLibraryFile[] = L"\\lib\\TikaLib.txt";
 inline constexpr wchar_t kAttentionLibraryFile[] = L"\\lib\\ConcentrationLib.txt";
 inline constexpr wchar_t kRulesFile[] = L"\\lib\\TiXingShuoMing.txt";
 inline constexpr wchar_t kCharTableFile[] = L"\\lib\\ShengZiBiao.txt";
+inline constexpr wchar_t kIdiomFile[] = L"\\lib\\成语.txt";
 
 // Each loads only while its table is empty; true when the table was filled already or the file opened.
 bool LoadTiKaInfor(const std::wstring& baseDir);

@@ -14,7 +14,7 @@ struct CardInfo {
     int32_t questionCount = 0;
     int32_t keyCount = 0;
     std::array<float, 3> real{0.0f, 0.0f, 100.0f};  // body size, pinyin size, title size (never read)
-    std::array<std::wstring, 4> text;  // 2: title or rules key; 3: blank style or layout kind
+    std::array<std::wstring, 4> text;               // 2: title or rules key; 3: blank style or layout kind
     std::vector<std::wstring> templateKeys;
 };
 

@@ -18,11 +18,13 @@ PELGRUM_API BihuaFunc SetBihuaFunc(BihuaFunc strokeKinds, BihuaFunc glyphOutline
 // Writes the question and answer pages of the catalogue card `cardName` ("$" + card id) as two
 // metafiles; both pages take the question page's size. The answer size and the middle flag have no
 // effect. False (and no file) for an unknown or unusable card or when a page cannot be written.
-PELGRUM_API bool GenerateTika(const std::wstring* baseDir, const std::wstring* cardName, const std::wstring* questionPath,
-                              int32_t pageWidth, int32_t pageHeight, const std::wstring* answerPath, int32_t answerWidth,
-                              int32_t answerHeight, bool drawHeadPicture, bool middleFlag, bool drawBottomPicture);
+PELGRUM_API bool GenerateTika(const std::wstring* baseDir, const std::wstring* cardName,
+                              const std::wstring* questionPath, int32_t pageWidth, int32_t pageHeight,
+                              const std::wstring* answerPath, int32_t answerWidth, int32_t answerHeight,
+                              bool drawHeadPicture, bool middleFlag, bool drawBottomPicture);
 
 // Empties `text` and assigns the content the library generates for `contentId` (empty when none).
-PELGRUM_API void LibGetContent(const std::wstring* baseDir, const std::wstring* contentId, std::wstring* text);
+PELGRUM_API void LibGetContent(const std::wstring* baseDir, const std::wstring* contentId,
+                               std::wstring* text);
 
 }  // extern "C"

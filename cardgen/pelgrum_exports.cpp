@@ -8,9 +8,6 @@
 
 namespace pelgrum {
 
-BihuaFunc g_strokeKindsCallback = nullptr;
-BihuaFunc g_glyphOutlineCallback = nullptr;
-
 namespace {
 
 // The tables, the callbacks and the generator state are shared by every call; one lock held for
@@ -36,8 +33,9 @@ BihuaFunc SetBihuaFunc(BihuaFunc strokeKinds, BihuaFunc glyphOutline) {
 }
 
 bool GenerateTika(const std::wstring* baseDir, const std::wstring* cardName, const std::wstring* questionPath,
-                  int32_t pageWidth, int32_t pageHeight, const std::wstring* answerPath, int32_t /*answerWidth*/,
-                  int32_t /*answerHeight*/, bool drawHeadPicture, bool /*middleFlag*/, bool drawBottomPicture) {
+                  int32_t pageWidth, int32_t pageHeight, const std::wstring* answerPath,
+                  int32_t /*answerWidth*/, int32_t /*answerHeight*/, bool drawHeadPicture,
+                  bool /*middleFlag*/, bool drawBottomPicture) {
     if (!baseDir || !cardName || !questionPath || !answerPath) return false;
     try {
         std::lock_guard<std::recursive_mutex> hold(LibraryLock());

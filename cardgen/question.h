@@ -18,6 +18,8 @@ struct Question {
     ElementList answerSide;    // drawn on the answer page
 };
 
-inline void AppendElement(const DisplayElement& element, ElementList& side) { side.push_back(element); }
+inline void AppendElement(const DisplayElement& element, ElementList& side) {
+    side.push_back(element);
+}
 
 }  // namespace pelgrum

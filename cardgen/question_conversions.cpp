@@ -8,14 +8,17 @@ namespace {
 
 const wchar_t kBlank[] = L"填空";
 
-bool Contains(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+bool Contains(const std::wstring& text, const wchar_t* part) {
+    return text.find(part) != std::wstring::npos;
+}
 
 std::wstring AnswerKind(const object& item, const QuestionTemplate& t) {
     if (item.Type() != object::kString) return L"数字答案";
     std::wstring text = item.ToString();
     if (Contains(text, L"号")) return L"符号答案";
     if (Contains(text, L"......")) return L"数字答案";
-    if (t.text[1] == L"分数" && t.text[0] != L"比较大小") return Contains(text, L",") ? L"分数答案" : L"数字答案";
+    if (t.text[1] == L"分数" && t.text[0] != L"比较大小")
+        return Contains(text, L",") ? L"分数答案" : L"数字答案";
     return L"汉字答案";
 }
 

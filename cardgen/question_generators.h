@@ -18,12 +18,14 @@ struct QuestionGenerators {
     using ListFromList = std::function<std::unique_ptr<ArrayList>(const ArrayList&)>;
 
     ListFromTemplate expression;  // 算式 and 填写运算符
-    std::function<std::unique_ptr<ArrayList>(const QuestionTemplate& t0, const QuestionTemplate& t1)> comparison;
+    std::function<std::unique_ptr<ArrayList>(const QuestionTemplate& t0, const QuestionTemplate& t1)>
+        comparison;
     ListFromTemplate numberReadWrite;
     ListFromTemplate unitConversion;
     std::function<std::unique_ptr<Question>(const ArrayList&)> unitConversionToQuestion;
     QuestionFromTemplate operationLaw;
-    std::function<std::unique_ptr<Question>(const QuestionTemplate&, int32_t count, const std::wstring& baseDir)>
+    std::function<std::unique_ptr<Question>(const QuestionTemplate&, int32_t count,
+                                            const std::wstring& baseDir)>
         strokeQuestion;
     QuestionFromTemplate fractionTopic;
     std::function<std::unique_ptr<Question>()> multiplicationTable;
@@ -39,11 +41,12 @@ struct QuestionGenerators {
 
 struct AttentionGenerators {
     using FromItem = std::function<bool(const AttentionItem&, AttentionQuestion&)>;
-    using FromItemAndFolder = std::function<bool(const AttentionItem&, const std::wstring& baseDir, AttentionQuestion&)>;
+    using FromItemAndFolder =
+        std::function<bool(const AttentionItem&, const std::wstring& baseDir, AttentionQuestion&)>;
 
     std::function<bool(int32_t digitCount, AttentionQuestion&)> readDigits;
-    std::function<bool(const std::wstring& sectionKey, const std::wstring& tablePath, const std::wstring& baseDir,
-                       AttentionQuestion&)>
+    std::function<bool(const std::wstring& sectionKey, const std::wstring& tablePath,
+                       const std::wstring& baseDir, AttentionQuestion&)>
         reversedStory;
     FromItem fillDigits;
     FromItem numberGridFill;
@@ -64,13 +67,13 @@ const AttentionGenerators& ActiveAttentionGenerators();
 
 // Swaps the generators for the lifetime of the object (tests).
 class ScopedGenerators {
-public:
+  public:
     ScopedGenerators(QuestionGenerators questions, AttentionGenerators attention);
     ~ScopedGenerators();
     ScopedGenerators(const ScopedGenerators&) = delete;
     ScopedGenerators& operator=(const ScopedGenerators&) = delete;
 
-private:
+  private:
     QuestionGenerators savedQuestions_;
     AttentionGenerators savedAttention_;
 };

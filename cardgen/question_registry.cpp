@@ -28,7 +28,9 @@ struct QuestionInputs {
     const std::wstring& baseDir;
 };
 
-using QuestionRow = std::unique_ptr<Question> (*)(const QuestionGenerators&, const QuestionInputs&);
+using Questions = const QuestionGenerators&;
+using QuestionArgs = const QuestionInputs&;
+using QuestionRow = std::unique_ptr<Question> (*)(Questions, QuestionArgs);
 
 // Calls a generator slot; an empty slot gives no result, which fails the row like a null result.
 template <typename Generator, typename... Args>
@@ -41,30 +43,30 @@ std::unique_ptr<Question> ListToQuestion(std::unique_ptr<ArrayList> blankPair, c
     return blankPair ? ExpressionToQuestion(blankPair.get(), t) : nullptr;
 }
 
-std::unique_ptr<Question> Expression(const QuestionGenerators& g, const QuestionInputs& in) {
+std::unique_ptr<Question> Expression(Questions g, QuestionArgs in) {
     std::unique_ptr<ArrayList> expression = Call(g.expression, in.t0);
     if (!expression) return nullptr;
     return ListToQuestion(PlaceBlank(expression.get(), in.t0.text[4], in.t0.text[13]), in.t0);
 }
 
-std::unique_ptr<Question> OperatorFill(const QuestionGenerators& g, const QuestionInputs& in) {
+std::unique_ptr<Question> OperatorFill(Questions g, QuestionArgs in) {
     std::unique_ptr<ArrayList> expression = Call(g.expression, in.t0);
     if (!expression) return nullptr;
     return ListToQuestion(Call(g.blankOperators, *expression), in.t0);
 }
 
-std::unique_ptr<Question> LargestFill(const QuestionGenerators& g, const QuestionInputs& in) {
+std::unique_ptr<Question> LargestFill(Questions g, QuestionArgs in) {
     std::unique_ptr<ArrayList> fill = Call(g.largestFill, in.t0);
     if (!fill) return nullptr;
     return ListToQuestion(Call(g.largestFillToQuestion, *fill), in.t0);
 }
 
-std::unique_ptr<Question> ReadWrite(const QuestionGenerators& g, const QuestionInputs& in) {
+std::unique_ptr<Question> ReadWrite(Questions g, QuestionArgs in) {
     std::unique_ptr<ArrayList> list = Call(g.numberReadWrite, in.t0);
     return list ? ReadWriteToQuestion(list.get(), in.t0.text[8]) : nullptr;
 }
 
-std::unique_ptr<Question> UnitConversion(const QuestionGenerators& g, const QuestionInputs& in) {
+std::unique_ptr<Question> UnitConversion(Questions g, QuestionArgs in) {
     std::unique_ptr<ArrayList> list = Call(g.unitConversion, in.t0);
     return list ? Call(g.unitConversionToQuestion, *list) : nullptr;
 }
@@ -78,34 +80,33 @@ struct QuestionKind {
 const QuestionKind kQuestionKinds[] = {
     {L"算式", Expression},
     {L"比较大小",
-     [](const QuestionGenerators& g, const QuestionInputs& in) {
-         return ListToQuestion(Call(g.comparison, in.t0, in.t1), in.t0);
-     }},
+     [](Questions g, QuestionArgs in) { return ListToQuestion(Call(g.comparison, in.t0, in.t1), in.t0); }},
     {L"数字读写", ReadWrite},
     {L"单位换算", UnitConversion},
-    {L"运算定律", [](const QuestionGenerators& g, const QuestionInputs& in) { return Call(g.operationLaw, in.t0); }},
+    {L"运算定律", [](Questions g, QuestionArgs in) { return Call(g.operationLaw, in.t0); }},
     {L"汉字笔画",
-     [](const QuestionGenerators& g, const QuestionInputs& in) {
-         return Call(g.strokeQuestion, in.t0, in.count, in.baseDir);
-     }},
-    {L"分数相关", [](const QuestionGenerators& g, const QuestionInputs& in) { return Call(g.fractionTopic, in.t0); }},
-    {L"乘法口诀表", [](const QuestionGenerators& g, const QuestionInputs&) { return Call(g.multiplicationTable); }},
-    {L"乘法的意义",
-     [](const QuestionGenerators& g, const QuestionInputs& in) { return Call(g.multiplicationMeaning, in.t0); }},
-    {L"数字排序", [](const QuestionGenerators& g, const QuestionInputs& in) { return Call(g.numberSort, in.t0); }},
-    {L"找规律填空", [](const QuestionGenerators& g, const QuestionInputs& in) { return Call(g.patternFill, in.t0); }},
+     [](Questions g, QuestionArgs in) { return Call(g.strokeQuestion, in.t0, in.count, in.baseDir); }},
+    {L"分数相关", [](Questions g, QuestionArgs in) { return Call(g.fractionTopic, in.t0); }},
+    {L"乘法口诀表", [](Questions g, QuestionArgs) { return Call(g.multiplicationTable); }},
+    {L"乘法的意义", [](Questions g, QuestionArgs in) { return Call(g.multiplicationMeaning, in.t0); }},
+    {L"数字排序", [](Questions g, QuestionArgs in) { return Call(g.numberSort, in.t0); }},
+    {L"找规律填空", [](Questions g, QuestionArgs in) { return Call(g.patternFill, in.t0); }},
     {L"填写运算符", OperatorFill},
     {L"填最大数", LargestFill},
     {L"化简数",
-     [](const QuestionGenerators& g, const QuestionInputs& in) {
-         return ListToQuestion(Call(g.simplifiedNumber, in.t0), in.t0);
-     }},
-    {L"因数和倍数",
-     [](const QuestionGenerators& g, const QuestionInputs& in) { return Call(g.factorsMultiples, in.t0); }},
+     [](Questions g, QuestionArgs in) { return ListToQuestion(Call(g.simplifiedNumber, in.t0), in.t0); }},
+    {L"因数和倍数", [](Questions g, QuestionArgs in) { return Call(g.factorsMultiples, in.t0); }},
 };
 
-using AttentionRow = bool (*)(const AttentionGenerators&, const AttentionItem&, const std::wstring& baseDir,
-                              AttentionQuestion&);
+struct ExerciseInputs {
+    const AttentionItem& item;
+    const std::wstring& baseDir;
+    AttentionQuestion& out;
+};
+
+using Exercises = const AttentionGenerators&;
+using ExerciseArgs = const ExerciseInputs&;
+using ExerciseRow = bool (*)(Exercises, ExerciseArgs);
 
 template <typename Generator, typename... Args>
 bool CallExercise(const Generator& generator, Args&&... args) {
@@ -114,58 +115,44 @@ bool CallExercise(const Generator& generator, Args&&... args) {
 
 struct ExerciseType {
     const wchar_t* name;
-    AttentionRow run;
+    ExerciseRow run;
 };
 
 // Whole-text comparison: "填数字" and "视觉分辨/填数字" are different types.
 const ExerciseType kExerciseTypes[] = {
     {L"读数字",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring&, AttentionQuestion& out) {
-         return CallExercise(g.readDigits, item.integer[0], out);
-     }},
+     [](Exercises g, ExerciseArgs in) { return CallExercise(g.readDigits, in.item.integer[0], in.out); }},
     {L"读倒写的故事",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring& baseDir, AttentionQuestion& out) {
-         return CallExercise(g.reversedStory, item.text[0], item.text[3], baseDir, out);
+     [](Exercises g, ExerciseArgs in) {
+         return CallExercise(g.reversedStory, in.item.text[0], in.item.text[3], in.baseDir, in.out);
      }},
-    {L"填数字",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring&, AttentionQuestion& out) {
-         return CallExercise(g.fillDigits, item, out);
-     }},
+    {L"填数字", [](Exercises g, ExerciseArgs in) { return CallExercise(g.fillDigits, in.item, in.out); }},
     {L"视觉分辨/填数字",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring&, AttentionQuestion& out) {
-         return CallExercise(g.numberGridFill, item, out);
-     }},
-    {L"加减法",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring&, AttentionQuestion& out) {
-         return CallExercise(g.digitChain, item, out);
-     }},
+     [](Exercises g, ExerciseArgs in) { return CallExercise(g.numberGridFill, in.item, in.out); }},
+    {L"加减法", [](Exercises g, ExerciseArgs in) { return CallExercise(g.digitChain, in.item, in.out); }},
     {L"视觉分辨/数图形数目",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring& baseDir, AttentionQuestion& out) {
-         return CallExercise(g.figureCount, item, baseDir, out);
-     }},
+     [](Exercises g, ExerciseArgs in) { return CallExercise(g.figureCount, in.item, in.baseDir, in.out); }},
     {L"视觉分辨/数字串数目",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring&, AttentionQuestion& out) {
-         return CallExercise(g.digitPairCount, item, out);
-     }},
+     [](Exercises g, ExerciseArgs in) { return CallExercise(g.digitPairCount, in.item, in.out); }},
     {L"视觉分辨/找不同数字",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring&, AttentionQuestion& out) {
-         return CallExercise(g.findDifferentDigits, item, out);
-     }},
+     [](Exercises g, ExerciseArgs in) { return CallExercise(g.findDifferentDigits, in.item, in.out); }},
     {L"视觉分辨/找相同序列",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring& baseDir, AttentionQuestion& out) {
-         return CallExercise(g.findSameSequence, item, baseDir, out);
+     [](Exercises g, ExerciseArgs in) {
+         return CallExercise(g.findSameSequence, in.item, in.baseDir, in.out);
      }},
     {L"数独",
-     [](const AttentionGenerators& g, const AttentionItem& item, const std::wstring&, AttentionQuestion& out) {
-         return CallExercise(g.sudoku, out, item.integer[0]);
-     }},
+     [](Exercises g, ExerciseArgs in) { return CallExercise(g.sudoku, in.out, in.item.integer[0]); }},
 };
 
 }  // namespace
 
-const QuestionGenerators& ActiveQuestionGenerators() { return QuestionSlots(); }
+const QuestionGenerators& ActiveQuestionGenerators() {
+    return QuestionSlots();
+}
 
-const AttentionGenerators& ActiveAttentionGenerators() { return AttentionSlots(); }
+const AttentionGenerators& ActiveAttentionGenerators() {
+    return AttentionSlots();
+}
 
 ScopedGenerators::ScopedGenerators(QuestionGenerators questions, AttentionGenerators attention)
     : savedQuestions_(std::exchange(QuestionSlots(), std::move(questions))),
@@ -214,7 +201,7 @@ bool GenerateAttentionQuestion(AttentionQuestion& out, const std::wstring& key, 
     AttentionItem item;
     if (!FindAttentionItem(key, item)) return false;
     for (const ExerciseType& type : kExerciseTypes)
-        if (item.text[1] == type.name) return type.run(ActiveAttentionGenerators(), item, baseDir, out);
+        if (item.text[1] == type.name) return type.run(ActiveAttentionGenerators(), {item, baseDir, out});
     return false;
 }
 

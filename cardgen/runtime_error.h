@@ -7,12 +7,12 @@
 namespace pelgrum {
 
 class RuntimeError : public std::exception {
-public:
+  public:
     explicit RuntimeError(std::wstring text);
     const std::wstring& Text() const { return text_; }
     const char* what() const noexcept override { return narrow_.c_str(); }
 
-private:
+  private:
     std::wstring text_;
     std::string narrow_;
 };

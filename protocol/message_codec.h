@@ -101,13 +101,16 @@ struct ReadField {
         return Open(ctx->error) && soap_in_xsd__decimal(ctx, tag, &v, "xsd:decimal") != nullptr;
     }
     bool operator()(const char* tag, ns1__ArrayOfString*& p) const {
-        return Open(ctx->error) && soap_in_PointerTons1__ArrayOfString(ctx, tag, &p, "ns1:ArrayOfString") != nullptr;
+        return Open(ctx->error) &&
+               soap_in_PointerTons1__ArrayOfString(ctx, tag, &p, "ns1:ArrayOfString") != nullptr;
     }
     bool operator()(const char* tag, ns1__ArrayOfInt*& p) const {
-        return Open(ctx->error) && soap_in_PointerTons1__ArrayOfInt(ctx, tag, &p, "ns1:ArrayOfInt") != nullptr;
+        return Open(ctx->error) &&
+               soap_in_PointerTons1__ArrayOfInt(ctx, tag, &p, "ns1:ArrayOfInt") != nullptr;
     }
     bool operator()(const char* tag, xsd__base64Binary*& p) const {
-        return Open(ctx->error) && soap_in_PointerToxsd__base64Binary(ctx, tag, &p, "xsd:base64Binary") != nullptr;
+        return Open(ctx->error) &&
+               soap_in_PointerToxsd__base64Binary(ctx, tag, &p, "xsd:base64Binary") != nullptr;
     }
 };
 

@@ -55,8 +55,8 @@ struct OperationNames {
 };
 
 constexpr OperationNames MakeOperationNames(std::string_view ident, bool called) {
-    return {ComposeName("", ident, ""), ComposeName("ns1:", ident, ""), ComposeName("ns1:", ident, "Response"),
-            ComposeName("ns1:", ident, "Result"), called};
+    return {ComposeName("", ident, ""), ComposeName("ns1:", ident, ""),
+            ComposeName("ns1:", ident, "Response"), ComposeName("ns1:", ident, "Result"), called};
 }
 
 #define KVR_OPERATION_NAMES(k, op, called, fields, result) MakeOperationNames(#op, called),

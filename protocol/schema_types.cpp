@@ -14,6 +14,7 @@ namespace {
 template <class T>
 T* InInteger(soap* soap, const char* tag, T* a, const char* type, int t,
              T* (*reader)(struct soap*, const char*, T*, const char*, int)) {
+    const unsigned int level = soap->level;
     T* result = reader(soap, tag, a, type, t);
     if (result != nullptr || soap->error != SOAP_EMPTY) return result;
     if (a == nullptr) {
@@ -22,7 +23,8 @@ T* InInteger(soap* soap, const char* tag, T* a, const char* type, int t,
     }
     *a = 0;
     soap->error = SOAP_OK;
-    if (soap->body && soap_element_end_in(soap, tag)) return nullptr;
+    // The runtime may or may not have read the end tag already, depending on the element's form.
+    if (soap->level > level && soap_element_end_in(soap, tag)) return nullptr;
     return a;
 }
 
@@ -63,8 +65,8 @@ std::wstring* InWideObject(soap* soap, const char* tag, std::wstring* s, int t) 
             s->assign(text);
         }
     } else {
-        s = static_cast<std::wstring*>(IdForward(soap, IdEnter(soap, s, t, sizeof(std::wstring)), t,
-                                                 sizeof(std::wstring)));
+        s = static_cast<std::wstring*>(
+            IdForward(soap, IdEnter(soap, s, t, sizeof(std::wstring)), t, sizeof(std::wstring)));
     }
     if (soap->body && soap_element_end_in(soap, tag)) return nullptr;
     return s;
@@ -72,7 +74,8 @@ std::wstring* InWideObject(soap* soap, const char* tag, std::wstring* s, int t) 
 
 }  // namespace
 
-int soap_out_std__wstring(struct soap* soap, const char* tag, int id, const std::wstring* s, const char* type) {
+int soap_out_std__wstring(struct soap* soap, const char* tag, int id, const std::wstring* s,
+                          const char* type) {
     return OutWideObject(soap, tag, id, s, type, soapt::kStdWString);
 }
 
@@ -81,7 +84,8 @@ std::wstring* soap_in_std__wstring(struct soap* soap, const char* tag, std::wstr
     return InWideObject(soap, tag, s, soapt::kStdWString);
 }
 
-int soap_out_xsd__decimal(struct soap* soap, const char* tag, int id, const std::wstring* s, const char* type) {
+int soap_out_xsd__decimal(struct soap* soap, const char* tag, int id, const std::wstring* s,
+                          const char* type) {
     return OutWideObject(soap, tag, id, s, type, soapt::kDecimal);
 }
 
@@ -90,13 +94,16 @@ std::wstring* soap_in_xsd__decimal(struct soap* soap, const char* tag, std::wstr
     return InWideObject(soap, tag, s, soapt::kDecimal);
 }
 
-std::wstring* soap_instantiate_std__wstring(struct soap* soap, int n, const char*, const char*, size_t* size) {
+std::wstring* soap_instantiate_std__wstring(struct soap* soap, int n, const char*, const char*,
+                                            size_t* size) {
     return kvr::soapc::InstantiateLinked<std::wstring>(soap, soapt::kStdWString, n, size);
 }
 
 // ---- xsd__base64Binary ----
 
-int xsd__base64Binary::soap_type() const { return soapt::kBase64Binary; }
+int xsd__base64Binary::soap_type() const {
+    return soapt::kBase64Binary;
+}
 
 void xsd__base64Binary::soap_default(struct soap* s) {
     soap = s;
@@ -158,9 +165,11 @@ xsd__base64Binary* soap_in_xsd__base64Binary(struct soap* soap, const char* tag,
         return a;
     }
     if (*soap->href != '#') {
-        if (soap_attachment_forward(soap, &a->__ptr, &a->__size, &a->id, &a->type, &a->options)) return nullptr;
+        if (soap_attachment_forward(soap, &a->__ptr, &a->__size, &a->id, &a->type, &a->options))
+            return nullptr;
     } else {
-        a = static_cast<xsd__base64Binary*>(IdForward(soap, a, soapt::kBase64Binary, sizeof(xsd__base64Binary)));
+        a = static_cast<xsd__base64Binary*>(
+            IdForward(soap, a, soapt::kBase64Binary, sizeof(xsd__base64Binary)));
     }
     if (soap->body && soap_element_end_in(soap, tag)) return nullptr;
     return a;
@@ -180,7 +189,8 @@ namespace {
 // array, never copied bytewise.
 template <class Item, class Save>
 bool ReadItems(soap* soap, const char* itemTag, int& count, Item*& items,
-               Item* (*read)(struct soap*, const char*, Item*, const char*), const char* itemType, Save save) {
+               Item* (*read)(struct soap*, const char*, Item*, const char*), const char* itemType,
+               Save save) {
     soap_blist* blocks = nullptr;
     Item* slot = nullptr;
     for (;;) {
@@ -242,10 +252,9 @@ Array* InArray(soap* soap, const char* tag, Array* a, const char* type, int t,
 }
 
 bool ReadStrings(soap* soap, ns1__ArrayOfString* a) {
-    return ReadItems<std::wstring>(soap, "ns1:string", a->__sizestring, a->string, soap_in_std__wstring,
-                                   "xsd:string", [](struct soap* s, int n) {
-                                       return soap_instantiate_std__wstring(s, n, nullptr, nullptr, nullptr);
-                                   });
+    return ReadItems<std::wstring>(
+        soap, "ns1:string", a->__sizestring, a->string, soap_in_std__wstring, "xsd:string",
+        [](struct soap* s, int n) { return soap_instantiate_std__wstring(s, n, nullptr, nullptr, nullptr); });
 }
 
 bool ReadInts(soap* soap, ns1__ArrayOfInt* a) {
@@ -257,7 +266,9 @@ bool ReadInts(soap* soap, ns1__ArrayOfInt* a) {
 
 }  // namespace
 
-int ns1__ArrayOfString::soap_type() const { return soapt::kArrayOfString; }
+int ns1__ArrayOfString::soap_type() const {
+    return soapt::kArrayOfString;
+}
 
 void ns1__ArrayOfString::soap_default(struct soap* s) {
     soap = s;
@@ -309,7 +320,9 @@ ns1__ArrayOfString* soap_instantiate_ns1__ArrayOfString(struct soap* soap, int n
     return kvr::soapc::InstantiateObject<ns1__ArrayOfString>(soap, soapt::kArrayOfString, n, size);
 }
 
-int ns1__ArrayOfInt::soap_type() const { return soapt::kArrayOfInt; }
+int ns1__ArrayOfInt::soap_type() const {
+    return soapt::kArrayOfInt;
+}
 
 void ns1__ArrayOfInt::soap_default(struct soap* s) {
     soap = s;
@@ -363,24 +376,26 @@ ns1__ArrayOfInt* soap_instantiate_ns1__ArrayOfInt(struct soap* soap, int n, cons
 
 // ---- pointers ----
 
-int soap_out_PointerTons1__ArrayOfString(struct soap* soap, const char* tag, int id, ns1__ArrayOfString* const* a,
-                                         const char* type) {
+int soap_out_PointerTons1__ArrayOfString(struct soap* soap, const char* tag, int id,
+                                         ns1__ArrayOfString* const* a, const char* type) {
     return kvr::soapc::OutObjectPointer(soap, tag, id, a, type, soapt::kArrayOfString);
 }
 
-ns1__ArrayOfString** soap_in_PointerTons1__ArrayOfString(struct soap* soap, const char* tag, ns1__ArrayOfString** a,
-                                                         const char*) {
-    return kvr::soapc::InObjectPointer(soap, tag, a, soapt::kArrayOfString, soap_instantiate_ns1__ArrayOfString);
+ns1__ArrayOfString** soap_in_PointerTons1__ArrayOfString(struct soap* soap, const char* tag,
+                                                         ns1__ArrayOfString** a, const char*) {
+    return kvr::soapc::InObjectPointer(soap, tag, a, soapt::kArrayOfString,
+                                       soap_instantiate_ns1__ArrayOfString);
 }
 
-int soap_out_PointerToxsd__base64Binary(struct soap* soap, const char* tag, int id, xsd__base64Binary* const* a,
-                                        const char* type) {
+int soap_out_PointerToxsd__base64Binary(struct soap* soap, const char* tag, int id,
+                                        xsd__base64Binary* const* a, const char* type) {
     return kvr::soapc::OutObjectPointer(soap, tag, id, a, type, soapt::kBase64Binary);
 }
 
-xsd__base64Binary** soap_in_PointerToxsd__base64Binary(struct soap* soap, const char* tag, xsd__base64Binary** a,
-                                                       const char*) {
-    return kvr::soapc::InObjectPointer(soap, tag, a, soapt::kBase64Binary, soap_instantiate_xsd__base64Binary);
+xsd__base64Binary** soap_in_PointerToxsd__base64Binary(struct soap* soap, const char* tag,
+                                                       xsd__base64Binary** a, const char*) {
+    return kvr::soapc::InObjectPointer(soap, tag, a, soapt::kBase64Binary,
+                                       soap_instantiate_xsd__base64Binary);
 }
 
 int soap_out_PointerTons1__ArrayOfInt(struct soap* soap, const char* tag, int id, ns1__ArrayOfInt* const* a,
@@ -428,7 +443,8 @@ int soap_out_PointerTostd__wstring(struct soap* soap, const char* tag, int id, s
     return OutValuePointer(soap, tag, id, a, type, soapt::kStdWString, soap_out_std__wstring);
 }
 
-std::wstring** soap_in_PointerTostd__wstring(struct soap* soap, const char* tag, std::wstring** a, const char*) {
+std::wstring** soap_in_PointerTostd__wstring(struct soap* soap, const char* tag, std::wstring** a,
+                                             const char*) {
     return InValuePointer(soap, tag, a, soapt::kStdWString, [](struct soap* s, const char* t) {
         return soap_in_std__wstring(s, t, nullptr, "xsd:string");
     });
@@ -442,8 +458,9 @@ int soap_out_PointerToint(struct soap* soap, const char* tag, int id, int* const
 }
 
 int** soap_in_PointerToint(struct soap* soap, const char* tag, int** a, const char*) {
-    return InValuePointer(soap, tag, a, soapt::kInt,
-                          [](struct soap* s, const char* t) { return soap_in_int(s, t, nullptr, "xsd:int"); });
+    return InValuePointer(soap, tag, a, soapt::kInt, [](struct soap* s, const char* t) {
+        return soap_in_int(s, t, nullptr, "xsd:int");
+    });
 }
 
 int soap_out_PointerTounsignedByte(struct soap* soap, const char* tag, int id, unsigned char* const* a,
@@ -454,7 +471,8 @@ int soap_out_PointerTounsignedByte(struct soap* soap, const char* tag, int id, u
                            });
 }
 
-unsigned char** soap_in_PointerTounsignedByte(struct soap* soap, const char* tag, unsigned char** a, const char*) {
+unsigned char** soap_in_PointerTounsignedByte(struct soap* soap, const char* tag, unsigned char** a,
+                                              const char*) {
     return InValuePointer(soap, tag, a, soapt::kUnsignedByte, [](struct soap* s, const char* t) {
         return soap_inunsignedByte(s, t, nullptr, "xsd:unsignedByte", soapt::kUnsignedByte);
     });

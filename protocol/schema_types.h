@@ -7,7 +7,7 @@
 #include "protocol/soap_compat.h"
 
 class xsd__base64Binary {
-public:
+  public:
     unsigned char* __ptr = nullptr;
     int __size = 0;
     char* id = nullptr;
@@ -26,7 +26,7 @@ public:
 };
 
 class ns1__ArrayOfString {
-public:
+  public:
     int __sizestring = 0;
     std::wstring* string = nullptr;
     struct soap* soap = nullptr;
@@ -42,7 +42,7 @@ public:
 };
 
 class ns1__ArrayOfInt {
-public:
+  public:
     int __sizeint = 0;
     int* int_ = nullptr;
     struct soap* soap = nullptr;
@@ -79,9 +79,11 @@ ns1__ArrayOfInt* soap_instantiate_ns1__ArrayOfInt(struct soap* soap, int n, cons
                                                   const char* arrayType, size_t* size);
 
 // Wide string objects (type 12) and decimals (type 13, the text kept unparsed).
-int soap_out_std__wstring(struct soap* soap, const char* tag, int id, const std::wstring* s, const char* type);
+int soap_out_std__wstring(struct soap* soap, const char* tag, int id, const std::wstring* s,
+                          const char* type);
 std::wstring* soap_in_std__wstring(struct soap* soap, const char* tag, std::wstring* s, const char* type);
-int soap_out_xsd__decimal(struct soap* soap, const char* tag, int id, const std::wstring* s, const char* type);
+int soap_out_xsd__decimal(struct soap* soap, const char* tag, int id, const std::wstring* s,
+                          const char* type);
 std::wstring* soap_in_xsd__decimal(struct soap* soap, const char* tag, std::wstring* s, const char* type);
 std::wstring* soap_instantiate_std__wstring(struct soap* soap, int n, const char* type, const char* arrayType,
                                             size_t* size);
@@ -91,21 +93,22 @@ int* soap_in_int(struct soap* soap, const char* tag, int* a, const char* type);
 LONG64* soap_in_LONG64(struct soap* soap, const char* tag, LONG64* a, const char* type);
 
 // Pointer members: a null pointer writes nothing; the readers create the object in the context.
-int soap_out_PointerTons1__ArrayOfString(struct soap* soap, const char* tag, int id, ns1__ArrayOfString* const* a,
-                                         const char* type);
-ns1__ArrayOfString** soap_in_PointerTons1__ArrayOfString(struct soap* soap, const char* tag, ns1__ArrayOfString** a,
-                                                         const char* type);
-int soap_out_PointerToxsd__base64Binary(struct soap* soap, const char* tag, int id, xsd__base64Binary* const* a,
-                                        const char* type);
-xsd__base64Binary** soap_in_PointerToxsd__base64Binary(struct soap* soap, const char* tag, xsd__base64Binary** a,
-                                                       const char* type);
+int soap_out_PointerTons1__ArrayOfString(struct soap* soap, const char* tag, int id,
+                                         ns1__ArrayOfString* const* a, const char* type);
+ns1__ArrayOfString** soap_in_PointerTons1__ArrayOfString(struct soap* soap, const char* tag,
+                                                         ns1__ArrayOfString** a, const char* type);
+int soap_out_PointerToxsd__base64Binary(struct soap* soap, const char* tag, int id,
+                                        xsd__base64Binary* const* a, const char* type);
+xsd__base64Binary** soap_in_PointerToxsd__base64Binary(struct soap* soap, const char* tag,
+                                                       xsd__base64Binary** a, const char* type);
 int soap_out_PointerTons1__ArrayOfInt(struct soap* soap, const char* tag, int id, ns1__ArrayOfInt* const* a,
                                       const char* type);
 ns1__ArrayOfInt** soap_in_PointerTons1__ArrayOfInt(struct soap* soap, const char* tag, ns1__ArrayOfInt** a,
                                                    const char* type);
 int soap_out_PointerTostd__wstring(struct soap* soap, const char* tag, int id, std::wstring* const* a,
                                    const char* type);
-std::wstring** soap_in_PointerTostd__wstring(struct soap* soap, const char* tag, std::wstring** a, const char* type);
+std::wstring** soap_in_PointerTostd__wstring(struct soap* soap, const char* tag, std::wstring** a,
+                                             const char* type);
 int soap_out_PointerToint(struct soap* soap, const char* tag, int id, int* const* a, const char* type);
 int** soap_in_PointerToint(struct soap* soap, const char* tag, int** a, const char* type);
 int soap_out_PointerTounsignedByte(struct soap* soap, const char* tag, int id, unsigned char* const* a,

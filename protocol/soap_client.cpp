@@ -9,11 +9,12 @@
 namespace kvr::soapc {
 namespace {
 
-// The one call sequence of every stub.
-template <class Request>
+// The one call sequence of every stub; the request is written through the operation's wrapper.
+template <class Request, class Wrapper>
 int Call(soap* ctx, const char* endpoint, Request* request, typename OperationOf<Request>::Response* response,
-         int (*writeRequest)(soap*, const Request*)) {
+         int (*writeWrapper)(soap*, const Wrapper*)) {
     constexpr int k = OperationOf<Request>::index;
+    const Wrapper wrapper{request};
     ctx->encodingStyle = nullptr;
     soap_begin(ctx);
     soap_set_version(ctx, 2);
@@ -21,18 +22,19 @@ int Call(soap* ctx, const char* endpoint, Request* request, typename OperationOf
     if (soap_begin_count(ctx)) return ctx->error;
     if (ctx->mode & SOAP_IO_LENGTH) {
         if (soap_envelope_begin_out(ctx) || soap_putheader(ctx) || soap_body_begin_out(ctx) ||
-            writeRequest(ctx, request) || soap_body_end_out(ctx) || soap_envelope_end_out(ctx))
+            writeWrapper(ctx, &wrapper) || soap_body_end_out(ctx) || soap_envelope_end_out(ctx))
             return ctx->error;
     }
     if (soap_end_count(ctx)) return ctx->error;
     const std::string action = SoapAction(k);
     if (soap_connect(ctx, endpoint != nullptr ? endpoint : kDefaultEndpoint, action.c_str()) ||
         soap_envelope_begin_out(ctx) || soap_putheader(ctx) || soap_body_begin_out(ctx) ||
-        writeRequest(ctx, request) || soap_body_end_out(ctx) || soap_envelope_end_out(ctx) || soap_end_send(ctx))
+        writeWrapper(ctx, &wrapper) || soap_body_end_out(ctx) || soap_envelope_end_out(ctx) ||
+        soap_end_send(ctx))
         return soap_closesock(ctx);
     if (response == nullptr) return soap_closesock(ctx);
     response->soap_default(ctx);
-    if (soap_begin_recv(ctx) || soap_envelope_begin_in(ctx) || soap_recv_header(ctx) || soap_body_begin_in(ctx))
+    if (soap_begin_recv(ctx) || EnvelopeBeginIn(ctx) || soap_recv_header(ctx) || soap_body_begin_in(ctx))
         return soap_closesock(ctx);
     response->soap_get(ctx, kOperations[k].responseTag.c_str(), nullptr);
     if (ctx->error) {
@@ -46,10 +48,10 @@ int Call(soap* ctx, const char* endpoint, Request* request, typename OperationOf
 }  // namespace
 }  // namespace kvr::soapc
 
-#define KVR_DEFINE_STUB(k, op, called, fields, result)                                               \
-    KVR_STUB_IF_##called(int soap_call___ns1__##op(struct soap* soap, const char* endpoint,            \
+#define KVR_DEFINE_STUB(k, op, called, fields, result)                                                    \
+    KVR_STUB_IF_##called(int soap_call___ns1__##op(struct soap* soap, const char* endpoint,               \
                                                    _ns1__##op* request, _ns1__##op##Response* response) { \
-        return kvr::soapc::Call(soap, endpoint, request, response, soap_out___ns3__##op);               \
+        return kvr::soapc::Call(soap, endpoint, request, response, soap_out___ns3__##op);                 \
     })
 
 KVR_OPERATION_CATALOGUE(KVR_DEFINE_STUB)

@@ -13,6 +13,9 @@
 // a SOAP envelope, 28 when no connection could be made, -1 when the connection closed early.
 // A fault's class is returned only when the rest of the envelope after it reads.
 //
+// Contexts should be made with SOAP_C_UTFSTRING so that the narrow texts of a fault (reason,
+// detail) keep their UTF-8; wide strings are UTF-8 on the wire in any mode.
+//
 // A result string or pointer that the answer leaves out, or marks nil, is null even when the
 // status is 0: callers check it before use. Everything read lives in the context until
 // soap_destroy/soap_end; callers copy what they keep.
@@ -22,8 +25,8 @@
 
 #define KVR_STUB_IF_1(x) x
 #define KVR_STUB_IF_0(x)
-#define KVR_DECLARE_STUB(k, op, called, fields, result)                                              \
-    KVR_STUB_IF_##called(int soap_call___ns1__##op(struct soap* soap, const char* endpoint,            \
+#define KVR_DECLARE_STUB(k, op, called, fields, result)                                     \
+    KVR_STUB_IF_##called(int soap_call___ns1__##op(struct soap* soap, const char* endpoint, \
                                                    _ns1__##op* request, _ns1__##op##Response* response);)
 
 KVR_OPERATION_CATALOGUE(KVR_DECLARE_STUB)

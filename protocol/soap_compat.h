@@ -29,7 +29,9 @@ namespace kvr::soapc {
 
 // Links one allocation (count -1) or an array (count n) into the context's list, deleted through
 // soap_fdelete by its type id.
-inline soap_clist* Link(soap* soap, int type, int count) { return soap_link(soap, type, count, soap_fdelete); }
+inline soap_clist* Link(soap* soap, int type, int count) {
+    return soap_link(soap, type, count, soap_fdelete);
+}
 
 // Enters the element just begun under its id, creating the object through the registry when
 // none is given.
@@ -63,10 +65,15 @@ inline wchar_t** InWString(soap* soap, const char* tag, wchar_t** cell, const ch
     return soap_inwstring(soap, tag, cell, type, t, 1, 0, -1, nullptr);
 }
 
-// Reads a narrow string element (type 4 plain, type 5 qualified name) of any length.
+// Reads a narrow string element of any length: a plain string (type 4), or a qualified name
+// (type 5) whose prefix is rewritten to the one the namespace table gives its namespace.
 inline char** InString(soap* soap, const char* tag, char** cell, const char* type, int t) {
-    return soap_instring(soap, tag, cell, type, t, 1, 0, -1, nullptr);
+    return soap_instring(soap, tag, cell, type, t, t == 5 ? 2 : 1, 0, -1, nullptr);
 }
+
+// Begins the answer's envelope. An Envelope of another namespace (SOAP 1.1) gives
+// SOAP_VERSIONMISMATCH; an answer without any envelope (an error page) gives its HTTP status.
+int EnvelopeBeginIn(soap* soap);
 
 // Reads the rest of an answer whose body holds no response element: a SOAP fault, classified
 // into the call's status, or 3 when no readable fault stands there.

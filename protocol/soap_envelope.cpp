@@ -33,7 +33,9 @@ bool ReadChildren(soap* soap, Offer offer) {
     }
 }
 
-bool Open(const soap* soap) { return soap->error == SOAP_TAG_MISMATCH || soap->error == SOAP_NO_TAG; }
+bool Open(const soap* soap) {
+    return soap->error == SOAP_TAG_MISMATCH || soap->error == SOAP_NO_TAG;
+}
 
 template <class T>
 T* EnterRecord(soap* soap, T* a, int t) {
@@ -85,8 +87,9 @@ SOAP_ENV__Code* InCode(soap* soap, const char* tag, SOAP_ENV__Code* a, int depth
             return true;
         }
         if (subcode && soap->error == SOAP_TAG_MISMATCH &&
-            InRecordPointer(soap, "SOAP-ENV:Subcode", &a->SOAP_ENV__Subcode, soapt::kCode,
-                            [depth](struct soap* s, const char* t) { return InCode(s, t, nullptr, depth + 1); })) {
+            InRecordPointer(
+                soap, "SOAP-ENV:Subcode", &a->SOAP_ENV__Subcode, soapt::kCode,
+                [depth](struct soap* s, const char* t) { return InCode(s, t, nullptr, depth + 1); })) {
             subcode = false;
             return true;
         }
@@ -124,7 +127,8 @@ SOAP_ENV__Code* soap_in_SOAP_ENV__Code(struct soap* soap, const char* tag, SOAP_
     return InCode(soap, tag, a, 0);
 }
 
-SOAP_ENV__Reason* soap_in_SOAP_ENV__Reason(struct soap* soap, const char* tag, SOAP_ENV__Reason* a, const char*) {
+SOAP_ENV__Reason* soap_in_SOAP_ENV__Reason(struct soap* soap, const char* tag, SOAP_ENV__Reason* a,
+                                           const char*) {
     if (soap_element_begin_in(soap, tag, 0, nullptr)) return nullptr;
     a = EnterRecord(soap, a, soapt::kReason);
     if (a == nullptr) return nullptr;
@@ -142,7 +146,8 @@ SOAP_ENV__Reason* soap_in_SOAP_ENV__Reason(struct soap* soap, const char* tag, S
     return a;
 }
 
-SOAP_ENV__Detail* soap_in_SOAP_ENV__Detail(struct soap* soap, const char* tag, SOAP_ENV__Detail* a, const char*) {
+SOAP_ENV__Detail* soap_in_SOAP_ENV__Detail(struct soap* soap, const char* tag, SOAP_ENV__Detail* a,
+                                           const char*) {
     if (soap_element_begin_in(soap, tag, 0, nullptr)) return nullptr;
     a = EnterRecord(soap, a, soapt::kDetail);
     if (a == nullptr) return nullptr;
@@ -165,7 +170,8 @@ SOAP_ENV__Detail* soap_in_SOAP_ENV__Detail(struct soap* soap, const char* tag, S
     return a;
 }
 
-SOAP_ENV__Fault* soap_in_SOAP_ENV__Fault(struct soap* soap, const char* tag, SOAP_ENV__Fault* a, const char*) {
+SOAP_ENV__Fault* soap_in_SOAP_ENV__Fault(struct soap* soap, const char* tag, SOAP_ENV__Fault* a,
+                                         const char*) {
     if (soap_element_begin_in(soap, tag, 0, nullptr)) return nullptr;
     a = EnterRecord(soap, a, soapt::kFault);
     if (a == nullptr) return nullptr;
@@ -177,7 +183,8 @@ SOAP_ENV__Fault* soap_in_SOAP_ENV__Fault(struct soap* soap, const char* tag, SOA
         return tried;
     };
     const bool ok = ReadChildren(soap, [&] {
-        return (pending[0] && Open(soap) && take(0, soap_in__QName(soap, "faultcode", &a->faultcode, "xsd:QName"))) ||
+        return (pending[0] && Open(soap) &&
+                take(0, soap_in__QName(soap, "faultcode", &a->faultcode, "xsd:QName"))) ||
                (pending[1] && Open(soap) &&
                 take(1, soap_in_string(soap, "faultstring", &a->faultstring, "xsd:string"))) ||
                (pending[2] && Open(soap) &&
@@ -199,7 +206,8 @@ SOAP_ENV__Fault* soap_in_SOAP_ENV__Fault(struct soap* soap, const char* tag, SOA
     return a;
 }
 
-SOAP_ENV__Header* soap_in_SOAP_ENV__Header(struct soap* soap, const char* tag, SOAP_ENV__Header* a, const char*) {
+SOAP_ENV__Header* soap_in_SOAP_ENV__Header(struct soap* soap, const char* tag, SOAP_ENV__Header* a,
+                                           const char*) {
     if (soap_element_begin_in(soap, tag, 0, nullptr)) return nullptr;
     a = EnterRecord(soap, a, soapt::kHeader);
     if (a == nullptr) return nullptr;
@@ -212,13 +220,16 @@ SOAP_ENV__Header* soap_in_SOAP_ENV__Header(struct soap* soap, const char* tag, S
 
 int soap_out_SOAP_ENV__Header(struct soap* soap, const char* tag, int id, const SOAP_ENV__Header* a,
                               const char* type) {
-    if (soap_element_begin_out(soap, tag, soap_embedded_id(soap, id, a, soapt::kHeader), type)) return soap->error;
+    if (soap_element_begin_out(soap, tag, soap_embedded_id(soap, id, a, soapt::kHeader), type))
+        return soap->error;
     return soap_element_end_out(soap, tag);
 }
 
 namespace {
 
-int OutString(soap* soap, const char* tag, char* const* s) { return soap_outstring(soap, tag, -1, s, "", soapt::kString); }
+int OutString(soap* soap, const char* tag, char* const* s) {
+    return soap_outstring(soap, tag, -1, s, "", soapt::kString);
+}
 
 int OutQName(soap* soap, const char* tag, char* const* s) {
     const char* text = soap_QName2s(soap, *s);
@@ -253,7 +264,8 @@ int OutDetail(soap* soap, const char* tag, const SOAP_ENV__Detail* a) {
 
 int soap_out_SOAP_ENV__Fault(struct soap* soap, const char* tag, int id, const SOAP_ENV__Fault* a,
                              const char* type) {
-    if (soap_element_begin_out(soap, tag, soap_embedded_id(soap, id, a, soapt::kFault), type)) return soap->error;
+    if (soap_element_begin_out(soap, tag, soap_embedded_id(soap, id, a, soapt::kFault), type))
+        return soap->error;
     if ((a->faultcode != nullptr && OutQName(soap, "faultcode", &a->faultcode)) ||
         OutString(soap, "faultstring", &a->faultstring) || OutString(soap, "faultactor", &a->faultactor) ||
         OutDetail(soap, "detail", a->detail) || OutCode(soap, "SOAP-ENV:Code", a->SOAP_ENV__Code, 0) ||
@@ -270,7 +282,8 @@ SOAP_ENV__Header* soap_instantiate_SOAP_ENV__Header(struct soap* soap, int n, co
                                                     size_t* size) {
     return soapc::InstantiateLinked<SOAP_ENV__Header>(soap, soapt::kHeader, n, size);
 }
-SOAP_ENV__Code* soap_instantiate_SOAP_ENV__Code(struct soap* soap, int n, const char*, const char*, size_t* size) {
+SOAP_ENV__Code* soap_instantiate_SOAP_ENV__Code(struct soap* soap, int n, const char*, const char*,
+                                                size_t* size) {
     return soapc::InstantiateLinked<SOAP_ENV__Code>(soap, soapt::kCode, n, size);
 }
 SOAP_ENV__Detail* soap_instantiate_SOAP_ENV__Detail(struct soap* soap, int n, const char*, const char*,
@@ -367,8 +380,9 @@ const char* soap_fault_subcode(struct soap* soap) {
     if (soap->fault == nullptr) return nullptr;
     if (soap->version == 2) {
         const SOAP_ENV__Code* code = soap->fault->SOAP_ENV__Code;
-        return code != nullptr && code->SOAP_ENV__Subcode != nullptr ? code->SOAP_ENV__Subcode->SOAP_ENV__Value
-                                                                     : nullptr;
+        return code != nullptr && code->SOAP_ENV__Subcode != nullptr
+                   ? code->SOAP_ENV__Subcode->SOAP_ENV__Value
+                   : nullptr;
     }
     return soap->fault->faultcode;
 }
@@ -413,9 +427,12 @@ int ClassifyFaultCode(const char* code) {
         int status;
     };
     static constexpr Row kRows[] = {
-        {"SOAP-ENV:Server", SOAP_SVR_FAULT},     {"SOAP-ENV:Receiver", SOAP_SVR_FAULT},
-        {"SOAP-ENV:Client", SOAP_CLI_FAULT},     {"SOAP-ENV:Sender", SOAP_CLI_FAULT},
-        {"SOAP-ENV:MustUnderstand", SOAP_MUSTUNDERSTAND}, {"SOAP-ENV:VersionMismatch", SOAP_VERSIONMISMATCH},
+        {"SOAP-ENV:Server", SOAP_SVR_FAULT},
+        {"SOAP-ENV:Receiver", SOAP_SVR_FAULT},
+        {"SOAP-ENV:Client", SOAP_CLI_FAULT},
+        {"SOAP-ENV:Sender", SOAP_CLI_FAULT},
+        {"SOAP-ENV:MustUnderstand", SOAP_MUSTUNDERSTAND},
+        {"SOAP-ENV:VersionMismatch", SOAP_VERSIONMISMATCH},
     };
     for (const Row& row : kRows)
         if (std::strcmp(code, row.code) == 0) return row.status;
@@ -423,6 +440,20 @@ int ClassifyFaultCode(const char* code) {
 }
 
 }  // namespace
+
+int kvr::soapc::EnvelopeBeginIn(soap* soap) {
+    // The runtime takes a SOAP 1.1 envelope by switching the context to 1.1, and lets a document
+    // without an envelope through as plain XML; this service speaks only SOAP 1.2.
+    if (soap_envelope_begin_in(soap)) {
+        if (soap->error != SOAP_TAG_MISMATCH) return soap->error;
+    } else if (soap->version == 2 && !soap_match_tag(soap, soap->tag, "SOAP-ENV:Envelope")) {
+        return SOAP_OK;
+    }
+    const char* colon = std::strchr(soap->tag, ':');
+    if (soap->version == 1 || std::strcmp(colon != nullptr ? colon + 1 : soap->tag, "Envelope") == 0)
+        return soap->error = SOAP_VERSIONMISMATCH;
+    return soap->error = soap->status > 0 ? soap->status : SOAP_TAG_MISMATCH;
+}
 
 int kvr::soapc::ReceiveFault(soap* soap) {
     soap->error = SOAP_OK;

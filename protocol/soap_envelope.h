@@ -45,8 +45,10 @@ SOAP_ENV__Header* soap_in_SOAP_ENV__Header(struct soap* soap, const char* tag, S
                                            const char* type);
 int soap_out_SOAP_ENV__Fault(struct soap* soap, const char* tag, int id, const SOAP_ENV__Fault* a,
                              const char* type);
-SOAP_ENV__Fault* soap_in_SOAP_ENV__Fault(struct soap* soap, const char* tag, SOAP_ENV__Fault* a, const char* type);
-SOAP_ENV__Code* soap_in_SOAP_ENV__Code(struct soap* soap, const char* tag, SOAP_ENV__Code* a, const char* type);
+SOAP_ENV__Fault* soap_in_SOAP_ENV__Fault(struct soap* soap, const char* tag, SOAP_ENV__Fault* a,
+                                         const char* type);
+SOAP_ENV__Code* soap_in_SOAP_ENV__Code(struct soap* soap, const char* tag, SOAP_ENV__Code* a,
+                                       const char* type);
 SOAP_ENV__Reason* soap_in_SOAP_ENV__Reason(struct soap* soap, const char* tag, SOAP_ENV__Reason* a,
                                            const char* type);
 SOAP_ENV__Detail* soap_in_SOAP_ENV__Detail(struct soap* soap, const char* tag, SOAP_ENV__Detail* a,
@@ -54,8 +56,12 @@ SOAP_ENV__Detail* soap_in_SOAP_ENV__Detail(struct soap* soap, const char* tag, S
 char** soap_in_string(struct soap* soap, const char* tag, char** a, const char* type);
 char** soap_in__QName(struct soap* soap, const char* tag, char** a, const char* type);
 
-SOAP_ENV__Header* soap_instantiate_SOAP_ENV__Header(struct soap* soap, int n, const char*, const char*, size_t*);
+SOAP_ENV__Header* soap_instantiate_SOAP_ENV__Header(struct soap* soap, int n, const char*, const char*,
+                                                    size_t*);
 SOAP_ENV__Code* soap_instantiate_SOAP_ENV__Code(struct soap* soap, int n, const char*, const char*, size_t*);
-SOAP_ENV__Detail* soap_instantiate_SOAP_ENV__Detail(struct soap* soap, int n, const char*, const char*, size_t*);
-SOAP_ENV__Reason* soap_instantiate_SOAP_ENV__Reason(struct soap* soap, int n, const char*, const char*, size_t*);
-SOAP_ENV__Fault* soap_instantiate_SOAP_ENV__Fault(struct soap* soap, int n, const char*, const char*, size_t*);
+SOAP_ENV__Detail* soap_instantiate_SOAP_ENV__Detail(struct soap* soap, int n, const char*, const char*,
+                                                    size_t*);
+SOAP_ENV__Reason* soap_instantiate_SOAP_ENV__Reason(struct soap* soap, int n, const char*, const char*,
+                                                    size_t*);
+SOAP_ENV__Fault* soap_instantiate_SOAP_ENV__Fault(struct soap* soap, int n, const char*, const char*,
+                                                  size_t*);

@@ -23,9 +23,9 @@ int WriteResponse(soap* ctx, const Response& response, const char* tag) {
             response.soap_put(ctx, tag, "") || soap_body_end_out(ctx) || soap_envelope_end_out(ctx))
             return ctx->error;
     }
-    if (soap_end_count(ctx) || soap_response(ctx, SOAP_OK) || soap_envelope_begin_out(ctx) || soap_putheader(ctx) ||
-        soap_body_begin_out(ctx) || response.soap_put(ctx, tag, "") || soap_body_end_out(ctx) ||
-        soap_envelope_end_out(ctx) || soap_end_send(ctx))
+    if (soap_end_count(ctx) || soap_response(ctx, SOAP_OK) || soap_envelope_begin_out(ctx) ||
+        soap_putheader(ctx) || soap_body_begin_out(ctx) || response.soap_put(ctx, tag, "") ||
+        soap_body_end_out(ctx) || soap_envelope_end_out(ctx) || soap_end_send(ctx))
         return ctx->error;
     return SOAP_OK;
 }
@@ -46,8 +46,8 @@ int SoapService::ServeOperation(soap* ctx) const {
     request.soap_default(ctx);
     Response response;
     response.soap_default(ctx);
-    if (request.soap_get(ctx, kOperations[k].requestTag.c_str(), nullptr) == nullptr || soap_body_end_in(ctx) ||
-        soap_envelope_end_in(ctx) || soap_end_recv(ctx))
+    if (request.soap_get(ctx, kOperations[k].requestTag.c_str(), nullptr) == nullptr ||
+        soap_body_end_in(ctx) || soap_envelope_end_in(ctx) || soap_end_recv(ctx))
         return AnswerFault(ctx);
     int status = observer_ ? observer_(ctx, k) : SOAP_OK;
     if (status == SOAP_OK) {
@@ -88,9 +88,13 @@ int FaultWithCode(soap* ctx, const char* code, const char* text) {
     return ctx->error = SOAP_FAULT;
 }
 
-int SenderFault(soap* ctx, const char* text) { return soap_sender_fault(ctx, text, nullptr); }
+int SenderFault(soap* ctx, const char* text) {
+    return soap_sender_fault(ctx, text, nullptr);
+}
 
-int ReceiverFault(soap* ctx, const char* text) { return soap_receiver_fault(ctx, text, nullptr); }
+int ReceiverFault(soap* ctx, const char* text) {
+    return soap_receiver_fault(ctx, text, nullptr);
+}
 
 wchar_t* DupWide(soap* ctx, std::wstring_view text) {
     auto* out = static_cast<wchar_t*>(soap_malloc(ctx, (text.size() + 1) * sizeof(wchar_t)));
@@ -105,7 +109,8 @@ ns1__ArrayOfString* NewArrayOfString(soap* ctx, const std::vector<std::wstring>&
     if (array == nullptr) return nullptr;
     array->soap_default(ctx);
     if (items.empty()) return array;
-    array->string = soap_instantiate_std__wstring(ctx, static_cast<int>(items.size()), nullptr, nullptr, nullptr);
+    array->string =
+        soap_instantiate_std__wstring(ctx, static_cast<int>(items.size()), nullptr, nullptr, nullptr);
     if (array->string == nullptr) return nullptr;
     for (size_t i = 0; i < items.size(); ++i) array->string[i] = items[i];
     array->__sizestring = static_cast<int>(items.size());

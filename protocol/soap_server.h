@@ -16,7 +16,8 @@
 // helpers below), since the response is written after the handler returns. A handler returns
 // SOAP_OK to answer with the response, or the result of one of the fault helpers (any other
 // nonzero code becomes a fault of the runtime's own wording). Operations without a handler are
-// answered with a Receiver fault; elements that name no operation with a Sender fault.
+// answered with a Receiver fault; elements that name no operation with a Sender fault. Make the
+// contexts with SOAP_C_UTFSTRING so that fault texts given in UTF-8 reach the wire unchanged.
 #pragma once
 
 #include <array>
@@ -30,15 +31,16 @@
 namespace kvr::soapc {
 
 class SoapService {
-public:
+  public:
     template <class Request>
-    using Handler = std::function<int(soap* ctx, const Request& request, typename OperationOf<Request>::Response& response)>;
+    using Handler = std::function<int(soap* ctx, const Request& request,
+                                      typename OperationOf<Request>::Response& response)>;
 
     // Registers (or replaces) the handler of the operation whose request class is Request.
     template <class Request>
     void On(Handler<Request> handler) {
-        handlers_[OperationOf<Request>::index] = [handler = std::move(handler)](soap* ctx, const void* request,
-                                                                                 void* response) {
+        handlers_[OperationOf<Request>::index] = [handler = std::move(handler)](
+                                                     soap* ctx, const void* request, void* response) {
             return handler(ctx, *static_cast<const Request*>(request),
                            *static_cast<typename OperationOf<Request>::Response*>(response));
         };
@@ -46,14 +48,16 @@ public:
 
     // Called with the operation's number once its request has been read, before the handler; a
     // nonzero result is answered like a handler's (tests script faults and captures with it).
-    void SetRequestObserver(std::function<int(soap* ctx, int operation)> observer) { observer_ = std::move(observer); }
+    void SetRequestObserver(std::function<int(soap* ctx, int operation)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // Serves one request on ctx, whose connection soap_accept has accepted. Returns SOAP_OK when
     // the response was written; otherwise the code of the fault that was answered, or the
     // runtime's error code when the request could not be read or the answer not sent.
     int Serve(soap* ctx) const;
 
-private:
+  private:
     using ErasedHandler = std::function<int(soap*, const void*, void*)>;
 
     // Reads the request of the operation with request class Request, runs its handler and

@@ -34,11 +34,23 @@ inline constexpr int kFault = 1104;
 
 inline constexpr int kOperationCount = 134;
 
-constexpr int RequestType(int k) { return 16 + 2 * k; }
-constexpr int ResponseType(int k) { return 17 + 2 * k; }
-constexpr int PointerToRequestType(int k) { return 293 + 4 * k; }
-constexpr int PointerToResponseType(int k) { return 294 + 4 * k; }
-constexpr int Soap11WrapperType(int k) { return 296 + 4 * k; }
-constexpr int Soap12WrapperType(int k) { return 830 + 2 * k; }
+constexpr int RequestType(int k) {
+    return 16 + 2 * k;
+}
+constexpr int ResponseType(int k) {
+    return 17 + 2 * k;
+}
+constexpr int PointerToRequestType(int k) {
+    return 293 + 4 * k;
+}
+constexpr int PointerToResponseType(int k) {
+    return 294 + 4 * k;
+}
+constexpr int Soap11WrapperType(int k) {
+    return 296 + 4 * k;
+}
+constexpr int Soap12WrapperType(int k) {
+    return 830 + 2 * k;
+}
 
 }  // namespace kvr::soapt

@@ -100,7 +100,9 @@ bool ReadGrowing(soap* soap, StringArray* a) {
 
 }  // namespace
 
-int StringArray::soap_type() const { return soapt::kStringArray; }
+int StringArray::soap_type() const {
+    return soapt::kStringArray;
+}
 
 void StringArray::soap_default(struct soap* s) {
     soap = s;
@@ -135,7 +137,8 @@ void* StringArray::soap_in(struct soap* s, const char* tag, const char* type) {
 int soap_out_StringArray(struct soap* soap, const char* tag, int id, const StringArray* a, const char*) {
     std::string arrayType;
     if (a->__ptr != nullptr) arrayType = "xsd:string[" + std::to_string(a->__size) + "]";
-    id = soap_element_id(soap, tag, id, a, a->__ptr, a->__size, "SOAP-ENC:Array", soapt::kStringArray, nullptr);
+    id = soap_element_id(soap, tag, id, a, a->__ptr, a->__size, "SOAP-ENC:Array", soapt::kStringArray,
+                         nullptr);
     if (id < 0) return soap->error;
     if (a->__ptr == nullptr) {
         if (soap_element_begin_out(soap, tag, id, "SOAP-ENC:Array")) return soap->error;

@@ -7,7 +7,7 @@
 #include "protocol/soap_compat.h"
 
 class StringArray {
-public:
+  public:
     std::wstring* __ptr = nullptr;
     int __size = 0;
     struct soap* soap = nullptr;

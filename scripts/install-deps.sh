@@ -12,6 +12,7 @@ packages=(
   fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gkai00mp fonts-noto-cjk fontconfig
   libfontconfig-dev
   xvfb xauth
+  python3-pil
   python3
 )
 missing=()

@@ -3,8 +3,12 @@
 namespace pelgrum {
 
 // The question generators arrive one kind at a time; a kind whose slot is still empty fails its card.
-QuestionGenerators BuiltInQuestionGenerators() { return QuestionGenerators(); }
+QuestionGenerators BuiltInQuestionGenerators() {
+    return QuestionGenerators();
+}
 
-AttentionGenerators BuiltInAttentionGenerators() { return AttentionGenerators(); }
+AttentionGenerators BuiltInAttentionGenerators() {
+    return AttentionGenerators();
+}
 
 }  // namespace pelgrum

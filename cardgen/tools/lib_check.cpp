@@ -1,6 +1,5 @@
 #include "cardgen/tools/lib_check.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -9,13 +8,13 @@
 #include "cardgen/card_driver.h"
 #include "cardgen/library_files.h"
 #include "cardgen/question_registry.h"
+#include "platform/files/app_dir.h"
+#include "platform/text/string_helpers.h"
 #include "platform/text/text_codec.h"
 
 namespace pelgrum {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct RecordFile {
     const wchar_t* path;
@@ -25,24 +24,29 @@ struct RecordFile {
 const RecordFile kCatalogue{kCardCatalogueFile, 11};
 const RecordFile kTemplates{kQuestionLibraryFile, 47};
 const RecordFile kAttention{kAttentionLibraryFile, 8};
+constexpr size_t kMinIdioms = 2000;
 
 class Checker {
-public:
-    Checker(const std::wstring& baseDir, std::vector<std::string>& problems) : base_(baseDir), problems_(problems) {}
+  public:
+    Checker(const std::wstring& baseDir, std::vector<std::string>& problems)
+        : base_(baseDir), problems_(problems) {}
 
-    void Report(const std::string& where, const std::string& what) { problems_.push_back(where + ": " + what); }
+    void Report(const std::string& where, const std::string& what) {
+        problems_.push_back(where + ": " + what);
+    }
 
     // Byte form shared by every library file; gives the lines (without CR LF) when it is readable.
     bool ReadLines(const wchar_t* relative, std::vector<std::wstring>& lines) {
         const std::string name = Name(relative);
-        std::ifstream in(fs::path(LibraryFilePath(base_, relative)), std::ios::binary);
+        std::ifstream in(WidePath(LibraryFilePath(base_, relative)), std::ios::binary);
         if (!in) {
             Report(name, "missing");
             return false;
         }
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0) Report(name, "no UTF-8 byte-order mark");
-        if (bytes.size() > 3 && bytes.compare(bytes.size() - 2, 2, "\r\n") != 0) Report(name, "last line not ended by CR LF");
+        if (bytes.size() > 3 && bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
+            Report(name, "last line not ended by CR LF");
         std::string body = bytes.size() >= 3 ? bytes.substr(3) : std::string();
         size_t start = 0;
         int number = 0;
@@ -51,7 +55,8 @@ public:
             std::string line = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
             start = end == std::string::npos ? body.size() : end + 2;
             const std::string where = name + ":" + std::to_string(++number);
-            if (line.find_first_of("\r\n") != std::string::npos) Report(where, "lone CR or LF inside the line");
+            if (line.find_first_of("\r\n") != std::string::npos)
+                Report(where, "lone CR or LF inside the line");
             std::wstring wide = kvr::Utf8ToWide(line);
             if (wide.find(kvr::kReplacementChar) != std::wstring::npos) Report(where, "not UTF-8");
             if (line.empty()) Report(where, "empty line");
@@ -84,9 +89,11 @@ public:
             std::vector<std::wstring> fields = Fields(lines[i], where);
             if (fields.empty()) continue;
             size_t expected = file.fields + 1;
-            if (&file == &kCatalogue && fields.size() > 11) expected += static_cast<size_t>(std::max(1, ParseKeyCount(fields[11])));
+            if (&file == &kCatalogue && fields.size() > 11)
+                expected += static_cast<size_t>(std::max(1, ParseKeyCount(fields[11])));
             if (fields.size() != expected)
-                Report(where, std::to_string(fields.size()) + " fields, expected " + std::to_string(expected));
+                Report(where,
+                       std::to_string(fields.size()) + " fields, expected " + std::to_string(expected));
             if (fields[0].empty()) Report(where, "empty key");
             ++keys[fields[0]];
         }
@@ -97,14 +104,57 @@ public:
         return TakeIntField(rest);
     }
 
+    // Section files: a key line, its lines, then a line "$". The reader starts a section at the
+    // first line that contains the key anywhere, so a key must be unique and must not occur in
+    // any earlier line, nor in its own lines (they would be skipped).
     void CheckSections(const wchar_t* relative) {
         std::vector<std::wstring> lines;
         if (!ReadLines(relative, lines)) return;
+        auto where = [&](size_t i) { return Name(relative) + ":" + std::to_string(i + 1); };
+        std::set<std::wstring> keys;
+        bool atKey = true;
+        size_t keyLine = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::wstring& line = lines[i];
             if (!line.empty() && (iswspace(line.front()) || iswspace(line.back())))
-                Report(Name(relative) + ":" + std::to_string(i + 1), "blank at the start or end of the line");
+                Report(where(i), "blank at the start or end of the line");
+            if (atKey) {
+                if (line.empty() || line.find(L'$') != std::wstring::npos) {
+                    Report(where(i), "section without a key");
+                    continue;
+                }
+                if (!keys.insert(line).second) Report(where(i), "section key listed twice");
+                for (size_t j = 0; j < i; ++j)
+                    if (lines[j].find(line) != std::wstring::npos) {
+                        Report(where(i), "section key found earlier, at line " + std::to_string(j + 1));
+                        break;
+                    }
+                keyLine = i;
+                atKey = false;
+            } else if (line.find(L'$') != std::wstring::npos) {
+                atKey = true;
+            } else if (line.find(lines[keyLine]) != std::wstring::npos) {
+                Report(where(i), "line holds its section key and would be skipped");
+            }
         }
+        if (!atKey) Report(Name(relative), "last section not ended by a \"$\" line");
+    }
+
+    // The idiom fill-in lays four-character idioms across each other; it needs a good supply.
+    void CheckIdioms() {
+        std::vector<std::wstring> lines;
+        if (!ReadLines(kIdiomFile, lines)) return;
+        std::set<std::wstring> seen;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::wstring& idiom = lines[i];
+            const std::string where = Name(kIdiomFile) + ":" + std::to_string(i + 1);
+            bool chinese = idiom.size() == 4;
+            for (wchar_t c : idiom) chinese = chinese && c >= 0x4E00 && c <= 0x9FFF;
+            if (!chinese) Report(where, "not four Chinese characters");
+            if (!seen.insert(idiom).second) Report(where, "idiom listed twice");
+        }
+        if (seen.size() < kMinIdioms)
+            Report(Name(kIdiomFile), "fewer than " + std::to_string(kMinIdioms) + " idioms");
     }
 
     void CheckCards() {
@@ -114,7 +164,8 @@ public:
             const CardCategory category = CardCategoryOf(name);
             if (name.empty() || name[0] != L'$') Report(where, "card name does not start with \"$\"");
             if (category == CardCategory::kNone) Report(where, "no category word in the card name");
-            if (card.questionCount < 1 || card.questionCount > kMaxQuestionsPerCard) Report(where, "question count out of range");
+            if (card.questionCount < 1 || card.questionCount > kMaxQuestionsPerCard)
+                Report(where, "question count out of range");
             if (category != CardCategory::kAttention && card.columns < 1) Report(where, "no columns");
             if (card.keyCount < 1 || card.keyCount != static_cast<int32_t>(card.templateKeys.size()))
                 Report(where, "key count differs from the keys written");
@@ -149,7 +200,8 @@ public:
             }
             const QuestionTemplate& first = templates.back();
             if (templates.size() > 2) Report(where, "more than two templates under " + kvr::WideToUtf8(key));
-            if (!IsQuestionType(first.text[0])) Report(where, "unknown question type: " + kvr::WideToUtf8(first.text[0]));
+            if (!IsQuestionType(first.text[0]))
+                Report(where, "unknown question type: " + kvr::WideToUtf8(first.text[0]));
             const bool isStroke = first.text[0] == L"汉字笔画";
             if (isStroke != (category == CardCategory::kStrokes))
                 Report(where, "question type does not fit the card: " + kvr::WideToUtf8(first.text[0]));
@@ -157,7 +209,8 @@ public:
                 std::vector<std::wstring> readings;
                 std::vector<std::wstring> texts;
                 ReadCharTable(base_, first.text[31], first.text[30], readings, texts);
-                if (texts.empty()) Report(where, "no characters in section " + kvr::WideToUtf8(first.text[30]));
+                if (texts.empty())
+                    Report(where, "no characters in section " + kvr::WideToUtf8(first.text[30]));
             }
         }
     }
@@ -171,24 +224,27 @@ public:
         CheckRecordFile(kAttention, attention);
         CheckSections(kRulesFile);
         CheckSections(kCharTableFile);
+        CheckIdioms();
         for (const auto& [key, count] : cards)
             if (count > 1) Report(Name(kCardCatalogueFile), "card listed twice: " + kvr::WideToUtf8(key));
         for (const auto& [key, count] : attention)
             if (count > 1) Report(Name(kAttentionLibraryFile), "key listed twice: " + kvr::WideToUtf8(key));
         for (const auto& [key, count] : templates)
-            if (count > 2) Report(Name(kQuestionLibraryFile), "more than two lines under " + kvr::WideToUtf8(key));
+            if (count > 2)
+                Report(Name(kQuestionLibraryFile), "more than two lines under " + kvr::WideToUtf8(key));
 
         ClearLibraryTables();
         LoadTiKaInfor(base_);
         LoadTikaLib(base_);
         LoadConcentrationLib(base_);
-        if (g_cardInfoMap.size() != cards.size()) Report(Name(kCardCatalogueFile), "reader found a different number of cards");
+        if (g_cardInfoMap.size() != cards.size())
+            Report(Name(kCardCatalogueFile), "reader found a different number of cards");
         CheckCards();
         ClearLibraryTables();
     }
 
-private:
-    static std::string Name(const wchar_t* relative) { return kvr::WideToUtf8(fs::path(relative).filename().wstring()); }
+  private:
+    static std::string Name(const wchar_t* relative) { return kvr::WideToUtf8(GetLastPathPart(relative)); }
 
     std::wstring base_;
     std::vector<std::string>& problems_;

@@ -21,7 +21,7 @@ namespace {
 
 // Writes both page files (unless told to fail early) and keeps what it was given.
 class RecordingRenderer : public CardRenderer {
-public:
+  public:
     enum class Outcome { kWrite, kWritePartlyAndFail, kThrow };
 
     bool RenderMathCard(GenerationContext& context, const CardInfo& card,
@@ -34,7 +34,8 @@ public:
         category = L"strokes";
         return Record(context, card, questions);
     }
-    bool RenderAttentionCard(GenerationContext& context, const CardInfo& card, const std::vector<std::wstring>& rules,
+    bool RenderAttentionCard(GenerationContext& context, const CardInfo& card,
+                             const std::vector<std::wstring>& rules,
                              const std::vector<AttentionQuestion>& attention) override {
         category = L"attention";
         rulesLines = rules;
@@ -49,9 +50,9 @@ public:
         pageWidth = context.pageWidth;
         title = card.text[2];
         questions = made;
-        WriteFileBytes(fs::path(context.questionPath), "question page");
+        WriteFileBytes(WidePath(context.questionPath), "question page");
         bool ok = outcome == Outcome::kWrite;
-        if (ok) WriteFileBytes(fs::path(context.answerPath), "answer page");
+        if (ok) WriteFileBytes(WidePath(context.answerPath), "answer page");
         if (outcome == Outcome::kThrow) {
             --active;
             throw RuntimeError(L"a exception in ArrayList::[]: index invalid.");
@@ -109,29 +110,31 @@ AttentionGenerators FakeAttention() {
     return g;
 }
 
-int64_t FixedClock() { return 1700000000; }
+int64_t FixedClock() {
+    return 1700000000;
+}
 
 }  // namespace
 
 class CardDriver : public LibFolder {
-protected:
+  protected:
     void SetUp() override {
         LibFolder::SetUp();
         WriteLib("TiKaInfor.txt", {
-            "$小学数学题-加法;0;0;2;6;;;50;0;加法练习;填空;2;lawA;lawB;",
-            "$小学数学题-失败;0;0;2;3;;;50;0;失败;填空;1;pattern;",
-            "$小学数学题-提高注意力;0;0;2;1;;;50;0;两个词;填空;1;lawA;",
-            "$小学数学题-零列;0;0;0;6;;;50;0;零列;填空;1;lawA;",
-            "$小学数学题-零题;0;0;2;0;;;50;0;零题;填空;1;lawA;",
-            "$小学数学题-太多;0;0;2;1001;;;50;0;太多;填空;1;lawA;",
-            "$小学数学题-缺键;0;0;2;6;;;50;0;缺键;填空;3;lawA;lawB;",
-            "$汉字笔画-一年级;0;0;1;2;;;50;0;笔画;填空;1;stroke;",
-            "$汉字笔画-零题;0;0;1;0;;;50;0;笔画;填空;1;stroke;",
-            "$提高注意力-读数字;0;0;0;2;;;50;30;读数字规则;读数字;1;digits;",
-            "$提高注意力-无规则;0;0;0;1;;;50;30;没有这一节;读数字;1;digits;",
-            "$提高注意力-零题;0;0;0;0;;;50;30;读数字规则;读数字;1;digits;",
-            "$其他-无类别;0;0;2;6;;;50;0;无;填空;1;lawA;",
-        });
+                                      "$小学数学题-加法;0;0;2;6;;;50;0;加法练习;填空;2;lawA;lawB;",
+                                      "$小学数学题-失败;0;0;2;3;;;50;0;失败;填空;1;pattern;",
+                                      "$小学数学题-提高注意力;0;0;2;1;;;50;0;两个词;填空;1;lawA;",
+                                      "$小学数学题-零列;0;0;0;6;;;50;0;零列;填空;1;lawA;",
+                                      "$小学数学题-零题;0;0;2;0;;;50;0;零题;填空;1;lawA;",
+                                      "$小学数学题-太多;0;0;2;1001;;;50;0;太多;填空;1;lawA;",
+                                      "$小学数学题-缺键;0;0;2;6;;;50;0;缺键;填空;3;lawA;lawB;",
+                                      "$汉字笔画-一年级;0;0;1;2;;;50;0;笔画;填空;1;stroke;",
+                                      "$汉字笔画-零题;0;0;1;0;;;50;0;笔画;填空;1;stroke;",
+                                      "$提高注意力-读数字;0;0;0;2;;;50;30;读数字规则;读数字;1;digits;",
+                                      "$提高注意力-无规则;0;0;0;1;;;50;30;没有这一节;读数字;1;digits;",
+                                      "$提高注意力-零题;0;0;0;0;;;50;30;读数字规则;读数字;1;digits;",
+                                      "$其他-无类别;0;0;2;6;;;50;0;无;填空;1;lawA;",
+                                  });
         std::string law = ";0;" + std::string(14, ';') + "运算定律;整数;";
         WriteLib("TikaLib.txt", {"lawA" + law + "1;", "lawB" + law + "2;",
                                  "pattern;0;" + std::string(14, ';') + "找规律填空;整数;0;",
@@ -142,20 +145,23 @@ protected:
 
     CardRequest Request() const {
         CardRequest request;
-        request.questionPath = (dir_.path() / "q.wmf").wstring();
-        request.answerPath = (dir_.path() / "a.wmf").wstring();
+        request.questionPath = PathToWide(Folder() / "题卡.wmf");
+        request.answerPath = PathToWide(Folder() / "答案.wmf");
         request.pageWidth = 496;
         request.pageHeight = 702;
         return request;
     }
 
-    bool Make(const std::wstring& card, RecordingRenderer& renderer, QuestionGenerators questions = FakeQuestions()) {
+    bool Make(const std::wstring& card, RecordingRenderer& renderer,
+              QuestionGenerators questions = FakeQuestions()) {
         ScopedGenerators fakes(std::move(questions), FakeAttention());
         ScopedCardRenderer use(renderer);
         return GenerateTikaCard(BaseDir(), card, Request());
     }
 
-    bool NoPageFiles() const { return !fs::exists(dir_.path() / "q.wmf") && !fs::exists(dir_.path() / "a.wmf"); }
+    bool NoPageFiles() const {
+        return !fs::exists(Folder() / "题卡.wmf") && !fs::exists(Folder() / "答案.wmf");
+    }
 };
 
 TEST(CardCategory, FirstWordFoundWins) {
@@ -185,7 +191,7 @@ TEST_F(CardDriver, MathCardDrawsKeysAndIsReproducibleForAFixedClock) {
     ASSERT_EQ(renderer.questions.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(renderer.questions[i].questionSide[0].text, first[i].questionSide[0].text);
-    EXPECT_TRUE(fs::exists(dir_.path() / "q.wmf") && fs::exists(dir_.path() / "a.wmf"));
+    EXPECT_TRUE(fs::exists(Folder() / "题卡.wmf") && fs::exists(Folder() / "答案.wmf"));
 }
 
 TEST_F(CardDriver, CardsThatFailWriteNothing) {
@@ -228,8 +234,8 @@ TEST_F(CardDriver, StrokeCardIsCutIntoFiveElementsPerQuestion) {
     EXPECT_EQ(renderer.questions[1].answerSide[4].text, L"9");
 
     // Characters ran out: fewer elements than the card cuts.
-    fs::remove(dir_.path() / "q.wmf");
-    fs::remove(dir_.path() / "a.wmf");
+    fs::remove(Folder() / "题卡.wmf");
+    fs::remove(Folder() / "答案.wmf");
     RecordingRenderer short_;
     EXPECT_FALSE(Make(L"$汉字笔画-一年级", short_, FakeQuestions(9)));
     EXPECT_EQ(short_.calls, 0);
@@ -271,7 +277,8 @@ TEST_F(Exports, ErrorsNeverLeaveTheLibraryAndLeaveNoFile) {
     const std::wstring base = BaseDir();
     const std::wstring card = L"$小学数学题-加法";
     const CardRequest r = Request();
-    EXPECT_FALSE(GenerateTika(&base, &card, &r.questionPath, 496, 702, &r.answerPath, 496, 702, true, true, true));
+    EXPECT_FALSE(
+        GenerateTika(&base, &card, &r.questionPath, 496, 702, &r.answerPath, 496, 702, true, true, true));
     EXPECT_EQ(throwing.calls, 1);
     EXPECT_TRUE(NoPageFiles());
     // A caller's null pointers are refused.
@@ -286,7 +293,8 @@ TEST_F(Exports, AnswerSizeAndMiddleFlagChangeNothing) {
     const std::wstring base = BaseDir();
     const std::wstring card = L"$小学数学题-加法";
     const CardRequest r = Request();
-    EXPECT_TRUE(GenerateTika(&base, &card, &r.questionPath, 496, 702, &r.answerPath, 10, 20, true, false, true));
+    EXPECT_TRUE(
+        GenerateTika(&base, &card, &r.questionPath, 496, 702, &r.answerPath, 10, 20, true, false, true));
     EXPECT_EQ(renderer.pageWidth, 496);
 }
 
@@ -296,8 +304,8 @@ TEST_F(Exports, CallsFromTwoThreadsTakeTurns) {
     ScopedCardRenderer use(renderer);
     const std::wstring base = BaseDir();
     auto worker = [&](const std::wstring& card, int n) {
-        const std::wstring question = (dir_.path() / ("q" + std::to_string(n))).wstring();
-        const std::wstring answer = (dir_.path() / ("a" + std::to_string(n))).wstring();
+        const std::wstring question = PathToWide(Folder() / ("q" + std::to_string(n)));
+        const std::wstring answer = PathToWide(Folder() / ("a" + std::to_string(n)));
         for (int i = 0; i < 20; ++i)
             EXPECT_TRUE(GenerateTika(&base, &card, &question, 496, 702, &answer, 496, 702, true, true, true));
     };

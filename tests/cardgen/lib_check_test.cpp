@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cardgen/tools/lib_check.h"
+#include "platform/text/text_codec.h"
 #include "tests/cardgen/lib_fixture.h"
 
 using namespace pelgrum;
@@ -18,20 +19,32 @@ std::string Join(const std::vector<std::string>& problems) {
 
 const std::string kTemplateTail = std::string(14, ';');  // integers 0 to 13
 
+// Distinct four-character idioms made of common characters, as many as asked.
+std::vector<std::string> Idioms(size_t count) {
+    std::vector<std::string> idioms;
+    for (size_t i = 0; i < count; ++i) {
+        std::wstring idiom = L"一二三";
+        idiom += static_cast<wchar_t>(0x4E00 + i);
+        idioms.push_back(kvr::WideToUtf8(idiom));
+    }
+    return idioms;
+}
+
 }  // namespace
 
 TEST(LibraryCheck, ShippedFilesPass) {
     const char* source = std::getenv("KVR_TEST_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     std::vector<std::string> problems;
-    EXPECT_TRUE(CheckLibraryFolder((std::filesystem::path(source) / "data").wstring(), problems)) << Join(problems);
+    EXPECT_TRUE(CheckLibraryFolder(kvr::Utf8ToWide(source) + L"/data", problems)) << Join(problems);
 }
 
 class LibraryCheckFaults : public LibFolder {
-protected:
+  protected:
     // A small library that passes; each case replaces one file.
     std::map<std::string, std::vector<std::string>> Good() const {
-        std::string templ = "加法;0;" + kTemplateTail + "算式;整数;加法运算;进位加法;直接填空;" + std::string(27, ';');
+        std::string templ =
+            "加法;0;" + kTemplateTail + "算式;整数;加法运算;进位加法;直接填空;" + std::string(27, ';');
         std::string stroke = "笔画;0;" + kTemplateTail + "汉字笔画;" + std::string(12, ';') +
                              std::string(16, ';') + "一年级;\\lib\\ShengZiBiao.txt;;";
         return {
@@ -43,6 +56,7 @@ protected:
             {"ConcentrationLib.txt", {"读;100;;0;读数字;0;0;;;"}},
             {"TiXingShuoMing.txt", {"规则", "第一条", "$"}},
             {"ShengZiBiao.txt", {"一年级", "天(tian)地(di)", "$"}},
+            {"成语.txt", Idioms(2000)},
         };
     }
 
@@ -58,7 +72,9 @@ protected:
     }
 };
 
-TEST_F(LibraryCheckFaults, GoodLibraryPasses) { EXPECT_EQ(Join(Check(Good())), ""); }
+TEST_F(LibraryCheckFaults, GoodLibraryPasses) {
+    EXPECT_EQ(Join(Check(Good())), "");
+}
 
 TEST_F(LibraryCheckFaults, EachFaultIsNamed) {
     struct Case {
@@ -66,24 +82,46 @@ TEST_F(LibraryCheckFaults, EachFaultIsNamed) {
         std::vector<std::string> lines;
         std::string problem;
     } cases[] = {
-        {"TiKaInfor.txt", {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;加法"}, "record not ended by \";\""},
+        {"TiKaInfor.txt",
+         {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;加法"},
+         "record not ended by \";\""},
         {"TiKaInfor.txt", {"$小学数学题-a;0;0;2;10;一;二;50;0;标题 ;填空;1;加法;"}, "blank around field 10"},
         {"TiKaInfor.txt", {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;2;加法;"}, "13 fields, expected 14"},
-        {"TiKaInfor.txt", {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;加法;", "$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;加法;"},
+        {"TiKaInfor.txt",
+         {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;加法;",
+          "$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;加法;"},
          "card listed twice"},
         {"TiKaInfor.txt", {"$数学-a;0;0;2;10;一;二;50;0;标题;填空;1;加法;"}, "no category word"},
         {"TiKaInfor.txt", {"$小学数学题-a;0;0;0;10;一;二;50;0;标题;填空;1;加法;"}, "no columns"},
-        {"TiKaInfor.txt", {"$小学数学题-a;0;0;2;0;一;二;50;0;标题;填空;1;加法;"}, "question count out of range"},
-        {"TiKaInfor.txt", {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;减法;"}, "template key not in the library"},
-        {"TiKaInfor.txt", {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;笔画;"}, "question type does not fit"},
+        {"TiKaInfor.txt",
+         {"$小学数学题-a;0;0;2;0;一;二;50;0;标题;填空;1;加法;"},
+         "question count out of range"},
+        {"TiKaInfor.txt",
+         {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;减法;"},
+         "template key not in the library"},
+        {"TiKaInfor.txt",
+         {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;笔画;"},
+         "question type does not fit"},
         {"TiKaInfor.txt", {"$提高注意力-c;0;0;0;1;一;二;50;30;无此节;单表字符串;1;读;"}, "no rules section"},
-        {"TiKaInfor.txt", {"$提高注意力-c;0;0;0;1;一;二;50;30;规则;单表字符串;1;写;"}, "attention key not in the library"},
+        {"TiKaInfor.txt",
+         {"$提高注意力-c;0;0;0;1;一;二;50;30;规则;单表字符串;1;写;"},
+         "attention key not in the library"},
         {"ConcentrationLib.txt", {"读;100;;0;读数字 ;0;0;;;"}, "blank around field 5"},
         {"ConcentrationLib.txt", {"读;100;;0;读字;0;0;;;"}, "unknown exercise type"},
         {"ConcentrationLib.txt", {"读;100;;0;读数字;0;0;;;", "读;100;;0;读数字;0;0;;;"}, "key listed twice"},
         {"TikaLib.txt", {"加法;0;;算式;"}, "4 fields, expected 48"},
         {"ShengZiBiao.txt", {"一年级", "$"}, "no characters in section"},
         {"TiXingShuoMing.txt", {"规则", "第一条 ", "$"}, "blank at the start or end"},
+        {"TiXingShuoMing.txt", {"规则", "第一条", "$", "规则", "第二条", "$"}, "section key listed twice"},
+        {"TiXingShuoMing.txt",
+         {"其他", "遵守规则", "$", "规则", "第一条", "$"},
+         "section key found earlier, at line 2"},
+        {"TiXingShuoMing.txt", {"规则", "规则一", "$"}, "line holds its section key"},
+        {"TiXingShuoMing.txt", {"规则", "第一条"}, "last section not ended"},
+        {"ShengZiBiao.txt", {"一年级", "天(tian)", "$", "$"}, "section without a key"},
+        {"成语.txt", Idioms(1999), "fewer than 2000 idioms"},
+        {"成语.txt", {"一心一意", "一心一意"}, "idiom listed twice"},
+        {"成语.txt", {"一心一意", "三心二意了", "a心一意"}, "成语.txt:2: not four Chinese characters"},
     };
     for (const Case& c : cases) {
         auto files = Good();
@@ -112,7 +150,7 @@ TEST_F(LibraryCheckFaults, ByteFormFaults) {
         CheckLibraryFolder(BaseDir(), problems);
         EXPECT_NE(Join(problems).find(c.problem), std::string::npos) << c.problem << "\n" << Join(problems);
     }
-    std::filesystem::remove(dir_.path() / "lib/TikaLib.txt");
+    std::filesystem::remove(Folder() / "lib/TikaLib.txt");
     std::vector<std::string> problems;
     CheckLibraryFolder(BaseDir(), problems);
     EXPECT_NE(Join(problems).find("TikaLib.txt: missing"), std::string::npos);

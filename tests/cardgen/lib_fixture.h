@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "cardgen/library_files.h"
+#include "platform/files/app_dir.h"
 #include "tests/support/temp_dir.h"
 
 class LibFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { pelgrum::ClearLibraryTables(); }
     void TearDown() override { pelgrum::ClearLibraryTables(); }
 
-    // The program folder as the host passes it: no trailing separator.
-    std::wstring BaseDir() const { return dir_.path().wstring(); }
+    // The program folder (named in Chinese, as users' folders often are) as the host passes it:
+    // no trailing separator.
+    std::filesystem::path Folder() const { return dir_.path() / "凯瓦隆"; }
+    std::wstring BaseDir() const { return PathToWide(Folder()); }
 
     void WriteLib(const std::string& name, const std::vector<std::string>& lines, bool mark = true) const {
         std::string bytes = mark ? "\xEF\xBB\xBF" : "";
@@ -23,8 +26,8 @@ protected:
         WriteRaw(name, bytes);
     }
     void WriteRaw(const std::string& name, const std::string& bytes) const {
-        std::filesystem::create_directories(dir_.path() / "lib");
-        WriteFileBytes(dir_.path() / "lib" / name, bytes);
+        std::filesystem::create_directories(Folder() / "lib");
+        WriteFileBytes(Folder() / "lib" / name, bytes);
     }
 
     TempDir dir_;

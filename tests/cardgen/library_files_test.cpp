@@ -10,11 +10,11 @@ using CatalogueFile = LibFolder;
 
 TEST_F(CatalogueFile, ReadsEveryColumnAndTheFirstLineOfANameWins) {
     WriteLib("TiKaInfor.txt", {
-        "$小学数学题A;1;2;3;20;备注;分类;55.5;30;口算练习;填空;2;k1;k2;extra;",
-        "$小学数学题A;9;9;9;9;x;y;1;1;z;w;1;other;",
-        "$zero;0;0;1;1;;;0;0;;;0;only;",
-        "$open;0;0;1;1;;;0;0;;;1;last",
-    });
+                                  "$小学数学题A;1;2;3;20;备注;分类;55.5;30;口算练习;填空;2;k1;k2;extra;",
+                                  "$小学数学题A;9;9;9;9;x;y;1;1;z;w;1;other;",
+                                  "$zero;0;0;1;1;;;0;0;;;0;only;",
+                                  "$open;0;0;1;1;;;0;0;;;1;last",
+                              });
     ASSERT_TRUE(LoadTiKaInfor(BaseDir()));
     ASSERT_EQ(g_cardInfoMap.size(), 3u);
     const CardInfo& card = g_cardInfoMap.at(L"$小学数学题A");

@@ -151,7 +151,8 @@ TEST(ExpressionToQuestion, AnswerKinds) {
         auto q = ExpressionToQuestion(&pair, Template(c.type, c.numberType));
         ASSERT_TRUE(q);
         EXPECT_EQ(q->answerSide[0].kind, c.kind) << c.answer.ToString();
-        EXPECT_EQ(q->questionSide[0].text, c.numberType == L"整数" || c.type == L"比较大小" ? L"填空" : L"括号");
+        EXPECT_EQ(q->questionSide[0].text,
+                  c.numberType == L"整数" || c.type == L"比较大小" ? L"填空" : L"括号");
     }
 }
 

@@ -72,7 +72,9 @@ QuestionGenerators RecordingGenerators(std::vector<std::wstring>& calls) {
     g.patternFill = question(L"patternFill");
     g.blankOperators = [note](const ArrayList&) { return note(L"blankOperators"), BlankPair(); };
     g.largestFill = [note](const QuestionTemplate&) { return note(L"largestFill"), Expression(); };
-    g.largestFillToQuestion = [note](const ArrayList&) { return note(L"largestFillToQuestion"), BlankPair(); };
+    g.largestFillToQuestion = [note](const ArrayList&) {
+        return note(L"largestFillToQuestion"), BlankPair();
+    };
     g.simplifiedNumber = [note](const QuestionTemplate&) { return note(L"simplifiedNumber"), BlankPair(); };
     g.factorsMultiples = question(L"factorsMultiples");
     return g;
@@ -134,17 +136,17 @@ TEST_F(QuestionRegistry, EachTypeRunsItsGeneratorChain) {
 
 TEST_F(QuestionRegistry, TemplateChoiceByNumberOfLines) {
     WriteLib("TikaLib.txt", {
-        TemplateLine("one", "比较大小", "first"),
-        TemplateLine("two", "比较大小", "first"),
-        TemplateLine("two", "比较大小", "second"),
-        TemplateLine("law", "运算定律", "first"),
-        TemplateLine("law", "运算定律", "second"),
-        TemplateLine("three", "算式"),
-        TemplateLine("three", "算式"),
-        TemplateLine("three", "算式"),
-        TemplateLine("blank", "算式 "),
-        TemplateLine("badStyle", "算式", "", "直接填空x"),
-    });
+                                TemplateLine("one", "比较大小", "first"),
+                                TemplateLine("two", "比较大小", "first"),
+                                TemplateLine("two", "比较大小", "second"),
+                                TemplateLine("law", "运算定律", "first"),
+                                TemplateLine("law", "运算定律", "second"),
+                                TemplateLine("three", "算式"),
+                                TemplateLine("three", "算式"),
+                                TemplateLine("three", "算式"),
+                                TemplateLine("blank", "算式 "),
+                                TemplateLine("badStyle", "算式", "", "直接填空x"),
+                            });
     ASSERT_TRUE(LoadTikaLib(BaseDir()));
     std::vector<std::wstring> seen;
     QuestionGenerators g;
@@ -182,19 +184,20 @@ TEST_F(QuestionRegistry, TemplateChoiceByNumberOfLines) {
 class AttentionRegistry : public LibFolder {};
 
 TEST_F(AttentionRegistry, WholeTypeNamesSelectTheGenerator) {
-    WriteLib("ConcentrationLib.txt", {
-        "读数字;100;;0;读数字;0;0;;;",
-        "读倒写的故事;0;故事一;0;读倒写的故事;0;0;;\\lib\\story.txt;",
-        "填数字;0;;1;填数字;2;3;;;",
-        "视觉分辨/填数字;0;;1;视觉分辨/填数字;2;3;;;",
-        "加减法;0;;0;加减法;2;0;加法;;",
-        "视觉分辨/数图形数目;0;图形;0;视觉分辨/数图形数目;4;4;;\\lib\\figures.txt;",
-        "视觉分辨/数字串数目;3;;0;视觉分辨/数字串数目;5;20;;;",
-        "视觉分辨/找不同数字;40;;0;视觉分辨/找不同数字;0;0;;;",
-        "视觉分辨/找相同序列;4;序列;0;视觉分辨/找相同序列;0;0;;\\lib\\seq.txt;",
-        "数独;30;;0;数独;0;0;;;",
-        "未知;0;;0;找图形;0;0;;;",
-    });
+    WriteLib("ConcentrationLib.txt",
+             {
+                 "读数字;100;;0;读数字;0;0;;;",
+                 "读倒写的故事;0;故事一;0;读倒写的故事;0;0;;\\lib\\story.txt;",
+                 "填数字;0;;1;填数字;2;3;;;",
+                 "视觉分辨/填数字;0;;1;视觉分辨/填数字;2;3;;;",
+                 "加减法;0;;0;加减法;2;0;加法;;",
+                 "视觉分辨/数图形数目;0;图形;0;视觉分辨/数图形数目;4;4;;\\lib\\figures.txt;",
+                 "视觉分辨/数字串数目;3;;0;视觉分辨/数字串数目;5;20;;;",
+                 "视觉分辨/找不同数字;40;;0;视觉分辨/找不同数字;0;0;;;",
+                 "视觉分辨/找相同序列;4;序列;0;视觉分辨/找相同序列;0;0;;\\lib\\seq.txt;",
+                 "数独;30;;0;数独;0;0;;;",
+                 "未知;0;;0;找图形;0;0;;;",
+             });
     ASSERT_TRUE(LoadConcentrationLib(BaseDir()));
     std::wstring called;
     AttentionGenerators g;
@@ -214,8 +217,8 @@ TEST_F(AttentionRegistry, WholeTypeNamesSelectTheGenerator) {
         called = L"readDigits:" + std::to_wstring(count);
         return true;
     };
-    g.reversedStory = [&called](const std::wstring& key, const std::wstring& path, const std::wstring& baseDir,
-                                AttentionQuestion&) {
+    g.reversedStory = [&called](const std::wstring& key, const std::wstring& path,
+                                const std::wstring& baseDir, AttentionQuestion&) {
         called = L"reversedStory:" + key + L":" + path + L":" + baseDir;
         return true;
     };

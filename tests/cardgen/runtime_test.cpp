@@ -59,7 +59,8 @@ TEST(Object, NumberReading) {
     EXPECT_EQ(object::FromDouble(-2.5).ToInt(), -3);
     EXPECT_DOUBLE_EQ(object::FromString(L"3.25e1x").ToDouble(), 32.5);
     EXPECT_DOUBLE_EQ(object::FromInt(7).ToDouble(), 7.0);
-    ExpectError([] { object::FromInt64(1).ToDouble(); }, L"a exception in object::ToDouble: m_type is not supported.");
+    ExpectError([] { object::FromInt64(1).ToDouble(); },
+                L"a exception in object::ToDouble: m_type is not supported.");
     ExpectError([] { object().ToDouble(); }, L"a exception in object::ToDouble: m_type is not supported.");
     EXPECT_THROW(object::FromList(ArrayList()).ToInt(), RuntimeError);
     EXPECT_THROW(object().ToInt(), RuntimeError);
@@ -183,8 +184,8 @@ TEST(CSMath, Rounding) {
         int n;
         double expected;
     } cases[] = {
-        {0.7 + 0.1, 1, 0.8}, {2.5, 0, 3.0},     {-2.5, 0, -2.0}, {0.9996, 3, 1.0},
-        {2.4, -1, 2.0},      {1.25, 1, 1.3},     {0.0, 2, 0.0},   {123.456, 2, 123.46},
+        {0.7 + 0.1, 1, 0.8}, {2.5, 0, 3.0},  {-2.5, 0, -2.0}, {0.9996, 3, 1.0},
+        {2.4, -1, 2.0},      {1.25, 1, 1.3}, {0.0, 2, 0.0},   {123.456, 2, 123.46},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(CSMath::Round(c.x, c.n), c.expected) << c.x << " " << c.n;
     EXPECT_EQ(CSMath::RoundToInt(-0.5), -1);
@@ -202,8 +203,8 @@ TEST(CSConverter, NumberTexts) {
     struct Case {
         std::wstring in;
         std::wstring out;
-    } cases[] = {{L"", L""}, {L"120", L"120"}, {L"2.500000", L"2.5"}, {L"3.000000", L"3"},
-                 {L"-0.000000", L"-0"}, {L"10.010", L"10.01"}};
+    } cases[] = {{L"", L""},          {L"120", L"120"},      {L"2.500000", L"2.5"},
+                 {L"3.000000", L"3"}, {L"-0.000000", L"-0"}, {L"10.010", L"10.01"}};
     for (Case c : cases) {
         TrimTrailingZeros(c.in);
         EXPECT_EQ(c.in, c.out);
@@ -214,13 +215,19 @@ TEST(LeadingNumbers, ParseLikeTheFileColumns) {
     struct IntCase {
         std::wstring text;
         int32_t value;
-    } ints[] = {{L"12abc", 12}, {L" -3", -3}, {L"abc", 0}, {L"", 0}, {L"+8", 8},
-                {L"99999999999", INT32_MAX}, {L"-99999999999", INT32_MIN}, {L"- 3", 0}};
+    } ints[] = {{L"12abc", 12},
+                {L" -3", -3},
+                {L"abc", 0},
+                {L"", 0},
+                {L"+8", 8},
+                {L"99999999999", INT32_MAX},
+                {L"-99999999999", INT32_MIN},
+                {L"- 3", 0}};
     for (const IntCase& c : ints) EXPECT_EQ(ParseLeadingInt(c.text), c.value) << c.text.size();
     struct RealCase {
         std::wstring text;
         double value;
-    } reals[] = {{L"1.5", 1.5}, {L" -2e2x", -200.0}, {L".5", 0.5}, {L"5.", 5.0}, {L"e5", 0.0},
-                 {L"3e", 3.0}, {L"inf", 0.0}, {L"0x10", 0.0}, {L"", 0.0}};
+    } reals[] = {{L"1.5", 1.5}, {L" -2e2x", -200.0}, {L".5", 0.5},   {L"5.", 5.0}, {L"e5", 0.0},
+                 {L"3e", 3.0},  {L"inf", 0.0},       {L"0x10", 0.0}, {L"", 0.0}};
     for (const RealCase& c : reals) EXPECT_DOUBLE_EQ(ParseLeadingDouble(c.text), c.value);
 }

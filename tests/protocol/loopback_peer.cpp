@@ -6,7 +6,7 @@
 namespace kvr::test {
 
 LoopbackPeer::LoopbackPeer(const soapc::SoapService& service) : service_(service) {
-    master_ = soap_new1(SOAP_IO_DEFAULT);
+    master_ = soap_new1(SOAP_C_UTFSTRING);
     master_->bind_flags = SO_REUSEADDR;
     master_->accept_timeout = -100000;  // 100 ms, so that Stop is noticed
     if (!soap_valid_socket(soap_bind(master_, "127.0.0.1", 0, 16))) return;

@@ -11,7 +11,7 @@
 namespace kvr::test {
 
 class LoopbackPeer {
-public:
+  public:
     explicit LoopbackPeer(const soapc::SoapService& service);
     ~LoopbackPeer();
 
@@ -19,7 +19,7 @@ public:
     const std::string& Endpoint() const { return endpoint_; }
     bool Started() const { return !endpoint_.empty(); }
 
-private:
+  private:
     void Run();
 
     const soapc::SoapService& service_;

@@ -33,7 +33,8 @@ ATTENTION_COLUMNS = [("integer0", "0"), ("text0", ""), ("integer1", "0"), ("text
 RECORD_FILES = [("cards.tables", "TiKaInfor.txt", CARD_COLUMNS, "card"),
                 ("templates.tables", "TikaLib.txt", TEMPLATE_COLUMNS, "template"),
                 ("attention.tables", "ConcentrationLib.txt", ATTENTION_COLUMNS, "attention")]
-SECTION_FILES = [("rules.section", "TiXingShuoMing.txt"), ("characters.section", "ShengZiBiao.txt")]
+TEXT_FILES = [("rules.section", "TiXingShuoMing.txt"), ("characters.section", "ShengZiBiao.txt"),
+              ("idioms.list", "成语.txt")]
 
 
 class TableError(Exception):
@@ -86,7 +87,7 @@ def build(out):
         lines = [record_line(key, fields, columns, kind, "%s:%d" % (source, number))
                  for key, fields, number in read_blocks(SRC / source)]
         write_lines(out / target, lines)
-    for source, target in SECTION_FILES:
+    for source, target in TEXT_FILES:
         lines = [line.rstrip() for line in (SRC / source).read_text(encoding="utf-8").splitlines()]
         write_lines(out / target, [line for line in lines if line])
 

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Builds the stand-in service's content tree from our sources.
+
+Reads data/content/sources/ (lessons, Tang poems, plain texts) and writes, under data/content/:
+folders.tsv, resources.tsv and texts/<id>.txt (formats: data/content/FORMAT.md). Pinyin comes
+from the npm package pinyin-pro (context-aware, through pinyin.js); a reading written in
+brackets after a character in a source, e.g. 还[huán], overrides it (the hand-checked
+polyphones). Character tables are derived from the lessons: per term, the characters that
+no earlier lesson used, with the reading they have in their lesson.
+
+Usage: build_content.py [--root REPO] [--npm-dir DIR]   (DIR defaults to REPO/build/npmcache)
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import npmdeps  # noqa: E402
+
+MARKER = "~"
+TERMS = ["一年级上册", "一年级下册", "二年级上册", "二年级下册", "三年级上册", "三年级下册",
+         "四年级上册", "四年级下册", "五年级上册", "五年级下册", "六年级上册", "六年级下册"]
+HAN = re.compile(r"[\u3400-\u9fff]")
+TABLE_CHARS_PER_LESSON = 10
+NEUTRAL_KEPT = "了的们么吗呢吧着"  # table readings that stay in the neutral tone
+
+BOOK_KINDS = ["笔记本", "数学作业本", "拼音本", "生字本", "田字格练习本", "作文本", "五线谱", "英文本"]
+DRILLS = ["十以内加减法", "二十以内加减法", "五十以内加减法", "一百以内加减法", "九九乘法表练习题"]
+STICK_DRAWINGS = ["小猫", "小鱼", "房子", "大树", "太阳花"]
+PICTURES = ["春天的田野", "夜空", "数字卡片"]
+CARDS = [("题卡/小学数学题/一年级/十以内加法", "一年级十以内加法"),
+         ("题卡/小学数学题/二年级/表内乘法", "二年级表内乘法"),
+         ("题卡/汉字笔画/一年级上册", "一年级上册笔画"),
+         ("题卡/提高注意力/视觉集中/读数字", "读数字")]
+
+
+def parse_blocks(path, nfields):
+    """"== a | b | c" headers followed by text lines; '#' lines are comments."""
+    blocks = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("#") and not blocks:
+                continue
+            if line.startswith("=="):
+                fields = [x.strip() for x in line[2:].split("|")]
+                if len(fields) != nfields:
+                    raise ValueError("%s: bad header %r" % (path, line))
+                blocks.append((fields, []))
+            elif line.strip() and blocks:
+                blocks[-1][1].append(line.strip())
+    return blocks
+
+
+def strip_overrides(text):
+    """'还[huán]在' -> ('还在', {0: 'huán'}) with indexes into the plain text."""
+    plain, over = [], {}
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "[" and plain:
+            j = text.index("]", i)
+            over[len(plain) - 1] = text[i + 1:j]
+            i = j + 1
+            continue
+        plain.append(c)
+        i += 1
+    return "".join(plain), over
+
+
+class Pinyin:
+    def __init__(self, npm_dir):
+        self.npm_dir = npm_dir
+
+    def run(self, texts, chars=()):
+        env = dict(os.environ, KVR_NPM_DIR=self.npm_dir)
+        res = subprocess.run(["node", os.path.join(HERE, "pinyin.js")],
+                             input=json.dumps({"texts": texts, "chars": list(chars)}),
+                             capture_output=True, text=True, env=env, check=True)
+        return json.loads(res.stdout)
+
+    def annotate(self, sources):
+        """Source texts with overrides -> list of (plain text, readings per character)."""
+        plains, overs = zip(*(strip_overrides(s) for s in sources)) if sources else ((), ())
+        out = self.run(list(plains))["texts"]
+        result = []
+        for plain, over, py in zip(plains, overs, out):
+            if len(py) != len(plain):
+                raise ValueError("pinyin does not line up with " + plain)
+            py = list(py)
+            for k, v in over.items():
+                py[k] = v
+            result.append((plain, py))
+        return result
+
+
+def annotated(plain, readings):
+    """The annotated form: each Chinese character followed by (reading)."""
+    return "".join(c + ("(%s)" % r if r and HAN.match(c) else "") for c, r in zip(plain, readings))
+
+
+def write_text(root, rid, text):
+    path = os.path.join(root, "texts", rid + ".txt")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def build(root, npm_dir):
+    content = os.path.join(root, "data", "content")
+    src = os.path.join(content, "sources")
+    py = Pinyin(npm_dir)
+    folders, resources = [], []
+
+    def folder(path):
+        parts = path.split("/")
+        for k in range(1, len(parts) + 1):
+            p = "/".join(parts[:k])
+            if p not in folders:
+                folders.append(p)
+
+    def resource(fold, rid, title, rtype):
+        folder(fold)
+        resources.append((fold, rid, title, rtype))
+
+    shutil.rmtree(os.path.join(content, "texts"), ignore_errors=True)
+
+    # lessons and their character tables
+    lessons = parse_blocks(os.path.join(src, "lessons.txt"), 2)
+    ann = py.annotate(["\n".join(lines) for _, lines in lessons])
+    titles = py.annotate([f[0] for f, _ in lessons])
+    seen = set()
+    tables = {}
+    for (fields, _), (plain, readings), (tplain, treadings) in zip(lessons, ann, titles):
+        term = fields[1]
+        rid = "课文/%s/%s" % (term, tplain)
+        resource("课文/" + term, rid, annotated(tplain, treadings), "课文")
+        write_text(content, rid, MARKER + annotated(plain, readings))
+        new = []
+        for c, r in zip(plain, readings):
+            if HAN.match(c) and c not in seen and len(new) < TABLE_CHARS_PER_LESSON:
+                seen.add(c)
+                new.append((c, r))
+        for c in plain:
+            seen.add(c)
+        tables.setdefault(term, []).append(new)
+    # a table shows a character's own reading: neutral tones and the tone changes of 一 and
+    # 不 are read as the character's dictionary reading
+    solo = py.run([], {c for rows in tables.values() for row in rows for c, _ in row})["chars"]
+    for rows in tables.values():
+        for row in rows:
+            for k, (c, r) in enumerate(row):
+                if c in "一不" or c not in NEUTRAL_KEPT and not re.search("[āáǎàēéěèīíǐìōóǒòūúǔùǖǘǚǜ]", r):
+                    row[k] = (c, solo[c])
+    for term in TERMS:
+        if term not in tables:
+            continue
+        rid = "生字表/%s/%s生字表" % (term, term)
+        lines = ["".join("%s(%s)" % cr for cr in row) for row in tables[term] if row]
+        resource("生字表/" + term, rid, term + "生字表", "生字表")
+        write_text(content, rid, MARKER + "\n".join(lines))
+
+    # Tang poems: the poet's name on the first line
+    poems = parse_blocks(os.path.join(src, "poems.txt"), 3)
+    ann = py.annotate([f[1] + "\n" + "\n".join(lines) for f, lines in poems])
+    titles = py.annotate([f[0] for f, _ in poems])
+    for (fields, _), (plain, readings), (tplain, treadings) in zip(poems, ann, titles):
+        term = fields[2]
+        rid = "唐诗/%s/%s" % (term, tplain)
+        resource("唐诗/" + term, rid, annotated(tplain, treadings), "唐诗")
+        write_text(content, rid, MARKER + annotated(plain, readings))
+
+    folder("自定义生字表")
+
+    # plain texts
+    for fields, lines in parse_blocks(os.path.join(src, "texts.txt"), 3):
+        rid, title, fold = fields
+        resource(fold, rid, title, "文本")
+        write_text(content, rid, "\n".join(lines))
+
+    # Schulte table: the usage text is served as its (unused) content too
+    usage = [l for f, ls in parse_blocks(os.path.join(src, "texts.txt"), 3)
+             if f[0] == "益智—提高注意力/舒尔特表使用说明" for l in ls]
+    resource("益智—提高注意力", "益智—提高注意力/舒尔特表", "舒尔特表", "舒尔特表")
+    write_text(content, "益智—提高注意力/舒尔特表", MARKER + "\n".join(usage))
+
+    # locally generated categories: ids as the card generator's content table names them
+    resource("成语填空", "小学成语填空练习题/成语填空", "成语填空", "成语填空")
+    for d in DRILLS:
+        resource("算术练习题", "幼儿算术题/" + d, d, "算术练习题")
+
+    for kind in BOOK_KINDS:
+        resource("作业本", "作业本/" + kind, kind, "作业本")
+    for name in STICK_DRAWINGS:
+        resource("简笔画", "简笔画/%s.jpg" % name, name, "简笔画")
+    for name in PICTURES:
+        resource("图片", "图片/%s.jpg" % name, name, "jpg")
+
+    for cid, title in CARDS:
+        resource(cid.rsplit("/", 1)[0], cid, title, "题卡")
+    resource("题卡", "题卡/小学数学题/一年级", "一年级数学题卡集", "题卡集")
+
+    # bound books
+    books = {
+        "合订本/一年级上册复习": [
+            ("课文/一年级上册/小手", 1, 1), ("生字表/一年级上册/一年级上册生字表", 1, 0),
+            ("唐诗/一年级上册/咏鹅", 1, 0), ("幼儿算术题/十以内加减法", 2, 0),
+            ("作业本/田字格练习本", 2, 0)],
+        "合订本/暑假练习": [
+            ("唐诗/二年级上册/登鹳雀楼", 1, 1), ("益智—提高注意力/舒尔特表", 2, 5),
+            ("小学成语填空练习题/成语填空", 1, 0), ("简笔画/小猫.jpg", 1, 0),
+            ("文本/写字姿势歌", 1, 0), ("题卡/小学数学题/一年级/十以内加法", 1, 0)],
+    }
+    for bid, items in books.items():
+        resource("合订本", bid, bid.split("/")[-1], "book")
+        write_text(content, bid, "".join("%s\t%d\t%d\n" % it for it in items))
+
+    ids = {r[1] for r in resources}
+    for bid, items in books.items():
+        for key, _, _ in items:
+            if key not in ids:
+                raise ValueError("book %s names unknown id %s" % (bid, key))
+
+    with open(os.path.join(content, "folders.tsv"), "w", encoding="utf-8", newline="\n") as f:
+        f.write("# generated by standin/tools/build_content.py: folder paths in display order\n")
+        for p in order_folders(folders):
+            f.write(p + "\n")
+    with open(os.path.join(content, "resources.tsv"), "w", encoding="utf-8", newline="\n") as f:
+        f.write("# generated by standin/tools/build_content.py: folder, id, title, type\n")
+        for r in resources:
+            f.write("\t".join(r) + "\n")
+    return resources
+
+
+TOP_ORDER = ["课文", "唐诗", "生字表", "自定义生字表", "作业本", "算术练习题", "成语填空",
+             "益智—提高注意力", "文本", "简笔画", "图片", "题卡", "合订本"]
+
+
+def order_folders(folders):
+    """Top-level folders in a parent's order, terms in school order, the rest as found."""
+    def key(p):
+        parts = p.split("/")
+        top = TOP_ORDER.index(parts[0]) if parts[0] in TOP_ORDER else len(TOP_ORDER)
+        rest = [(TERMS.index(x) if x in TERMS else 100 + folders.index(p)) for x in parts[1:]]
+        return [top] + rest
+    return sorted(folders, key=key)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", default=os.path.normpath(os.path.join(HERE, "..", "..")))
+    ap.add_argument("--npm-dir")
+    a = ap.parse_args()
+    npm_dir = a.npm_dir or os.path.join(a.root, "build", "npmcache")
+    npmdeps.ensure(npm_dir)
+    res = build(a.root, npm_dir)
+    print("%d resources" % len(res))
+
+
+if __name__ == "__main__":
+    main()
