@@ -20,8 +20,12 @@ constexpr int kDiscEntries = 5000;
 
 std::wstring g_root;
 
-std::wstring ContentKey(int i) { return L"GetContent_\u8BFE\u6587" + std::to_wstring(i); }
-std::wstring CoordKey(int i) { return std::wstring(1, static_cast<wchar_t>(0x4E00 + i)) + L"#\u6977\u4F53"; }
+std::wstring ContentKey(int i) {
+    return L"GetContent_\u8BFE\u6587" + std::to_wstring(i);
+}
+std::wstring CoordKey(int i) {
+    return std::wstring(1, static_cast<wchar_t>(0x4E00 + i)) + L"#\u6977\u4F53";
+}
 
 void BuildLibrary() {
     KVRResLib lib(g_root);
@@ -43,27 +47,18 @@ void BM_LoadLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLibrary)->Unit(benchmark::kMillisecond);
 
-void BM_LookupText(benchmark::State& state) {
+// Text resources answer from memory, disc resources read one text from the data file.
+void BM_Lookup(benchmark::State& state, const wchar_t* resName, std::wstring (*makeKey)(int), int entries) {
     KVRResLib lib(g_root);
     std::wstring out;
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(lib.GetText(L"content", ContentKey(i), out));
-        i = (i + 7919) % kTextEntries;
+        benchmark::DoNotOptimize(lib.GetText(resName, makeKey(i), out));
+        i = (i + 7919) % entries;
     }
 }
-BENCHMARK(BM_LookupText)->Unit(benchmark::kMicrosecond);
-
-void BM_LookupDisc(benchmark::State& state) {
-    KVRResLib lib(g_root);
-    std::wstring out;
-    int i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(lib.GetText(L"mh", CoordKey(i), out));
-        i = (i + 7919) % kDiscEntries;
-    }
-}
-BENCHMARK(BM_LookupDisc)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Lookup, text, L"content", ContentKey, kTextEntries)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Lookup, disc, L"mh", CoordKey, kDiscEntries)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -44,7 +44,8 @@ bool IsCacheableKey(const std::wstring& resName, const std::wstring& key);
 CacheState Local_GetWebUrl(ZtResLib& lib, const std::wstring& key, std::wstring& out);
 CacheState Local_GetNextOptions(ZtResLib& lib, const std::wstring& option, std::wstring& out);
 CacheState Local_GetResources(ZtResLib& lib, const std::wstring& resource, std::wstring& out);
-CacheState Local_GetPageMargin(ZtResLib& lib, const std::wstring& id, std::wstring& out, const std::wstring& type);
+CacheState Local_GetPageMargin(ZtResLib& lib, const std::wstring& id, std::wstring& out,
+                               const std::wstring& type);
 CacheState Local_GetImgDpi(ZtResLib& lib, const std::wstring& id, std::wstring& out);
 CacheState Local_GetTitleType(ZtResLib& lib, const std::wstring& key, std::wstring& out);
 

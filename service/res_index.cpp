@@ -52,14 +52,7 @@ bool ReadText(std::istream& in, std::wstring& text, std::string& bytes) {
     int32_t length = 0;
     if (!ReadInt32(in, length) || length < 0) return false;
     if (!ReadBytes(in, static_cast<size_t>(length), bytes)) return false;
-    size_t units = bytes.size() / 2;
-    for (size_t i = 0; i < units; ++i) {
-        if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) {
-            units = i;
-            break;
-        }
-    }
-    text = kvr::Utf16LEToWide(std::string_view(bytes.data(), units * 2));
+    text = Utf16LEToWideUpToZero(bytes);
     return true;
 }
 
@@ -70,6 +63,17 @@ void WriteText(std::ostream& out, const std::wstring& text) {
 }
 
 }  // namespace
+
+std::wstring Utf16LEToWideUpToZero(std::string_view bytes) {
+    size_t units = bytes.size() / 2;
+    for (size_t i = 0; i < units; ++i) {
+        if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) {
+            units = i;
+            break;
+        }
+    }
+    return kvr::Utf16LEToWide(bytes.substr(0, units * 2));
+}
 
 bool Utf16Less::operator()(const std::wstring& a, const std::wstring& b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),

@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 // Orders wide texts as their UTF-16 forms compare unit by unit, so that characters outside the
 // BMP sort where the stored files put them.
@@ -16,6 +17,10 @@ struct Utf16Less {
 };
 
 using IndexMap = std::map<std::wstring, std::wstring, Utf16Less>;
+
+// UTF-16LE bytes up to the first zero unit (an odd last byte is ignored): how the library's files
+// end their texts.
+std::wstring Utf16LEToWideUpToZero(std::string_view bytes);
 
 // Writes the whole map. True when it holds at least one entry (an empty map writes the count 0
 // and reports false, so the caller drops the file); stream errors are left in the stream.

@@ -1,9 +1,9 @@
 #include "service/res_kinds.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cwctype>
@@ -113,7 +113,9 @@ ZtDiscResouce::ZtDiscResouce(std::wstring name, const std::wstring& folder)
     if (!IsRegularFile(m_dataPath)) std::ofstream create(m_dataPath, std::ios::binary | std::ios::app);
 }
 
-ZtDiscResouce::~ZtDiscResouce() { CloseReader(); }
+ZtDiscResouce::~ZtDiscResouce() {
+    CloseReader();
+}
 
 bool ZtDiscResouce::SaveIndex(std::ostream& out) {
     std::lock_guard guard(m_lock);
@@ -138,7 +140,8 @@ bool ZtDiscResouce::AppendText(const std::wstring& text, long long& offset, long
     out.seekp(0, std::ios::end);
     const std::streamoff end = out.tellp();
     // The index entry holds 32-bit numbers; a file beyond them cannot address the new text.
-    if (end < 0 || static_cast<unsigned long long>(end) + bytes.size() > static_cast<unsigned long long>(INT_MAX)) {
+    if (end < 0 ||
+        static_cast<unsigned long long>(end) + bytes.size() > static_cast<unsigned long long>(INT_MAX)) {
         return false;
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -182,26 +185,20 @@ bool ZtDiscResouce::ReadText(long long offset, long long length, std::wstring& t
     if (offset < 0 || length < 0 || length > INT_MAX) return false;
     if (m_readFd < 0) m_readFd = ::open(m_dataPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_readFd < 0) return false;
-    // Checked before allocating: the entry's numbers come from the index file.
-    struct stat info {};
-    if (::fstat(m_readFd, &info) != 0 || offset > info.st_size || length > info.st_size - offset) return false;
-    std::string bytes(static_cast<size_t>(length), '\0');
+    // The entry's numbers come from the index file: memory grows only with bytes actually read.
+    std::string bytes;
     size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(m_readFd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+    const size_t wanted = static_cast<size_t>(length);
+    while (got < wanted) {
+        const size_t step = std::min<size_t>(wanted - got, 1 << 16);
+        bytes.resize(got + step);
+        const ssize_t n = ::pread(m_readFd, bytes.data() + got, step, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         // An entry that reaches beyond the end of the data file reads as not found.
         if (n <= 0) return false;
         got += static_cast<size_t>(n);
     }
-    size_t units = bytes.size() / 2;
-    for (size_t i = 0; i < units; ++i) {
-        if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) {
-            units = i;
-            break;
-        }
-    }
-    text = kvr::Utf16LEToWide(std::string_view(bytes.data(), units * 2));
+    text = Utf16LEToWideUpToZero(bytes);
     return true;
 }
 
@@ -333,7 +330,8 @@ int FindLastDot(const std::wstring& text) {
 
 std::wstring KeyToFileName(const std::wstring& key) {
     const int dot = FindLastDot(key);
-    if (key.size() > 4 && dot >= 0 && key.compare(static_cast<size_t>(dot), std::wstring::npos, L".jpg") == 0) {
+    if (key.size() > 4 && dot >= 0 &&
+        key.compare(static_cast<size_t>(dot), std::wstring::npos, L".jpg") == 0) {
         return key.substr(0, key.size() - 4) + L".kvr";
     }
     return key;

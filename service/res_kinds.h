@@ -15,7 +15,7 @@ enum ResourceKind { kFileResource = 1, kTextResource = 2, kDiscResource = 3 };
 
 // Keys and values in memory, written whole as the index file.
 class ZtTextResource : public ZtResource {
-public:
+  public:
     explicit ZtTextResource(std::wstring name);
     ~ZtTextResource() override;
 
@@ -26,13 +26,13 @@ public:
     bool Delete(const std::wstring& key) override;
     bool Rename(const std::wstring& oldKey, const std::wstring& newKey) override;
 
-private:
+  private:
     IndexMap m_entries;
 };
 
 // Texts appended to name + "Data.kvr"; the index maps each key to "<offset>#<length>" in bytes.
 class ZtDiscResouce : public ZtResource {
-public:
+  public:
     // Creates an empty data file when there is none.
     ZtDiscResouce(std::wstring name, const std::wstring& folder);
     ~ZtDiscResouce() override;
@@ -51,7 +51,7 @@ public:
     // false for an entry without "#".
     static bool ParseIndexEntry(const std::wstring& entry, long long& offset, long long& length);
 
-private:
+  private:
     bool AppendText(const std::wstring& text, long long& offset, long long& length);
     void SetIndexEntry(const std::wstring& key, long long offset, long long length);
     bool ReadText(long long offset, long long length, std::wstring& text);
@@ -68,7 +68,7 @@ private:
 // the bytes scrambled by ScramblePicBytes. Keys whose file name would be one of `reserved` (the
 // library's own index and data files) or would leave the folder are refused.
 class ZtFileResource : public ZtResource {
-public:
+  public:
     ZtFileResource(std::wstring name, const std::wstring& folder, std::set<std::wstring> reserved = {});
     ~ZtFileResource() override;
 
@@ -82,7 +82,7 @@ public:
     // The file of a key, or false when the key is refused.
     bool FilePath(const std::wstring& key, std::filesystem::path& path) const;
 
-private:
+  private:
     bool DeleteAllFiles();
 
     std::filesystem::path m_folder;

@@ -1,5 +1,8 @@
 #include "service/res_lib.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +18,14 @@ namespace {
 
 const wchar_t kIndexExt[] = L".kvr";
 const wchar_t kTempExt[] = L".kvr.tmp";
+
+// On disk before the rename, so that a crash leaves the old index or the new one, never an empty one.
+void SyncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 std::wstring WithSlash(std::wstring dir) {
     if (!dir.empty() && dir.back() != L'/') dir += L'/';
@@ -43,7 +54,8 @@ bool ZtResLib::PutText(const std::wstring& name, const std::wstring& key, const 
     return res != nullptr && res->StoreText(key, text);
 }
 
-bool ZtResLib::PutData(const std::wstring& name, const std::wstring& key, const unsigned char* bytes, size_t length) {
+bool ZtResLib::PutData(const std::wstring& name, const std::wstring& key, const unsigned char* bytes,
+                       size_t length) {
     ZtResource* res = FindResource(name);
     return res != nullptr && res->StoreData(key, bytes, length);
 }
@@ -53,7 +65,8 @@ bool ZtResLib::GetText(const std::wstring& name, const std::wstring& key, std::w
     return res != nullptr && res->GetText(key, text);
 }
 
-std::unique_ptr<unsigned char[]> ZtResLib::GetData(const std::wstring& name, const std::wstring& key, size_t& length) {
+std::unique_ptr<unsigned char[]> ZtResLib::GetData(const std::wstring& name, const std::wstring& key,
+                                                   size_t& length) {
     length = 0;
     ZtResource* res = FindResource(name);
     return res == nullptr ? nullptr : res->GetData(key, length);
@@ -117,6 +130,7 @@ void ZtResLib::SaveAll() {
         }
         std::error_code ec;
         if (any && written) {
+            SyncFile(temp);
             fs::rename(temp, path, ec);
         }
         if (!any || !written || ec) fs::remove(temp, ec);

@@ -12,16 +12,18 @@
 #include "service/res_resource.h"
 
 class ZtResLib {
-public:
+  public:
     virtual ~ZtResLib();
     ZtResLib(const ZtResLib&) = delete;
     ZtResLib& operator=(const ZtResLib&) = delete;
 
     // An unknown resource name gives false or null and changes nothing.
     bool PutText(const std::wstring& name, const std::wstring& key, const std::wstring& text);
-    bool PutData(const std::wstring& name, const std::wstring& key, const unsigned char* bytes, size_t length);
+    bool PutData(const std::wstring& name, const std::wstring& key, const unsigned char* bytes,
+                 size_t length);
     bool GetText(const std::wstring& name, const std::wstring& key, std::wstring& text);
-    std::unique_ptr<unsigned char[]> GetData(const std::wstring& name, const std::wstring& key, size_t& length);
+    std::unique_ptr<unsigned char[]> GetData(const std::wstring& name, const std::wstring& key,
+                                             size_t& length);
     bool IsOutOfDate(const std::wstring& name, const std::wstring& key);
 
     // Applies the server's "updateDescription" list (delete, mark out of date, move entries); true
@@ -37,7 +39,7 @@ public:
     std::wstring GetRootDir() const { return m_rootDir; }
     ZtResource* FindResource(const std::wstring& name) const;
 
-protected:
+  protected:
     // Creates the folder when it is missing.
     explicit ZtResLib(const std::wstring& rootDir);
 
@@ -49,7 +51,7 @@ protected:
 
     std::map<std::wstring, int, Utf16Less> m_kinds;
 
-private:
+  private:
     std::wstring m_rootDir;
     std::map<std::wstring, std::unique_ptr<ZtResource>, Utf16Less> m_resources;
 };
@@ -57,14 +59,14 @@ private:
 // The program's library with its seven resources: "pic" (pictures), "mh" and "lk" (coordinate
 // texts), "hzbh" and "hzpy" (shipped stroke kinds and pinyin), "catagery" and "content".
 class KVRResLib : public ZtResLib {
-public:
+  public:
     // On GetResLibDir(), the program folder's "KVRResLib/".
     KVRResLib();
     // On any folder (tests, tools).
     explicit KVRResLib(const std::wstring& rootDir);
     ~KVRResLib() override;
 
-protected:
+  protected:
     void RegisterResources() override;
 };
 

@@ -8,7 +8,9 @@ namespace {
 
 const std::wstring kNoRecord = L"no record";
 
-std::wstring RegistryValueName(const std::wstring& resourceName) { return L"kvrUpdate_" + resourceName; }
+std::wstring RegistryValueName(const std::wstring& resourceName) {
+    return L"kvrUpdate_" + resourceName;
+}
 
 }  // namespace
 
@@ -35,21 +37,39 @@ std::vector<std::wstring> ParseOutOfDateList(const std::wstring& text) {
     return keys;
 }
 
-ZtResource::ZtResource(std::wstring name) : m_name(std::move(name)) { LoadOutOfDate(); }
+ZtResource::ZtResource(std::wstring name) : m_name(std::move(name)) {
+    LoadOutOfDate();
+}
 
-ZtResource::~ZtResource() { SaveOutOfDate(); }
+ZtResource::~ZtResource() {
+    SaveOutOfDate();
+}
 
-bool ZtResource::SaveIndex(std::ostream&) { return false; }
-bool ZtResource::LoadIndex(std::istream&) { return false; }
-bool ZtResource::PutText(const std::wstring&, const std::wstring&) { return false; }
-bool ZtResource::GetText(const std::wstring&, std::wstring&) { return false; }
-bool ZtResource::PutData(const std::wstring&, const unsigned char*, size_t) { return false; }
+bool ZtResource::SaveIndex(std::ostream&) {
+    return false;
+}
+bool ZtResource::LoadIndex(std::istream&) {
+    return false;
+}
+bool ZtResource::PutText(const std::wstring&, const std::wstring&) {
+    return false;
+}
+bool ZtResource::GetText(const std::wstring&, std::wstring&) {
+    return false;
+}
+bool ZtResource::PutData(const std::wstring&, const unsigned char*, size_t) {
+    return false;
+}
 std::unique_ptr<unsigned char[]> ZtResource::GetData(const std::wstring&, size_t& length) {
     length = 0;
     return nullptr;
 }
-bool ZtResource::Delete(const std::wstring&) { return false; }
-bool ZtResource::Rename(const std::wstring&, const std::wstring&) { return false; }
+bool ZtResource::Delete(const std::wstring&) {
+    return false;
+}
+bool ZtResource::Rename(const std::wstring&, const std::wstring&) {
+    return false;
+}
 
 // The test, the delete, the put and the clear run under one hold of the lock, so a reader on
 // another thread never sees the key gone while its mark is still set.
@@ -83,7 +103,8 @@ void ZtResource::ClearOutOfDate(const std::wstring& key) {
 
 void ZtResource::MarkOutOfDate(const std::wstring& key) {
     std::lock_guard guard(m_lock);
-    if (std::find(m_outOfDate.begin(), m_outOfDate.end(), key) == m_outOfDate.end()) m_outOfDate.push_back(key);
+    if (std::find(m_outOfDate.begin(), m_outOfDate.end(), key) == m_outOfDate.end())
+        m_outOfDate.push_back(key);
 }
 
 std::vector<std::wstring> ZtResource::OutOfDateKeys() {

@@ -18,7 +18,7 @@ std::wstring FormatOutOfDateList(const std::vector<std::wstring>& keys);
 std::vector<std::wstring> ParseOutOfDateList(const std::wstring& text);
 
 class ZtResource {
-public:
+  public:
     // Loads the out-of-date list from the registry.
     explicit ZtResource(std::wstring name);
     // Saves the out-of-date list to the registry.
@@ -57,11 +57,11 @@ public:
     // Held by every entry operation for its whole run; recursive so that one may call another.
     std::recursive_mutex& Lock() { return m_lock; }
 
-protected:
+  protected:
     void SetDamaged(bool damaged) { m_damaged = damaged; }
     std::recursive_mutex m_lock;
 
-private:
+  private:
     template <typename Put>
     bool StoreWith(const std::wstring& key, Put put);
 

@@ -6,11 +6,12 @@
 
 #include "service/res_lib.h"
 #include "tests/service/res_test_home.h"
+#include "tests/service/trace_log_fixture.h"
 
 namespace {
 
 class LocalCacheTest : public ::testing::Test {
-protected:
+  protected:
     // Stores a value straight into a resource, bypassing the out-of-date rule.
     void Put(const std::wstring& res, const std::wstring& key, const std::wstring& value) {
         ASSERT_TRUE(lib.FindResource(res)->PutText(key, value));
@@ -34,18 +35,20 @@ struct ReaderCase {
 
 TEST_F(LocalCacheTest, EachReaderFindsItsKeyAndReportsItsState) {
     const ReaderCase cases[] = {
-        {"web url", [](ZtResLib& l, std::wstring& o) { return Local_GetWebUrl(l, L"helpInfo", o); }, kResContent,
-         L"GetWebUrl_helpInfo"},
-        {"web url char", [](ZtResLib& l, std::wstring& o) { return Local_GetWebUrl(l, L"\u5B57", o); }, kResContent,
-         L"GetWebUrl_\u5B57"},
+        {"web url", [](ZtResLib& l, std::wstring& o) { return Local_GetWebUrl(l, L"helpInfo", o); },
+         kResContent, L"GetWebUrl_helpInfo"},
+        {"web url char", [](ZtResLib& l, std::wstring& o) { return Local_GetWebUrl(l, L"\u5B57", o); },
+         kResContent, L"GetWebUrl_\u5B57"},
         {"options", [](ZtResLib& l, std::wstring& o) { return Local_GetNextOptions(l, L"\u8BFE\u6587", o); },
          kResCatagery, L"GetNextOptions_\u8BFE\u6587"},
-        {"resources", [](ZtResLib& l, std::wstring& o) { return Local_GetResources(l, L"r1", o); }, kResCatagery,
-         L"GetResources_r1"},
+        {"resources", [](ZtResLib& l, std::wstring& o) { return Local_GetResources(l, L"r1", o); },
+         kResCatagery, L"GetResources_r1"},
         {"content", [](ZtResLib& l, std::wstring& o) { return Local_GetContent(l, L"id7", o, nullptr); },
          kResContent, L"GetContent_id7"},
         {"bound book idioms",
-         [](ZtResLib& l, std::wstring& o) { return Local_GetContent(l, L"\u6210\u8BED\u586B\u7A7A\u5408\u8BA2\u672C", o, nullptr); },
+         [](ZtResLib& l, std::wstring& o) {
+             return Local_GetContent(l, L"\u6210\u8BED\u586B\u7A7A\u5408\u8BA2\u672C", o, nullptr);
+         },
          kResContent, L"GetContent_\u6210\u8BED\u586B\u7A7A\u5408\u8BA2\u672C"},
         {"margin", [](ZtResLib& l, std::wstring& o) { return Local_GetPageMargin(l, L"id7", o, L"jpg"); },
          kResContent, L"GetPageMargin_id7jpg"},
@@ -65,6 +68,16 @@ TEST_F(LocalCacheTest, EachReaderFindsItsKeyAndReportsItsState) {
         EXPECT_EQ(c.read(lib, out), OutOfDate) << c.name;
         EXPECT_EQ(out, L"value") << c.name;
     }
+}
+
+TEST_F(LocalCacheTest, ReadsAreTracedWithTheirInputsAndResult) {
+    Put(kResContent, L"GetPageMargin_id7jpg", L"10,20,");
+    TraceLog log;
+    std::wstring out;
+    Local_GetPageMargin(lib, L"id7", out, L"jpg");
+    Local_GetWebUrl(lib, L"about", out);
+    EXPECT_EQ(log.Bytes(), TraceLog::Lines({L"操作:Local_GetPageMargin 开始时间: 09:05:07 ", L"参数 id : id7",
+                                            L"参数 type : jpg", L"结果:10,20,", L"耗时:0(毫秒)", L"", L""}));
 }
 
 TEST_F(LocalCacheTest, OtherWebPageKeysGiveTheErrorPageWithoutTheCache) {

@@ -7,11 +7,13 @@
 #include "platform/text/text_codec.h"
 #include "tests/service/res_test_home.h"
 
-std::string Utf16(const std::wstring& text) { return kvr::WideToUtf16LE(text); }
+std::string Utf16(const std::wstring& text) {
+    return kvr::WideToUtf16LE(text);
+}
 
 std::string IndexEntry(const std::wstring& key, const std::wstring& value) {
-    return Le32(static_cast<int>(Utf16(key).size())) + Utf16(key) + Le32(static_cast<int>(Utf16(value).size())) +
-           Utf16(value);
+    return Le32(static_cast<int>(Utf16(key).size())) + Utf16(key) +
+           Le32(static_cast<int>(Utf16(value).size())) + Utf16(value);
 }
 
 namespace {
@@ -50,7 +52,8 @@ TEST(ResIndex, EmptyMapWritesZeroCountAndReportsFalse) {
 
 TEST(ResIndex, ReadingAddsToTheMapAndCutsAtZeroUnits) {
     IndexMap map = {{L"old", L"kept"}, {L"k", L"before"}};
-    std::istringstream in(Le32(3) + IndexEntry(L"k", L"first") + IndexEntry(std::wstring(L"ab\0cd", 5), L"v") +
+    std::istringstream in(Le32(3) + IndexEntry(L"k", L"first") +
+                          IndexEntry(std::wstring(L"ab\0cd", 5), L"v") +
                           IndexEntry(L"k", std::wstring(L"last\0junk", 9)));
     bool damaged = true;
     EXPECT_TRUE(ReadIndexMap(in, map, damaged));

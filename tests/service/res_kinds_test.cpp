@@ -1,7 +1,9 @@
 #include "service/res_kinds.h"
 
+#include <atomic>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -18,28 +20,31 @@ std::string Read(ZtResource& res, const std::wstring& key) {
     return data ? std::string(reinterpret_cast<const char*>(data.get()), length) : std::string("<null>");
 }
 
-const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* U(const std::string& s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 }  // namespace
 
 TEST(OutOfDateList, ParseAndFormat) {
     const std::pair<std::wstring, std::vector<std::wstring>> parse[] = {
-        {L"no record", {}},
-        {L"", {}},
-        {L"a,b,", {L"a", L"b"}},
-        {L"a,b,a,", {L"a", L"b"}},
-        {L",a,,b,", {L"a", L"b"}},
-        {L"a,b", {L"a"}},
+        {L"no record", {}},        {L"", {}},        {L"a,b,", {L"a", L"b"}}, {L"a,b,a,", {L"a", L"b"}},
+        {L",a,,b,", {L"a", L"b"}}, {L"a,b", {L"a"}},
     };
-    for (const auto& [text, keys] : parse) EXPECT_EQ(ParseOutOfDateList(text), keys) << std::wstring(text).size();
+    for (const auto& [text, keys] : parse)
+        EXPECT_EQ(ParseOutOfDateList(text), keys) << std::wstring(text).size();
     EXPECT_EQ(FormatOutOfDateList({}), L"no record");
     EXPECT_EQ(FormatOutOfDateList({L"a", L"b"}), L"a,b,");
 }
 
 TEST(PicFileNames, KeyToFileNameAndSafeName) {
     const std::pair<std::wstring, std::wstring> cases[] = {
-        {L"head.jpg", L"head.kvr"}, {L"a.jpg", L"a.kvr"},         {L".jpg", L".jpg"},
-        {L"a.JPG", L"a.JPG"},       {L"a.jpg.bak", L"a.jpg.bak"}, {L"x.wmf", L"x.wmf"},
+        {L"head.jpg", L"head.kvr"},
+        {L"a.jpg", L"a.kvr"},
+        {L".jpg", L".jpg"},
+        {L"a.JPG", L"a.JPG"},
+        {L"a.jpg.bak", L"a.jpg.bak"},
+        {L"x.wmf", L"x.wmf"},
         {L"c:/d\\e.jpg", L"c__d_e.kvr"},
     };
     for (const auto& [key, name] : cases) EXPECT_EQ(MakeSafeFileName(KeyToFileName(key)), name);
@@ -100,6 +105,27 @@ TEST(TextResource, StoreReplacesAnOutOfDateKeyAndClearsItsMark) {
     EXPECT_EQ(text, L"fresh");
 }
 
+TEST(TextResource, ReadersNeverSeeAReplacedKeyMissing) {
+    ResTestHome home;
+    ZtTextResource res(L"t");
+    res.PutText(L"k", L"v");
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i) {
+            res.MarkOutOfDate(L"k");
+            res.StoreText(L"k", L"v");
+        }
+        done = true;
+    });
+    int missing = 0;
+    std::wstring text;
+    while (!done) {
+        if (!res.GetText(L"k", text)) ++missing;
+    }
+    writer.join();
+    EXPECT_EQ(missing, 0);
+}
+
 TEST(TextResource, FailedStoreKeepsTheMark) {
     ResTestHome home;
     ZtResource base(L"b");
@@ -127,7 +153,7 @@ TEST(TextResource, OutOfDateListGoesThroughTheRegistry) {
 }
 
 class DiscResourceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fs::create_directories(home.dir / "lib"); }
 
     std::string Index(ZtDiscResouce& res) {
@@ -159,9 +185,8 @@ TEST_F(DiscResourceTest, ImplausibleEntriesReadAsNotFound) {
     ZtDiscResouce res(L"mh", home.LibDir());
     res.PutText(L"ok", L"abcd");
     std::istringstream in(Le32(6) + IndexEntry(L"nohash", L"0") + IndexEntry(L"beyond", L"4#6") +
-                          IndexEntry(L"big", L"0#2000000000") +
-                          IndexEntry(L"negative", L"-2#4") + IndexEntry(L"huge", L"1#99999999999999999999") +
-                          IndexEntry(L"words", L"x#y"));
+                          IndexEntry(L"big", L"0#2000000000") + IndexEntry(L"negative", L"-2#4") +
+                          IndexEntry(L"huge", L"1#99999999999999999999") + IndexEntry(L"words", L"x#y"));
     EXPECT_TRUE(res.LoadIndex(in));
     EXPECT_FALSE(res.IsDamaged());
     std::wstring text;
@@ -216,7 +241,7 @@ TEST_F(DiscResourceTest, DeleteAllRemovesTheDataFileAndRenameMovesTheEntry) {
 }
 
 class FileResourceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fs::create_directories(home.dir / "lib"); }
 
     ResTestHome home;
@@ -247,8 +272,9 @@ TEST_F(FileResourceTest, KeysNeverReachLibraryFilesOrLeaveTheFolder) {
     WriteFileBytes(home.LibPath("mh.kvr"), "index");
     WriteFileBytes(home.LibPath("mhData.kvr"), "data");
     WriteFileBytes(home.dir / "outside.kvr", "outside");
-    for (const std::wstring& key : std::vector<std::wstring>{L"mh.jpg", L"mh.kvr", L"mhData.kvr", L"pic.jpg", L"", L".", L"..",
-                                    std::wstring(L"mh.kvr\0x", 8)}) {
+    for (const std::wstring& key :
+         std::vector<std::wstring>{L"mh.jpg", L"mh.kvr", L"mhData.kvr", L"pic.jpg", L"", L".", L"..",
+                                   std::wstring(L"mh.kvr\0x", 8)}) {
         EXPECT_FALSE(res.PutData(key, U("x"), 1)) << key.size();
         EXPECT_FALSE(res.Delete(key));
     }

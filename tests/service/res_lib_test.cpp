@@ -11,7 +11,6 @@ namespace {
 
 const std::wstring kAllNames[] = {L"catagery", L"content", L"hzbh", L"hzpy", L"lk", L"mh", L"pic"};
 
-
 }  // namespace
 
 TEST(ResLib, DefaultLibraryLivesInTheProgramFolder) {
@@ -69,9 +68,12 @@ TEST(ResLib, SavesIndexesAndLoadsThemBack) {
         EXPECT_TRUE(lib.PutText(L"mh", L"\u4EBA#\u6977\u4F53", L"(1,2)"));
         EXPECT_TRUE(lib.PutData(L"pic", L"head.jpg", reinterpret_cast<const unsigned char*>("jpg"), 3));
         lib.SaveAll();
-        EXPECT_EQ(ReadFileBytes(home.LibPath("catagery.kvr")), Le32(1) + IndexEntry(L"GetResources_1", L"tree"));
-        EXPECT_EQ(ReadFileBytes(home.LibPath("mh.kvr")), Le32(1) + IndexEntry(L"\u4EBA#\u6977\u4F53", L"0#10"));
-        for (const char* absent : {"pic.kvr", "content.kvr", "lk.kvr", "hzbh.kvr", "hzpy.kvr", "catagery.kvr.tmp"}) {
+        EXPECT_EQ(ReadFileBytes(home.LibPath("catagery.kvr")),
+                  Le32(1) + IndexEntry(L"GetResources_1", L"tree"));
+        EXPECT_EQ(ReadFileBytes(home.LibPath("mh.kvr")),
+                  Le32(1) + IndexEntry(L"\u4EBA#\u6977\u4F53", L"0#10"));
+        for (const char* absent :
+             {"pic.kvr", "content.kvr", "lk.kvr", "hzbh.kvr", "hzpy.kvr", "catagery.kvr.tmp"}) {
             EXPECT_FALSE(fs::exists(home.LibPath(absent))) << absent;
         }
     }

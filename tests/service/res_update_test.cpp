@@ -22,7 +22,7 @@ std::wstring Description(std::initializer_list<std::wstring> items) {
 }
 
 class ResUpdateTest : public ::testing::Test {
-protected:
+  protected:
     std::wstring Text(const std::wstring& res, const std::wstring& key) {
         std::wstring text = L"<missing>";
         lib.GetText(res, key, text);
@@ -47,13 +47,15 @@ TEST(ResUpdateParse, TypesItemsAndLists) {
     EXPECT_TRUE(ReadUpdateDescriptionList(L"other=1", items));
     EXPECT_TRUE(items.empty());
     EXPECT_FALSE(ReadUpdateDescriptionList(L"updateDescription=((a=1)", items));
-    EXPECT_TRUE(ReadUpdateDescriptionList(Description({Item(L"del", L"pic", L"a.jpg"), L"(updateType=modify)"}), items));
+    EXPECT_TRUE(ReadUpdateDescriptionList(
+        Description({Item(L"del", L"pic", L"a.jpg"), L"(updateType=modify)"}), items));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1], L"(updateType=modify)");
 
     int type = -1;
     std::wstring res, oldKey, newKey;
-    EXPECT_TRUE(ParseUpdateItem(L"updateType=modify,resName=lk,oldKey=a,newKey=b", type, res, oldKey, newKey));
+    EXPECT_TRUE(
+        ParseUpdateItem(L"updateType=modify,resName=lk,oldKey=a,newKey=b", type, res, oldKey, newKey));
     EXPECT_EQ(type, kUpdateModify);
     EXPECT_EQ(res + L"|" + oldKey + L"|" + newKey, L"lk|a|b");
     EXPECT_TRUE(ParseUpdateItem(L"resName=mh", type, res, oldKey, newKey));
@@ -121,13 +123,30 @@ TEST_F(ResUpdateTest, EmptyOrUnparsableDescriptions) {
     EXPECT_EQ(Text(L"content", L"a"), L"1");
 }
 
+TEST_F(ResUpdateTest, PictureKeysStayInsideTheLibrary) {
+    lib.PutText(L"catagery", L"k", L"v");
+    lib.PutData(L"pic", L"a.jpg", reinterpret_cast<const unsigned char*>("x"), 1);
+    lib.SaveAll();
+    const std::string index = ReadFileBytes(home.LibPath("catagery.kvr"));
+    WriteFileBytes(home.dir / "outside.kvr", "outside");
+    EXPECT_TRUE(lib.ApplyUpdateDescription(Description({
+        Item(L"modify", L"pic", L"a.jpg", L"catagery.jpg"),
+        Item(L"del", L"pic", L"../outside.jpg"),
+        Item(L"del", L"pic", L"mhData.kvr"),
+    })));
+    EXPECT_EQ(ReadFileBytes(home.LibPath("catagery.kvr")), index);
+    EXPECT_EQ(ReadFileBytes(home.dir / "outside.kvr"), "outside");
+    EXPECT_TRUE(fs::exists(home.LibPath("mhData.kvr")));
+    EXPECT_TRUE(fs::exists(home.LibPath("a.kvr")));
+}
+
 TEST_F(ResUpdateTest, DeleteAllEmptiesEachKind) {
     lib.PutText(L"content", L"a", L"1");
     lib.PutText(L"lk", L"a", L"1");
     lib.PutData(L"pic", L"a.jpg", reinterpret_cast<const unsigned char*>("x"), 1);
     lib.SaveAll();
-    EXPECT_TRUE(lib.ApplyUpdateDescription(Description({
-        Item(L"del", L"content", L"all"), Item(L"del", L"lk", L"all"), Item(L"del", L"pic", L"all")})));
+    EXPECT_TRUE(lib.ApplyUpdateDescription(Description(
+        {Item(L"del", L"content", L"all"), Item(L"del", L"lk", L"all"), Item(L"del", L"pic", L"all")})));
     for (const char* gone : {"content.kvr", "lk.kvr", "lkData.kvr", "a.kvr"}) {
         EXPECT_FALSE(fs::exists(home.LibPath(gone))) << gone;
     }

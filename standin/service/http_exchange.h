@@ -1,0 +1,30 @@
+// The HTTP/1.1 side of one connection of the stand-in service: a bounded read of one request (header and
+// Content-Length body) and the writing of one answer.
+#pragma once
+
+#include <string>
+
+namespace kvr::standin {
+
+struct HttpRequest {
+    std::string method;
+    std::string path;
+    std::string body;
+    std::string raw;  // the whole request as received: header and body
+};
+
+enum class HttpReadResult { Ok, Closed, TooLarge, Malformed, NoLength };
+
+// Reads one request from the socket; the header may take up to 64 KB and the body up to 16 MB.
+HttpReadResult ReadHttpRequest(int fd, HttpRequest& request);
+
+// Writes the whole buffer; false when the peer has gone.
+bool SendAll(int fd, const std::string& bytes);
+
+// A complete answer with Content-Length and "Connection: close".
+std::string HttpResponse(int status, const std::string& contentType, const std::string& body);
+
+// A short HTML page for an error status.
+std::string HttpErrorPage(int status);
+
+}  // namespace kvr::standin
