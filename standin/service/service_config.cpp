@@ -74,6 +74,17 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, const std::
 
 using Setter = std::function<bool(ServiceConfig&, const std::string&, const std::filesystem::path&)>;
 
+// Appends one parsed record per line of the key.
+template <typename Seed>
+Setter SeedAppender(bool (*parse)(const std::string&, Seed&), std::vector<Seed> ServiceConfig::*list) {
+    return [parse, list](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
+        Seed seed;
+        if (!parse(v, seed)) return false;
+        (c.*list).push_back(std::move(seed));
+        return true;
+    };
+}
+
 Setter TextSetter(std::string ServiceConfig::*field) {
     return [field](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
         c.*field = Unescape(v);
@@ -110,14 +121,8 @@ const std::map<std::string, Setter>& Setters() {
         {"demo_invitation_code", TextSetter(&ServiceConfig::demoInvitationCode)},
         {"demo_reward_id", TextSetter(&ServiceConfig::demoRewardId)},
         {"demo_reward_info", TextSetter(&ServiceConfig::demoRewardInfo)},
-        {"demo_invitation", [](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
-             InvitationSeed seed;
-             return ParseInvitation(v, seed) && (c.demoInvitations.push_back(seed), true);
-         }},
-        {"recharge_code", [](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
-             RechargeCodeSeed seed;
-             return ParseRechargeCode(v, seed) && (c.rechargeCodes.push_back(seed), true);
-         }},
+        {"demo_invitation", SeedAppender(ParseInvitation, &ServiceConfig::demoInvitations)},
+        {"recharge_code", SeedAppender(ParseRechargeCode, &ServiceConfig::rechargeCodes)},
         {"jifen_point_scale", TextSetter(&ServiceConfig::jifenPointScale)},
         {"rules", TextSetter(&ServiceConfig::rules)},
         {"yaoqing_rule", TextSetter(&ServiceConfig::yaoQingRule)},
