@@ -15,6 +15,8 @@ namespace kvr::standin {
 namespace {
 
 constexpr int kWorkers = 16;
+// Connections waiting for a free worker; more are closed at once rather than queued without end.
+constexpr size_t kMaxWaiting = 256;
 // A peer that sends nothing for this long loses its connection.
 constexpr int kSocketTimeoutSeconds = 10;
 constexpr const char* kPagesPrefix = "/kelvaronWS/pages/";
@@ -128,12 +130,20 @@ void ContentService::AcceptLoop() {
         }
         if (fds[1].revents) return;
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            // Out of descriptors or memory: wait a little (or for Stop) instead of spinning.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) poll(&fds[1], 1, 50);
+            continue;
+        }
         const timeval timeout{kSocketTimeoutSeconds, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         {
             std::lock_guard guard(queueLock_);
+            if (queue_.size() >= kMaxWaiting) {
+                close(fd);
+                continue;
+            }
             queue_.push_back(fd);
         }
         queueReady_.notify_one();
