@@ -184,6 +184,11 @@ bool AccountStore::Open(const std::filesystem::path& file, HashStrength strength
         error = "cannot open the database " + file.string();
         return false;
     }
+    // Personal details and hashes: readable by the service's user only (SQLite gives its journal files the
+    // same).
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
     sqlite3_busy_timeout(db_, 5000);
     if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, kSchema)) {
         error = std::string("cannot set up the database: ") + sqlite3_errmsg(db_);

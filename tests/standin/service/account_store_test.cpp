@@ -30,6 +30,9 @@ TEST_F(AccountStoreTest, LoginChecksThePasswordAndTheFileHoldsOnlyItsHash) {
     EXPECT_EQ(store_.CheckLogin("demo", ""), 0);
     EXPECT_EQ(store_.CheckLogin("nobody", "secret99"), 0);
 
+    const auto perms = std::filesystem::status(dir_.path() / "service.db").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
     std::ifstream db(dir_.path() / "service.db", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(db)), std::istreambuf_iterator<char>());
     std::ifstream wal(dir_.path() / "service.db-wal", std::ios::binary);
