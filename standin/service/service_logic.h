@@ -21,7 +21,6 @@ class ServiceLogic {
                  std::string baseAddress);
 
     ServiceAnswer Handle(const ServiceRequest& request);
-    bool Serves(const std::string& operation) const { return handlers_.count(operation) != 0; }
 
   private:
     using Handler = std::function<ServiceAnswer(const ServiceRequest&)>;

@@ -61,6 +61,7 @@ class TestControl {
     int CallCount(const std::string& operation) const;
     int TotalCalls() const;
     std::vector<CapturedRequest> Captured(const std::string& operation) const;
+    // Forgets the captured requests and resets the counters.
     void ClearCaptured();
 
     // Waits for the delay; false when interrupted first (the service is stopping).

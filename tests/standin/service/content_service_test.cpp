@@ -182,6 +182,9 @@ TEST_F(ContentServiceTest, FailingTheFirstCallsThenAnsweringCountsAndCapturesEve
     ASSERT_EQ(captured.size(), 3u);
     EXPECT_EQ(captured[2].request.Text("name"), "demo");
     EXPECT_EQ(captured[2].body, "GetPoint\nname=demo");
+    service_->Control().ClearCaptured();
+    EXPECT_EQ(service_->Control().CallCount("GetPoint"), 0);
+    EXPECT_TRUE(service_->Control().Captured("GetPoint").empty());
 }
 
 TEST_F(ContentServiceTest, TheLogNamesOperationsButNoSecret) {
