@@ -89,7 +89,8 @@ void DrawWithLayer(kvr::DeviceContext& dc) {
         dc.MoveTo(o.x + kCell, o.y);
         dc.LineTo(o.x, o.y + kCell);
         dc.SelectPen(kvr::LogPen{kvr::PS_SOLID, 1, 0});
-        const kvr::POINT square[] = {o, {o.x + kCell, o.y}, {o.x + kCell, o.y + kCell}, {o.x, o.y + kCell}, o};
+        const kvr::POINT square[] = {
+            o, {o.x + kCell, o.y}, {o.x + kCell, o.y + kCell}, {o.x, o.y + kCell}, o};
         dc.Polyline(square);
     }
     dc.SelectPen(kvr::LogPen{kvr::PS_SOLID, 1, 0xA0A0A0});
@@ -122,8 +123,8 @@ void DrawBare(QPainter& p) {
         p.drawLine(o.x, o.y, o.x + kCell, o.y + kCell);
         p.drawLine(o.x + kCell, o.y, o.x, o.y + kCell);
         p.setPen(solid);
-        const QPoint square[] = {{o.x, o.y}, {o.x + kCell, o.y}, {o.x + kCell, o.y + kCell}, {o.x, o.y + kCell},
-                                 {o.x, o.y}};
+        const QPoint square[] = {
+            {o.x, o.y}, {o.x + kCell, o.y}, {o.x + kCell, o.y + kCell}, {o.x, o.y + kCell}, {o.x, o.y}};
         p.drawPolyline(square, 5);
     }
     p.setPen(QColor(0xA0, 0xA0, 0xA0));
@@ -137,7 +138,8 @@ void DrawBare(QPainter& p) {
     }
     font.height = 80;
     p.setFont(kvr::MakeQFont(font));
-    p.drawText(QRect(372, 6500, 4016, 314), Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8("共1页   第1页"));
+    p.drawText(QRect(372, 6500, 4016, 314), Qt::AlignHCenter | Qt::AlignTop,
+               QString::fromUtf8("共1页   第1页"));
 }
 
 void BM_PageThroughLayer(benchmark::State& state) {

@@ -1,5 +1,5 @@
-// Pixel pictures of the drawing layer: 24-bit colour memory bitmaps (held as 0xFFRRGGBB words) (canvases of memory device contexts)
-// and pictures decoded from bytes (JPEG and the other formats Qt reads).
+// Pixel pictures of the drawing layer: 24-bit colour memory bitmaps (held as 0xFFRRGGBB words) (canvases of
+// memory device contexts) and pictures decoded from bytes (JPEG and the other formats Qt reads).
 #pragma once
 
 #include <QImage>
@@ -10,7 +10,7 @@
 namespace kvr {
 
 class Bitmap {
-public:
+  public:
     // Largest side accepted; bigger requests fail instead of exhausting memory.
     static constexpr int kMaxSide = 32768;
 
@@ -26,7 +26,7 @@ public:
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
 
-private:
+  private:
     explicit Bitmap(QImage image) : image_(std::move(image)) {}
     QImage image_;
 };

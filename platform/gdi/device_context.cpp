@@ -9,8 +9,9 @@ namespace kvr {
 namespace {
 
 bool IsWideChar(wchar_t ch) {
-    return (ch >= 0x2E80 && ch <= 0xA4CF) || (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF) ||
-           (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFF60) || (ch >= 0xFFE0 && ch <= 0xFFE6) ||
+    return (ch >= 0x2E80 && ch <= 0xA4CF) || (ch >= 0xAC00 && ch <= 0xD7A3) ||
+           (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFE30 && ch <= 0xFE4F) ||
+           (ch >= 0xFF00 && ch <= 0xFF60) || (ch >= 0xFFE0 && ch <= 0xFFE6) ||
            (ch >= 0x20000 && ch <= 0x3FFFD);
 }
 
@@ -76,24 +77,39 @@ void WrapParagraph(const Line& paragraph, int32_t maxWidth, std::vector<Line>& o
 }
 
 // Null pens and brushes carry no width or colour, whatever they were created with.
-LogPen Resolved(const LogPen& pen) { return pen.style == PS_NULL ? LogPen{PS_NULL, 0, 0} : pen; }
-LogBrush Resolved(const LogBrush& brush) { return brush.style != BS_SOLID ? LogBrush{BS_NULL, 0} : brush; }
+LogPen Resolved(const LogPen& pen) {
+    return pen.style == PS_NULL ? LogPen{PS_NULL, 0, 0} : pen;
+}
+LogBrush Resolved(const LogBrush& brush) {
+    return brush.style != BS_SOLID ? LogBrush{BS_NULL, 0} : brush;
+}
 
 }  // namespace
 
 int DeviceFacts::Get(int index) const {
     switch (index) {
-        case HORZSIZE: return horzSizeMm;
-        case VERTSIZE: return vertSizeMm;
-        case HORZRES: return horzRes;
-        case VERTRES: return vertRes;
-        case LOGPIXELSX: return logPixelsX;
-        case LOGPIXELSY: return logPixelsY;
-        case PHYSICALWIDTH: return physicalWidth;
-        case PHYSICALHEIGHT: return physicalHeight;
-        case PHYSICALOFFSETX: return physicalOffsetX;
-        case PHYSICALOFFSETY: return physicalOffsetY;
-        default: return 0;
+        case HORZSIZE:
+            return horzSizeMm;
+        case VERTSIZE:
+            return vertSizeMm;
+        case HORZRES:
+            return horzRes;
+        case VERTRES:
+            return vertRes;
+        case LOGPIXELSX:
+            return logPixelsX;
+        case LOGPIXELSY:
+            return logPixelsY;
+        case PHYSICALWIDTH:
+            return physicalWidth;
+        case PHYSICALHEIGHT:
+            return physicalHeight;
+        case PHYSICALOFFSETX:
+            return physicalOffsetX;
+        case PHYSICALOFFSETY:
+            return physicalOffsetY;
+        default:
+            return 0;
     }
 }
 
@@ -101,8 +117,8 @@ DeviceFacts DeviceFacts::Screen(int width, int height, int dpi) {
     return Page(dpi, width, height, 0, 0, width, height);
 }
 
-DeviceFacts DeviceFacts::Page(int dpi, int physicalWidth, int physicalHeight, int offsetX, int offsetY, int horzRes,
-                              int vertRes) {
+DeviceFacts DeviceFacts::Page(int dpi, int physicalWidth, int physicalHeight, int offsetX, int offsetY,
+                              int horzRes, int vertRes) {
     DeviceFacts f;
     f.logPixelsX = f.logPixelsY = dpi;
     f.physicalWidth = physicalWidth;
@@ -124,26 +140,46 @@ DeviceContext::DeviceContext(const DeviceFacts& facts, FontMetricsProvider* metr
     state_.font.charSet = GB2312_CHARSET;
 }
 
-LogPen DeviceContext::SelectPen(const LogPen& pen) { return std::exchange(state_.pen, pen); }
-LogBrush DeviceContext::SelectBrush(const LogBrush& brush) { return std::exchange(state_.brush, brush); }
-LogFont DeviceContext::SelectFont(const LogFont& font) { return std::exchange(state_.font, font); }
+LogPen DeviceContext::SelectPen(const LogPen& pen) {
+    return std::exchange(state_.pen, pen);
+}
+LogBrush DeviceContext::SelectBrush(const LogBrush& brush) {
+    return std::exchange(state_.brush, brush);
+}
+LogFont DeviceContext::SelectFont(const LogFont& font) {
+    return std::exchange(state_.font, font);
+}
 LogFont DeviceContext::SelectFont(const Font* font) {
     return font != nullptr ? SelectFont(font->GetLogFont()) : state_.font;
 }
-COLORREF DeviceContext::SetTextColor(COLORREF color) { return std::exchange(state_.textColor, color & 0xFFFFFF); }
-COLORREF DeviceContext::SetBkColor(COLORREF color) { return std::exchange(state_.bkColor, color & 0xFFFFFF); }
+COLORREF DeviceContext::SetTextColor(COLORREF color) {
+    return std::exchange(state_.textColor, color & 0xFFFFFF);
+}
+COLORREF DeviceContext::SetBkColor(COLORREF color) {
+    return std::exchange(state_.bkColor, color & 0xFFFFFF);
+}
 int DeviceContext::SetBkMode(int mode) {
     return std::exchange(state_.bkMode, mode == TRANSPARENT ? TRANSPARENT : OPAQUE);
 }
-int DeviceContext::SetROP2(int rop) { return std::exchange(state_.rop2, rop == R2_NOT ? R2_NOT : R2_COPYPEN); }
-unsigned DeviceContext::SetTextAlign(unsigned align) { return std::exchange(state_.textAlign, align); }
+int DeviceContext::SetROP2(int rop) {
+    return std::exchange(state_.rop2, rop == R2_NOT ? R2_NOT : R2_COPYPEN);
+}
+unsigned DeviceContext::SetTextAlign(unsigned align) {
+    return std::exchange(state_.textAlign, align);
+}
 int DeviceContext::SetPolyFillMode(int mode) {
     return std::exchange(state_.polyFillMode, mode == WINDING ? WINDING : ALTERNATE);
 }
-int DeviceContext::SetStretchBltMode(int mode) { return std::exchange(state_.stretchMode, mode); }
-POINT DeviceContext::SetViewportOrg(int x, int y) { return std::exchange(state_.viewportOrg, POINT{x, y}); }
+int DeviceContext::SetStretchBltMode(int mode) {
+    return std::exchange(state_.stretchMode, mode);
+}
+POINT DeviceContext::SetViewportOrg(int x, int y) {
+    return std::exchange(state_.viewportOrg, POINT{x, y});
+}
 
-void DeviceContext::SelectClipRgn(const Region* region) { DoSetClip(region); }
+void DeviceContext::SelectClipRgn(const Region* region) {
+    DoSetClip(region);
+}
 
 std::vector<POINT> DeviceContext::ToDevice(std::span<const POINT> points) const {
     std::vector<POINT> out(points.begin(), points.end());
@@ -154,7 +190,9 @@ std::vector<POINT> DeviceContext::ToDevice(std::span<const POINT> points) const 
     return out;
 }
 
-POINT DeviceContext::MoveTo(int x, int y) { return std::exchange(state_.current, POINT{x, y}); }
+POINT DeviceContext::MoveTo(int x, int y) {
+    return std::exchange(state_.current, POINT{x, y});
+}
 
 void DeviceContext::LineTo(int x, int y) {
     POINT pts[2] = {state_.current, {x, y}};
@@ -169,7 +207,8 @@ void DeviceContext::Polyline(std::span<const POINT> points) {
 
 void DeviceContext::Polygon(std::span<const POINT> points) {
     if (points.size() < 2) return;
-    DoPolygons({ToDevice(points)}, Resolved(state_.pen), Resolved(state_.brush), state_.polyFillMode, state_.rop2);
+    DoPolygons({ToDevice(points)}, Resolved(state_.pen), Resolved(state_.brush), state_.polyFillMode,
+               state_.rop2);
 }
 
 void DeviceContext::PolyPolygon(const std::vector<std::vector<POINT>>& polygons) {
@@ -177,7 +216,8 @@ void DeviceContext::PolyPolygon(const std::vector<std::vector<POINT>>& polygons)
     for (const auto& poly : polygons) {
         if (poly.size() >= 2) device.push_back(ToDevice(poly));
     }
-    if (!device.empty()) DoPolygons(device, Resolved(state_.pen), Resolved(state_.brush), state_.polyFillMode, state_.rop2);
+    if (!device.empty())
+        DoPolygons(device, Resolved(state_.pen), Resolved(state_.brush), state_.polyFillMode, state_.rop2);
 }
 
 void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
@@ -194,8 +234,8 @@ void DeviceContext::Ellipse(int left, int top, int right, int bottom) {
 
 void DeviceContext::FillRect(const RECT& rect, COLORREF color) {
     if (rect.IsEmpty()) return;
-    DoFillRect({rect.left + state_.viewportOrg.x, rect.top + state_.viewportOrg.y, rect.right + state_.viewportOrg.x,
-                rect.bottom + state_.viewportOrg.y},
+    DoFillRect({rect.left + state_.viewportOrg.x, rect.top + state_.viewportOrg.y,
+                rect.right + state_.viewportOrg.x, rect.bottom + state_.viewportOrg.y},
                color & 0xFFFFFF);
 }
 
@@ -207,10 +247,13 @@ void DeviceContext::FillRgn(const Region& region, COLORREF color) {
     }
     std::vector<std::vector<POINT>> device;
     for (const auto& poly : region.Polygons()) device.push_back(ToDevice(poly));
-    DoPolygons(device, LogPen{PS_NULL, 0, 0}, LogBrush{BS_SOLID, color & 0xFFFFFF}, region.FillMode(), R2_COPYPEN);
+    DoPolygons(device, LogPen{PS_NULL, 0, 0}, LogBrush{BS_SOLID, color & 0xFFFFFF}, region.FillMode(),
+               R2_COPYPEN);
 }
 
-TextMetric DeviceContext::GetTextMetrics() const { return metrics_->Metrics(state_.font); }
+TextMetric DeviceContext::GetTextMetrics() const {
+    return metrics_->Metrics(state_.font);
+}
 
 SIZE DeviceContext::GetTextExtent(std::wstring_view text) const {
     return {metrics_->TextWidth(state_.font, text), metrics_->Metrics(state_.font).height};
@@ -237,7 +280,9 @@ void DeviceContext::EmitLine(std::wstring_view line, std::span<const int32_t> dx
     DoText(run);
 }
 
-void DeviceContext::TextOut(int x, int y, std::wstring_view text) { ExtTextOut(x, y, 0, nullptr, text); }
+void DeviceContext::TextOut(int x, int y, std::wstring_view text) {
+    ExtTextOut(x, y, 0, nullptr, text);
+}
 
 void DeviceContext::ExtTextOut(int x, int y, unsigned options, const RECT* rect, std::wstring_view text,
                                std::span<const int32_t> dx) {
@@ -247,7 +292,8 @@ void DeviceContext::ExtTextOut(int x, int y, unsigned options, const RECT* rect,
         advances.assign(dx.begin(), dx.end());
     } else {
         advances.reserve(text.size());
-        for (wchar_t ch : text) advances.push_back(metrics_->CharWidth(state_.font, static_cast<char32_t>(ch)));
+        for (wchar_t ch : text)
+            advances.push_back(metrics_->CharWidth(state_.font, static_cast<char32_t>(ch)));
     }
     int64_t total = 0;
     for (int32_t a : advances) total += a;
@@ -288,8 +334,8 @@ int DeviceContext::DrawText(std::wstring_view text, RECT& rect, unsigned format)
         size_t start = 0;
         while (start <= text.size()) {
             size_t end = text.find_first_of(L"\r\n", start);
-            std::wstring_view piece = text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos
-                                                                                         : end - start);
+            std::wstring_view piece =
+                text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start);
             Line paragraph = measured(piece);
             if ((format & DT_WORDBREAK) != 0) {
                 WrapParagraph(paragraph, rect.Width(), lines);
@@ -338,8 +384,8 @@ int DeviceContext::DrawText(std::wstring_view text, RECT& rect, unsigned format)
     return total;
 }
 
-bool DeviceContext::StretchImage(int x, int y, int width, int height, const QImage& image, int sx, int sy, int sw,
-                                 int sh, uint32_t rop) {
+bool DeviceContext::StretchImage(int x, int y, int width, int height, const QImage& image, int sx, int sy,
+                                 int sw, int sh, uint32_t rop) {
     if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0 || image.isNull()) return false;
     if (rop != SRCCOPY && rop != SRCAND) return false;
     // Keep only source pixels that exist and the part of the destination they map to.
@@ -348,8 +394,9 @@ bool DeviceContext::StretchImage(int x, int y, int width, int height, const QIma
     if (x0 >= x1 || y0 >= y1) return true;
     RECT source{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
                 static_cast<int32_t>(y1)};
-    RECT dest{static_cast<int32_t>(x + (x0 - sx) * width / sw), static_cast<int32_t>(y + (y0 - sy) * height / sh),
-              static_cast<int32_t>(x + (x1 - sx) * width / sw), static_cast<int32_t>(y + (y1 - sy) * height / sh)};
+    RECT dest{
+        static_cast<int32_t>(x + (x0 - sx) * width / sw), static_cast<int32_t>(y + (y0 - sy) * height / sh),
+        static_cast<int32_t>(x + (x1 - sx) * width / sw), static_cast<int32_t>(y + (y1 - sy) * height / sh)};
     if (dest.IsEmpty()) return true;
     dest.left += state_.viewportOrg.x;
     dest.right += state_.viewportOrg.x;
@@ -364,8 +411,8 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
     return StretchBlt(x, y, width, height, source, sx, sy, width, height, rop);
 }
 
-bool DeviceContext::StretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sx, int sy,
-                               int sw, int sh, uint32_t rop) {
+bool DeviceContext::StretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sx,
+                               int sy, int sw, int sh, uint32_t rop) {
     const QImage* image = source.SourceImage();
     if (image == nullptr) return false;
     if (&source == this) {
@@ -376,8 +423,8 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
     return StretchImage(x, y, width, height, *image, sx, sy, sw, sh, rop);
 }
 
-bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Bitmap& source, int sx, int sy, int sw,
-                               int sh, uint32_t rop) {
+bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Bitmap& source, int sx, int sy,
+                               int sw, int sh, uint32_t rop) {
     return StretchImage(x, y, width, height, source.Image(), sx, sy, sw, sh, rop);
 }
 

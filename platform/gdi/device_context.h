@@ -27,9 +27,9 @@ struct DeviceFacts {
     int logPixelsY = 96;
     int horzRes = 0;  // printable width in device pixels
     int vertRes = 0;
-    int physicalWidth = 0;  // the whole sheet in device pixels
+    int physicalWidth = 0;  // the whole paper in device pixels
     int physicalHeight = 0;
-    int physicalOffsetX = 0;  // printable area's distance from the sheet's edge
+    int physicalOffsetX = 0;  // printable area's distance from the paper's edge
     int physicalOffsetY = 0;
     int horzSizeMm = 0;  // printable size in millimetres
     int vertSizeMm = 0;
@@ -37,7 +37,7 @@ struct DeviceFacts {
     int Get(int index) const;
     // A screen or canvas: printable area = the whole surface, no offsets.
     static DeviceFacts Screen(int width, int height, int dpi = 96);
-    // A printer page: sheet size and printable area in device pixels at the given resolution.
+    // A printer page: paper size and printable area in device pixels at the given resolution.
     static DeviceFacts Page(int dpi, int physicalWidth, int physicalHeight, int offsetX, int offsetY,
                             int horzRes, int vertRes);
     friend bool operator==(const DeviceFacts&, const DeviceFacts&) = default;
@@ -60,7 +60,7 @@ struct TextRun {
 };
 
 class DeviceContext {
-public:
+  public:
     explicit DeviceContext(const DeviceFacts& facts, FontMetricsProvider* metrics = nullptr);
     virtual ~DeviceContext() = default;
     DeviceContext(const DeviceContext&) = delete;
@@ -116,7 +116,8 @@ public:
 
     // Pictures and block transfers. The source of BitBlt and StretchBlt must hold pixels (a memory
     // device context or an image surface); false otherwise. Stretching takes the nearest pixel.
-    bool BitBlt(int x, int y, int width, int height, const DeviceContext& source, int sx, int sy, uint32_t rop);
+    bool BitBlt(int x, int y, int width, int height, const DeviceContext& source, int sx, int sy,
+                uint32_t rop);
     bool StretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sx, int sy, int sw,
                     int sh, uint32_t rop);
     bool StretchBlt(int x, int y, int width, int height, const Bitmap& source, int sx, int sy, int sw, int sh,
@@ -125,7 +126,7 @@ public:
     // The pixels this context draws on, when it has any.
     virtual const QImage* SourceImage() const { return nullptr; }
 
-protected:
+  protected:
     // Resolved primitives, in device coordinates.
     virtual void DoPolyline(const std::vector<POINT>& points, const LogPen& pen, int rop2) = 0;
     virtual void DoPolygons(const std::vector<std::vector<POINT>>& polygons, const LogPen& pen,
@@ -138,7 +139,7 @@ protected:
     virtual void DoStretchImage(const RECT& dest, const QImage& image, const RECT& source, uint32_t rop) = 0;
     virtual void DoSetClip(const Region* region) = 0;
 
-private:
+  private:
     struct State {
         LogPen pen;
         LogBrush brush;
@@ -155,9 +156,10 @@ private:
     };
 
     std::vector<POINT> ToDevice(std::span<const POINT> points) const;
-    void EmitLine(std::wstring_view line, std::span<const int32_t> dx, int x, int y, const std::optional<RECT>& clip);
-    bool StretchImage(int x, int y, int width, int height, const QImage& image, int sx, int sy, int sw, int sh,
-                      uint32_t rop);
+    void EmitLine(std::wstring_view line, std::span<const int32_t> dx, int x, int y,
+                  const std::optional<RECT>& clip);
+    bool StretchImage(int x, int y, int width, int height, const QImage& image, int sx, int sy, int sw,
+                      int sh, uint32_t rop);
 
     DeviceFacts facts_;
     FontMetricsProvider* metrics_;

@@ -34,6 +34,26 @@ struct Object {
     LogFont font;
 };
 
+// A world transform: x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy.
+struct Transform {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+
+    // The transform that applies this one first and then next.
+    Transform Then(const Transform& next) const {
+        return {m11 * next.m11 + m12 * next.m21,         m11 * next.m12 + m12 * next.m22,
+                m21 * next.m11 + m22 * next.m21,         m21 * next.m12 + m22 * next.m22,
+                dx * next.m11 + dy * next.m21 + next.dx, dx * next.m12 + dy * next.m22 + next.dy};
+    }
+};
+
+constexpr uint32_t MWT_IDENTITY = 1;
+constexpr uint32_t MWT_LEFTMULTIPLY = 2;
+constexpr uint32_t MWT_RIGHTMULTIPLY = 3;
+constexpr uint32_t MWT_SET = 4;
+constexpr uint32_t PATCOPY = 0x00F00021;
+constexpr uint32_t BLACKNESS = 0x00000042;
+constexpr uint32_t WHITENESS = 0x00FF0062;
+
 struct PlayState {
     int mapMode = MM_TEXT;
     POINT windowOrg;
@@ -50,31 +70,55 @@ struct PlayState {
     int polyFillMode = ALTERNATE;
     unsigned textAlign = TA_LEFT | TA_TOP;
     POINT current;  // destination coordinates
+    Transform world;
 };
 
 int PenStyle(uint32_t style) {
     switch (style & 0xF) {
         case 1:
-        case 3: return PS_DASH;
+        case 3:
+            return PS_DASH;
         case 2:
-        case 4: return PS_DOT;
-        case 5: return PS_NULL;
-        default: return PS_SOLID;
+        case 4:
+            return PS_DOT;
+        case 5:
+            return PS_NULL;
+        default:
+            return PS_SOLID;
     }
 }
 
 bool StockObject(uint32_t index, Object& out) {
     switch (index) {
-        case emf::WHITE_BRUSH: out = {Object::Kind::Brush, {}, {BS_SOLID, 0xFFFFFF}, {}}; return true;
-        case emf::kStockObject | 1: out = {Object::Kind::Brush, {}, {BS_SOLID, 0xC0C0C0}, {}}; return true;
-        case emf::kStockObject | 2: out = {Object::Kind::Brush, {}, {BS_SOLID, 0x808080}, {}}; return true;
-        case emf::kStockObject | 3: out = {Object::Kind::Brush, {}, {BS_SOLID, 0x404040}, {}}; return true;
-        case emf::BLACK_BRUSH: out = {Object::Kind::Brush, {}, {BS_SOLID, 0}, {}}; return true;
-        case emf::NULL_BRUSH: out = {Object::Kind::Brush, {}, {BS_NULL, 0}, {}}; return true;
-        case emf::WHITE_PEN: out = {Object::Kind::Pen, {PS_SOLID, 1, 0xFFFFFF}, {}, {}}; return true;
-        case emf::BLACK_PEN: out = {Object::Kind::Pen, {PS_SOLID, 1, 0}, {}, {}}; return true;
-        case emf::NULL_PEN: out = {Object::Kind::Pen, {PS_NULL, 0, 0}, {}, {}}; return true;
-        default: break;
+        case emf::WHITE_BRUSH:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0xFFFFFF}, {}};
+            return true;
+        case emf::kStockObject | 1:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0xC0C0C0}, {}};
+            return true;
+        case emf::kStockObject | 2:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0x808080}, {}};
+            return true;
+        case emf::kStockObject | 3:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0x404040}, {}};
+            return true;
+        case emf::BLACK_BRUSH:
+            out = {Object::Kind::Brush, {}, {BS_SOLID, 0}, {}};
+            return true;
+        case emf::NULL_BRUSH:
+            out = {Object::Kind::Brush, {}, {BS_NULL, 0}, {}};
+            return true;
+        case emf::WHITE_PEN:
+            out = {Object::Kind::Pen, {PS_SOLID, 1, 0xFFFFFF}, {}, {}};
+            return true;
+        case emf::BLACK_PEN:
+            out = {Object::Kind::Pen, {PS_SOLID, 1, 0}, {}, {}};
+            return true;
+        case emf::NULL_PEN:
+            out = {Object::Kind::Pen, {PS_NULL, 0, 0}, {}, {}};
+            return true;
+        default:
+            break;
     }
     if (index >= (emf::kStockObject | 10) && index <= (emf::kStockObject | 17)) {
         out = {Object::Kind::Font, {}, {}, {}};
@@ -90,7 +134,7 @@ int32_t Clamp(double v) {
 }
 
 class Player {
-public:
+  public:
     Player(DeviceContext& dc, const EnhMetaFile& emf, const RECT& dest) : dc_(dc), emf_(emf) {
         const EmfHeader& h = emf.Header();
         double left = h.bounds.left, width = h.bounds.right - h.bounds.left + 1.0;
@@ -111,21 +155,27 @@ public:
         tx_ = dest.left - left * sx_;
         ty_ = dest.top - top * sy_;
         objects_.resize(std::min<size_t>(std::max<size_t>(h.handles, 1), kMaxObjects));
+        st_.font.faceName = L"宋体";  // the font a device context starts with
+        st_.font.charSet = GB2312_CHARSET;
     }
 
     bool Play();
 
-private:
+  private:
     double ScaleX() const {
-        return sx_ * (Aniso() ? static_cast<double>(st_.viewportExt.cx) / st_.windowExt.cx : 1.0);
+        return sx_ * std::hypot(st_.world.m11, st_.world.m12) *
+               (Aniso() ? static_cast<double>(st_.viewportExt.cx) / st_.windowExt.cx : 1.0);
     }
     double ScaleY() const {
-        return sy_ * (Aniso() ? static_cast<double>(st_.viewportExt.cy) / st_.windowExt.cy : 1.0);
+        return sy_ * std::hypot(st_.world.m21, st_.world.m22) *
+               (Aniso() ? static_cast<double>(st_.viewportExt.cy) / st_.windowExt.cy : 1.0);
     }
     bool Aniso() const { return st_.mapMode == MM_ISOTROPIC || st_.mapMode == MM_ANISOTROPIC; }
 
     POINT Map(double x, double y) const {
-        double dx = x - st_.windowOrg.x, dy = y - st_.windowOrg.y;
+        const Transform& w = st_.world;
+        const double wx = w.m11 * x + w.m21 * y + w.dx, wy = w.m12 * x + w.m22 * y + w.dy;
+        double dx = wx - st_.windowOrg.x, dy = wy - st_.windowOrg.y;
         if (Aniso()) {
             dx = dx * st_.viewportExt.cx / st_.windowExt.cx;
             dy = dy * st_.viewportExt.cy / st_.windowExt.cy;
@@ -176,8 +226,10 @@ private:
             const POINT p0 = out.back(), p1 = controls[i], p2 = controls[i + 1], p3 = controls[i + 2];
             for (int s = 1; s <= kBezierSteps; ++s) {
                 const double t = static_cast<double>(s) / kBezierSteps, u = 1 - t;
-                const double x = u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
-                const double y = u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
+                const double x =
+                    u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
+                const double y =
+                    u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
                 out.push_back({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
             }
         }
@@ -237,8 +289,13 @@ private:
     }
 
     void Record(uint32_t type, ByteReader& r);
-    void Text(ByteReader& r);
+    void Text(ByteReader& r, bool wide);
     void StretchDib(ByteReader& r);
+    void Blit(ByteReader& r, bool stretch);
+    void WorldTransform(ByteReader& r, bool modify);
+    void DrawDib(ByteReader& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits,
+                 int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
+                 int32_t cxSrc, int32_t cySrc, uint32_t rop);
     void PolyPoly(ByteReader& r, bool small, bool closed);
 
     DeviceContext& dc_;
@@ -276,28 +333,41 @@ void Player::PolyPoly(ByteReader& r, bool small, bool closed) {
     }
 }
 
-void Player::Text(ByteReader& r) {
+void Player::Text(ByteReader& r, bool wide) {
     const int32_t x = r.I32(36), y = r.I32(40);
     const uint32_t n = r.U32(44), offString = r.U32(48), options = r.U32(52), offDx = r.U32(72);
     RECT clip{r.I32(56), r.I32(60), r.I32(64), r.I32(68)};
-    if (!r.ok() || !r.Has(offString, size_t{n} * 2)) return;
+    if (!r.ok() || !r.Has(offString, size_t{n} * (wide ? 2 : 1))) return;
     if (offDx != 0 && !r.Has(offDx, size_t{n} * 4)) return;
     std::wstring text;
     std::vector<int32_t> dx;
     const double scale = std::fabs(ScaleX());
+    auto advanceAt = [&](uint32_t i) { return offDx != 0 ? int64_t{r.I32(offDx + size_t{i} * 4)} : 0; };
     for (uint32_t i = 0; i < n; ++i) {
-        char32_t unit = r.U16(offString + size_t{i} * 2);
-        int32_t advance = offDx != 0 ? r.I32(offDx + size_t{i} * 4) : 0;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < n) {
-            char32_t low = r.U16(offString + size_t{i + 1} * 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                if (offDx != 0) advance += r.I32(offDx + size_t{i + 1} * 4);
-                ++i;
+        char32_t ch = 0;
+        int64_t advance = advanceAt(i);
+        if (wide) {
+            ch = r.U16(offString + size_t{i} * 2);
+            if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < n) {
+                const char32_t low = r.U16(offString + size_t{i + 1} * 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    ch = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
+                    advance += advanceAt(++i);
+                }
             }
+        } else {
+            // Eight-bit text is in the ANSI code page, GBK: a lead byte and its trail byte make one
+            // character.
+            std::string piece(1, static_cast<char>(r.U8(offString + i)));
+            if (static_cast<uint8_t>(piece[0]) >= 0x81 && i + 1 < n) {
+                piece.push_back(static_cast<char>(r.U8(offString + i + 1)));
+                advance += advanceAt(++i);
+            }
+            const std::wstring decoded = GbkToWide(piece);
+            ch = decoded.size() == 1 ? static_cast<char32_t>(decoded[0]) : kReplacementChar;
         }
-        text.push_back(static_cast<wchar_t>(unit));
-        dx.push_back(std::clamp(Clamp(advance * scale), -(1 << 20), 1 << 20));
+        text.push_back(static_cast<wchar_t>(ch));
+        dx.push_back(std::clamp(Clamp(static_cast<double>(advance) * scale), -(1 << 20), 1 << 20));
     }
     Apply();
     POINT p = Map(x, y);
@@ -313,41 +383,108 @@ void Player::Text(ByteReader& r) {
 }
 
 void Player::StretchDib(ByteReader& r) {
-    const int32_t xDest = r.I32(24), yDest = r.I32(28), xSrc = r.I32(32), ySrc = r.I32(36);
-    const int32_t cxSrc = r.I32(40), cySrc = r.I32(44);
-    const uint32_t offBmi = r.U32(48), cbBmi = r.U32(52), offBits = r.U32(56), cbBits = r.U32(60);
-    const uint32_t rop = r.U32(68);
-    const int32_t cxDest = r.I32(72), cyDest = r.I32(76);
-    if (!r.ok() || cbBmi < 40 || !r.Has(offBmi, 40) || !r.Has(offBits, cbBits)) return;
+    DrawDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.I32(24), r.I32(28), r.I32(72), r.I32(76),
+            r.I32(32), r.I32(36), r.I32(40), r.I32(44), r.U32(68));
+}
+
+void Player::Blit(ByteReader& r, bool stretch) {
+    const int32_t xDest = r.I32(24), yDest = r.I32(28), cxDest = r.I32(32), cyDest = r.I32(36);
+    const uint32_t rop = r.U32(40);
+    const uint32_t offBmi = r.U32(84), cbBmi = r.U32(88), offBits = r.U32(92), cbBits = r.U32(96);
+    if (!r.ok()) return;
+    if (cbBmi == 0) {
+        // No source: a fill with the brush or a fixed colour.
+        const COLORREF color = rop == BLACKNESS ? 0 : rop == WHITENESS ? 0xFFFFFF : st_.brush.color;
+        if ((rop != PATCOPY || st_.brush.style != BS_SOLID) && rop != BLACKNESS && rop != WHITENESS) return;
+        POINT a = Map(xDest, yDest), b = Map(double(xDest) + cxDest, double(yDest) + cyDest);
+        dc_.FillRect(RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
+                     color);
+        return;
+    }
+    const int32_t cxSrc = stretch ? r.I32(100) : cxDest, cySrc = stretch ? r.I32(104) : cyDest;
+    if (!r.ok()) return;
+    DrawDib(r, offBmi, cbBmi, offBits, cbBits, xDest, yDest, cxDest, cyDest, r.I32(44), r.I32(48), cxSrc,
+            cySrc, rop);
+}
+
+void Player::DrawDib(ByteReader& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits,
+                     int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
+                     int32_t cxSrc, int32_t cySrc, uint32_t rop) {
+    if (!r.ok() || cbBmi < 40 || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits)) return;
+    const uint32_t headerSize = r.U32(offBmi);
     const int32_t w = r.I32(offBmi + 4), hRaw = r.I32(offBmi + 8);
     const uint16_t bpp = r.U16(offBmi + 14);
     const uint32_t compression = r.U32(offBmi + 16);
-    if (w <= 0 || hRaw == 0 || hRaw == INT32_MIN || (bpp != 24 && bpp != 32) || compression != 0) return;
+    if (headerSize < 40 || headerSize > cbBmi || w <= 0 || hRaw == 0 || hRaw == INT32_MIN || compression != 0)
+        return;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return;
     const int32_t h = std::abs(hRaw);
     if (w > Bitmap::kMaxSide || h > Bitmap::kMaxSide || uint64_t(w) * uint64_t(h) > kMaxImagePixels) return;
     const uint64_t stride = ((uint64_t(w) * bpp + 31) / 32) * 4;
     if (stride * uint64_t(h) > cbBits) return;
+    // Indexed pixels name entries of the colour table after the header.
+    std::vector<QRgb> palette;
+    if (bpp <= 8) {
+        uint32_t used = r.U32(offBmi + 32);
+        if (used == 0 || used > (1u << bpp)) used = 1u << bpp;
+        if (!r.Has(offBmi + headerSize, size_t{used} * 4) || headerSize + size_t{used} * 4 > cbBmi) return;
+        for (uint32_t i = 0; i < used; ++i) {
+            const size_t at = offBmi + headerSize + size_t{i} * 4;
+            palette.push_back(qRgb(r.U8(at + 2), r.U8(at + 1), r.U8(at)));
+        }
+    }
     QImage image(w, h, QImage::Format_RGB32);
     if (image.isNull()) return;
-    const size_t step = bpp / 8;
     for (int32_t row = 0; row < h; ++row) {
         const int32_t y = hRaw > 0 ? h - 1 - row : row;  // bottom-up rows come last row first
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const size_t base = offBits + static_cast<size_t>(stride * uint64_t(row));
         for (int32_t x = 0; x < w; ++x) {
-            const size_t at = base + size_t(x) * step;
-            line[x] = qRgb(r.U8(at + 2), r.U8(at + 1), r.U8(at));
+            if (bpp >= 24) {
+                const size_t at = base + size_t(x) * (bpp / 8);
+                line[x] = qRgb(r.U8(at + 2), r.U8(at + 1), r.U8(at));
+                continue;
+            }
+            const size_t bit = size_t(x) * bpp;
+            const uint8_t byte = r.U8(base + bit / 8);
+            const uint32_t index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+            line[x] = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
         }
     }
     std::unique_ptr<Bitmap> bitmap = Bitmap::FromImage(image);
     if (!bitmap) return;
     const int64_t top = hRaw > 0 ? int64_t{h} - ySrc - cySrc : ySrc;
     if (top < INT32_MIN || top > INT32_MAX) return;
-    const int32_t sy = static_cast<int32_t>(top);
     POINT a = Map(xDest, yDest);
     POINT b = Map(double(xDest) + cxDest, double(yDest) + cyDest);
     Apply();
-    dc_.StretchBlt(a.x, a.y, b.x - a.x, b.y - a.y, *bitmap, xSrc, sy, cxSrc, cySrc, rop);
+    dc_.StretchBlt(a.x, a.y, b.x - a.x, b.y - a.y, *bitmap, xSrc, static_cast<int32_t>(top), cxSrc, cySrc,
+                   rop);
+}
+
+void Player::WorldTransform(ByteReader& r, bool modify) {
+    Transform x{r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)};
+    const uint32_t mode = modify ? r.U32(32) : MWT_SET;
+    for (double v : {x.m11, x.m12, x.m21, x.m22, x.dx, x.dy}) {
+        if (!std::isfinite(v) || std::fabs(v) > 1e9) return;
+    }
+    if (!r.ok()) return;
+    switch (mode) {
+        case MWT_IDENTITY:
+            st_.world = Transform{};
+            break;
+        case MWT_LEFTMULTIPLY:
+            st_.world = x.Then(st_.world);
+            break;
+        case MWT_RIGHTMULTIPLY:
+            st_.world = st_.world.Then(x);
+            break;
+        case MWT_SET:
+            st_.world = x;
+            break;
+        default:
+            break;
+    }
 }
 
 void Player::Record(uint32_t type, ByteReader& r) {
@@ -374,7 +511,8 @@ void Player::Record(uint32_t type, ByteReader& r) {
         case EMR_POLYBEZIERTO16:
         case EMR_POLYBEZIER:
         case EMR_POLYBEZIER16: {
-            const bool small = type == EMR_POLYLINETO16 || type == EMR_POLYBEZIERTO16 || type == EMR_POLYBEZIER16;
+            const bool small =
+                type == EMR_POLYLINETO16 || type == EMR_POLYBEZIERTO16 || type == EMR_POLYBEZIER16;
             if (!ReadPoints(r, 28, r.U32(24), small, pts) || !r.ok() || pts.empty()) return;
             std::vector<POINT> line;
             if (type == EMR_POLYBEZIER || type == EMR_POLYBEZIER16) {
@@ -396,10 +534,18 @@ void Player::Record(uint32_t type, ByteReader& r) {
             }
             return;
         }
-        case EMR_POLYPOLYLINE: PolyPoly(r, false, false); return;
-        case EMR_POLYPOLYLINE16: PolyPoly(r, true, false); return;
-        case EMR_POLYPOLYGON: PolyPoly(r, false, true); return;
-        case EMR_POLYPOLYGON16: PolyPoly(r, true, true); return;
+        case EMR_POLYPOLYLINE:
+            PolyPoly(r, false, false);
+            return;
+        case EMR_POLYPOLYLINE16:
+            PolyPoly(r, true, false);
+            return;
+        case EMR_POLYPOLYGON:
+            PolyPoly(r, false, true);
+            return;
+        case EMR_POLYPOLYGON16:
+            PolyPoly(r, true, true);
+            return;
         case EMR_MOVETOEX:
             st_.current = Map(r.I32(8), r.I32(12));
             if (inPath_) AddToPath({st_.current}, true);
@@ -429,8 +575,12 @@ void Player::Record(uint32_t type, ByteReader& r) {
             }
             return;
         }
-        case EMR_SETWINDOWORGEX: st_.windowOrg = {r.I32(8), r.I32(12)}; return;
-        case EMR_SETVIEWPORTORGEX: st_.viewportOrg = {r.I32(8), r.I32(12)}; return;
+        case EMR_SETWINDOWORGEX:
+            st_.windowOrg = {r.I32(8), r.I32(12)};
+            return;
+        case EMR_SETVIEWPORTORGEX:
+            st_.viewportOrg = {r.I32(8), r.I32(12)};
+            return;
         case EMR_SETWINDOWEXTEX:
         case EMR_SETVIEWPORTEXTEX: {
             SIZE ext{r.I32(8), r.I32(12)};
@@ -438,13 +588,27 @@ void Player::Record(uint32_t type, ByteReader& r) {
             (type == EMR_SETWINDOWEXTEX ? st_.windowExt : st_.viewportExt) = ext;
             return;
         }
-        case EMR_SETMAPMODE: st_.mapMode = r.I32(8); return;
-        case EMR_SETBKMODE: st_.bkMode = r.I32(8) == TRANSPARENT ? TRANSPARENT : OPAQUE; return;
-        case EMR_SETPOLYFILLMODE: st_.polyFillMode = r.I32(8) == WINDING ? WINDING : ALTERNATE; return;
-        case EMR_SETROP2: st_.rop2 = r.I32(8) == R2_NOT ? R2_NOT : R2_COPYPEN; return;
-        case EMR_SETTEXTALIGN: st_.textAlign = r.U32(8); return;
-        case EMR_SETTEXTCOLOR: st_.textColor = r.U32(8) & 0xFFFFFF; return;
-        case EMR_SETBKCOLOR: st_.bkColor = r.U32(8) & 0xFFFFFF; return;
+        case EMR_SETMAPMODE:
+            st_.mapMode = r.I32(8);
+            return;
+        case EMR_SETBKMODE:
+            st_.bkMode = r.I32(8) == TRANSPARENT ? TRANSPARENT : OPAQUE;
+            return;
+        case EMR_SETPOLYFILLMODE:
+            st_.polyFillMode = r.I32(8) == WINDING ? WINDING : ALTERNATE;
+            return;
+        case EMR_SETROP2:
+            st_.rop2 = r.I32(8) == R2_NOT ? R2_NOT : R2_COPYPEN;
+            return;
+        case EMR_SETTEXTALIGN:
+            st_.textAlign = r.U32(8);
+            return;
+        case EMR_SETTEXTCOLOR:
+            st_.textColor = r.U32(8) & 0xFFFFFF;
+            return;
+        case EMR_SETBKCOLOR:
+            st_.bkColor = r.U32(8) & 0xFFFFFF;
+            return;
         case EMR_SAVEDC:
             if (saved_.size() < kMaxSavedStates) saved_.push_back(st_);
             return;
@@ -469,7 +633,8 @@ void Player::Record(uint32_t type, ByteReader& r) {
             return;
         case EMR_CREATEPEN:
             if (Object* o = Slot(r.U32(8)); o != nullptr && r.Has(24, 4)) {
-                *o = Object{Object::Kind::Pen, {PenStyle(r.U32(12)), r.I32(16), r.U32(24) & 0xFFFFFF}, {}, {}};
+                *o =
+                    Object{Object::Kind::Pen, {PenStyle(r.U32(12)), r.I32(16), r.U32(24) & 0xFFFFFF}, {}, {}};
             }
             return;
         case EMR_EXTCREATEPEN:
@@ -482,7 +647,10 @@ void Player::Record(uint32_t type, ByteReader& r) {
         case EMR_CREATEBRUSHINDIRECT:
             if (Object* o = Slot(r.U32(8)); o != nullptr && r.Has(16, 4)) {
                 const uint32_t style = r.U32(12);
-                *o = Object{Object::Kind::Brush, {}, {style == BS_NULL ? BS_NULL : BS_SOLID, r.U32(16) & 0xFFFFFF}, {}};
+                *o = Object{Object::Kind::Brush,
+                            {},
+                            {style == BS_NULL ? BS_NULL : BS_SOLID, r.U32(16) & 0xFFFFFF},
+                            {}};
             }
             return;
         case EMR_EXTCREATEFONTINDIRECTW:
@@ -516,7 +684,9 @@ void Player::Record(uint32_t type, ByteReader& r) {
             inPath_ = true;
             path_.clear();
             return;
-        case EMR_ENDPATH: inPath_ = false; return;
+        case EMR_ENDPATH:
+            inPath_ = false;
+            return;
         case EMR_FILLPATH:
         case EMR_STROKEANDFILLPATH:
         case EMR_STROKEPATH: {
@@ -540,8 +710,8 @@ void Player::Record(uint32_t type, ByteReader& r) {
             Object brushStock;
             const Object* brush = Lookup(r.U32(28), brushStock);
             std::vector<RECT> rects;
-            if (!r.ok() || !ReadRects(r, 32, cb, rects) || brush == nullptr || brush->kind != Object::Kind::Brush ||
-                brush->brush.style != BS_SOLID) {
+            if (!r.ok() || !ReadRects(r, 32, cb, rects) || brush == nullptr ||
+                brush->kind != Object::Kind::Brush || brush->brush.style != BS_SOLID) {
                 return;
             }
             if (rects.size() == 1) {
@@ -567,9 +737,29 @@ void Player::Record(uint32_t type, ByteReader& r) {
             clipped_ = true;
             return;
         }
-        case EMR_EXTTEXTOUTW: Text(r); return;
-        case EMR_STRETCHDIBITS: StretchDib(r); return;
-        default: return;  // records that change nothing we draw
+        case EMR_EXTTEXTOUTW:
+            Text(r, true);
+            return;
+        case EMR_EXTTEXTOUTA:
+            Text(r, false);
+            return;
+        case EMR_STRETCHDIBITS:
+            StretchDib(r);
+            return;
+        case EMR_BITBLT:
+            Blit(r, false);
+            return;
+        case EMR_STRETCHBLT:
+            Blit(r, true);
+            return;
+        case EMR_SETWORLDTRANSFORM:
+            WorldTransform(r, false);
+            return;
+        case EMR_MODIFYWORLDTRANSFORM:
+            WorldTransform(r, true);
+            return;
+        default:
+            return;  // records that change nothing we draw
     }
 }
 

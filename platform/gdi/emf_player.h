@@ -23,7 +23,7 @@ struct EmfHeader {
 };
 
 class EnhMetaFile {
-public:
+  public:
     // Largest file accepted.
     static constexpr size_t kMaxBytes = 256u << 20;
 
@@ -35,7 +35,7 @@ public:
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     bool SaveTo(const std::wstring& path) const;
 
-private:
+  private:
     EnhMetaFile() = default;
     EmfHeader header_;
     std::vector<uint8_t> bytes_;

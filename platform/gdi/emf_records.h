@@ -33,6 +33,8 @@ inline constexpr uint32_t EMR_SETBKCOLOR = 25;
 inline constexpr uint32_t EMR_MOVETOEX = 27;
 inline constexpr uint32_t EMR_SAVEDC = 33;
 inline constexpr uint32_t EMR_RESTOREDC = 34;
+inline constexpr uint32_t EMR_SETWORLDTRANSFORM = 35;
+inline constexpr uint32_t EMR_MODIFYWORLDTRANSFORM = 36;
 inline constexpr uint32_t EMR_SELECTOBJECT = 37;
 inline constexpr uint32_t EMR_CREATEPEN = 38;
 inline constexpr uint32_t EMR_CREATEBRUSHINDIRECT = 39;
@@ -48,8 +50,11 @@ inline constexpr uint32_t EMR_STROKEANDFILLPATH = 63;
 inline constexpr uint32_t EMR_STROKEPATH = 64;
 inline constexpr uint32_t EMR_FILLRGN = 71;
 inline constexpr uint32_t EMR_EXTSELECTCLIPRGN = 75;
+inline constexpr uint32_t EMR_BITBLT = 76;
+inline constexpr uint32_t EMR_STRETCHBLT = 77;
 inline constexpr uint32_t EMR_STRETCHDIBITS = 81;
 inline constexpr uint32_t EMR_EXTCREATEFONTINDIRECTW = 82;
+inline constexpr uint32_t EMR_EXTTEXTOUTA = 83;
 inline constexpr uint32_t EMR_EXTTEXTOUTW = 84;
 inline constexpr uint32_t EMR_POLYBEZIER16 = 85;
 inline constexpr uint32_t EMR_POLYGON16 = 86;
@@ -75,7 +80,7 @@ inline constexpr uint32_t LOGFONTW_SIZE = 92;
 
 // Appends little-endian values.
 class ByteWriter {
-public:
+  public:
     void U32(uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
@@ -100,15 +105,17 @@ public:
     size_t Size() const { return bytes_.size(); }
     std::vector<uint8_t>& Bytes() { return bytes_; }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
 // Reads little-endian values inside one span; a read past its end fails and leaves ok() false.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool Has(size_t offset, size_t count) const { return offset <= bytes_.size() && count <= bytes_.size() - offset; }
+    bool Has(size_t offset, size_t count) const {
+        return offset <= bytes_.size() && count <= bytes_.size() - offset;
+    }
     uint32_t U32(size_t offset) {
         if (!Has(offset, 4)) return Fail();
         const uint8_t* p = bytes_.data() + offset;
@@ -120,6 +127,12 @@ public:
         return static_cast<uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
     }
     int16_t I16(size_t offset) { return static_cast<int16_t>(U16(offset)); }
+    float F32(size_t offset) {
+        const uint32_t u = U32(offset);
+        float f;
+        std::memcpy(&f, &u, 4);
+        return f;
+    }
     uint8_t U8(size_t offset) {
         if (!Has(offset, 1)) return static_cast<uint8_t>(Fail());
         return bytes_[offset];
@@ -131,7 +144,7 @@ public:
         return bytes_.subspan(offset, count);
     }
 
-private:
+  private:
     uint32_t Fail() {
         ok_ = false;
         return 0;

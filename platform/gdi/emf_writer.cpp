@@ -40,7 +40,9 @@ void EmfDC::End(size_t start) {
     ++records_;
 }
 
-void EmfDC::Bounds(const RECT& inclusive) { bounds_ = bounds_ ? Union(*bounds_, inclusive) : inclusive; }
+void EmfDC::Bounds(const RECT& inclusive) {
+    bounds_ = bounds_ ? Union(*bounds_, inclusive) : inclusive;
+}
 
 void EmfDC::PutBounds(const RECT& r) {
     body_.I32(r.left);
@@ -153,8 +155,8 @@ void EmfDC::DoPolyline(const std::vector<POINT>& points, const LogPen& pen, int 
     Bounds(box);
 }
 
-void EmfDC::DoPolygons(const std::vector<std::vector<POINT>>& polygons, const LogPen& pen, const LogBrush& brush,
-                       int fillMode, int rop2) {
+void EmfDC::DoPolygons(const std::vector<std::vector<POINT>>& polygons, const LogPen& pen,
+                       const LogBrush& brush, int fillMode, int rop2) {
     if (finished_ || polygons.empty()) return;
     UsePen(pen);
     UseBrush(brush);
@@ -210,6 +212,8 @@ void EmfDC::DoEllipse(const RECT& rect, const LogPen& pen, const LogBrush& brush
 void EmfDC::DoFillRect(const RECT& rect, COLORREF color) {
     if (finished_) return;
     UseBrush({BS_SOLID, color});
+    // Other readers apply the line raster operation to everything; fills, text and pictures copy.
+    SetMode(emf::EMR_SETROP2, rop2_, R2_COPYPEN);
     RECT box{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
     size_t at = Begin(emf::EMR_FILLRGN);
     PutBounds(box);
@@ -232,6 +236,7 @@ void EmfDC::DoFillRect(const RECT& rect, COLORREF color) {
 void EmfDC::DoText(const TextRun& run) {
     if (finished_ || run.text.empty()) return;
     UseFont(run.font);
+    SetMode(emf::EMR_SETROP2, rop2_, R2_COPYPEN);
     SetMode(emf::EMR_SETTEXTCOLOR, textColor_, run.color);
     SetMode(emf::EMR_SETBKMODE, bkMode_, static_cast<uint32_t>(run.opaque ? OPAQUE : TRANSPARENT));
     if (run.opaque) SetMode(emf::EMR_SETBKCOLOR, bkColor_, run.bkColor);
@@ -282,6 +287,7 @@ void EmfDC::DoStretchImage(const RECT& dest, const QImage& image, const RECT& so
     const int h = source.Height();
     const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
     if (uint64_t{stride} * static_cast<uint64_t>(h) > kMaxImageBytes) return;
+    SetMode(emf::EMR_SETROP2, rop2_, R2_COPYPEN);
     QImage part = image.copy(source.left, source.top, w, h).convertToFormat(QImage::Format_RGB32);
     RECT box{dest.left, dest.top, dest.right - 1, dest.bottom - 1};
     const uint32_t bitsSize = stride * static_cast<uint32_t>(h);

@@ -15,7 +15,7 @@
 namespace kvr {
 
 class EmfDC : public DeviceContext {
-public:
+  public:
     // frame: the picture's extent in hundredths of a millimetre; reference: the device whose pixels
     // the drawing coordinates are (its resolution and size in millimetres go into the header).
     EmfDC(const RECT& frame, const DeviceFacts& reference, FontMetricsProvider* metrics = nullptr);
@@ -25,7 +25,7 @@ public:
     // Finish and write the file; false when it cannot be written.
     bool SaveTo(const std::wstring& path);
 
-protected:
+  protected:
     void DoPolyline(const std::vector<POINT>& points, const LogPen& pen, int rop2) override;
     void DoPolygons(const std::vector<std::vector<POINT>>& polygons, const LogPen& pen, const LogBrush& brush,
                     int fillMode, int rop2) override;
@@ -36,7 +36,7 @@ protected:
     void DoStretchImage(const RECT& dest, const QImage& image, const RECT& source, uint32_t rop) override;
     void DoSetClip(const Region* region) override;
 
-private:
+  private:
     size_t Begin(uint32_t type);
     void End(size_t start);
     void Bounds(const RECT& inclusive);

@@ -20,8 +20,9 @@ namespace {
 constexpr int kDefaultEm = 12;
 
 bool IsWideChar(char32_t ch) {
-    return (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0xA4CF) || (ch >= 0xAC00 && ch <= 0xD7A3) ||
-           (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFF60) ||
+    return (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0xA4CF) ||
+           (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF) ||
+           (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFF60) ||
            (ch >= 0xFFE0 && ch <= 0xFFE6) || (ch >= 0x20000 && ch <= 0x3FFFD);
 }
 
@@ -36,7 +37,9 @@ std::wstring FontKey(const LogFont& lf) {
 
 // Qt's font database exists only with a QGuiApplication; without one, measure with fixed metrics
 // rather than fail.
-bool HaveGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HaveGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 std::once_flag g_configOnce;
 
@@ -79,7 +82,9 @@ struct FixedSizes {
     int32_t cell;
 };
 
-int32_t ClampedHeight(int32_t height) { return std::clamp(height, -kMaxFontHeight, kMaxFontHeight); }
+int32_t ClampedHeight(int32_t height) {
+    return std::clamp(height, -kMaxFontHeight, kMaxFontHeight);
+}
 
 FixedSizes FixedSizesOf(const LogFont& lf) {
     const int32_t height = ClampedHeight(lf.height);
@@ -128,7 +133,8 @@ std::wstring ResolveFontFamily(const std::wstring& faceName) {
         FcResult result = FcResultNoMatch;
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
         FcChar8* name = nullptr;
-        if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
+        if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
+            name != nullptr) {
             family = Utf8ToWide(reinterpret_cast<const char*>(name));
         }
         if (match != nullptr) FcPatternDestroy(match);
@@ -166,7 +172,8 @@ QFont MakeQFont(const LogFont& requested) {
         int em = cell > 0 ? static_cast<int>(std::lround(wanted * kProbe / cell)) : wanted;
         return BaseQFont(lf, em);
     }
-    if (lf.height >= 0) return BaseQFont(lf, std::max(1, (lf.height == 0 ? kDefaultEm * 8 / 7 : lf.height) * 7 / 8));
+    if (lf.height >= 0)
+        return BaseQFont(lf, std::max(1, (lf.height == 0 ? kDefaultEm * 8 / 7 : lf.height) * 7 / 8));
     return BaseQFont(lf, -lf.height);
 }
 

@@ -1,14 +1,15 @@
 // Fonts of the drawing layer: a LOGFONT-like description, text metrics, and the providers that
 // measure text. Chinese face names ("楷体", "楷体_GB2312", "仿宋", "宋体", "黑体") resolve to the
-// installed Debian fonts through data/fonts/kvr-fonts.conf, a fontconfig file that is compiled
-// into the library and loaded into fontconfig's current configuration (FcConfigParseAndLoadFromMemory)
-// the first time a face is resolved, before Qt's font database reads it. Each face name is then
-// matched once through fontconfig and the resulting family is what QFont is given.
+// installed Debian fonts through data/fonts/kvr-fonts.conf, a fontconfig file compiled into the
+// library and added to fontconfig's current configuration (FcConfigParseAndLoadFromMemory) the
+// first time a face is resolved or EnsureGuiApplication runs. Each face name is then matched once
+// through fontconfig, and the family it resolves to is what QFont is given; Qt's own lookup of
+// family names is not relied on.
 //
 // Measuring and drawing with real fonts needs a QGuiApplication (Qt's font database lives there).
-// Programs without a window, such as the card generator run from a test or a tool, call
+// Programs without a window (tools, tests, libraries loaded into such programs) call
 // EnsureGuiApplication() once on their main thread first; it creates one on the "offscreen" platform
-// when none exists. Tests that must not depend on fonts use FixedMetrics.
+// when none exists. Without one, QtFontMetrics measures with FixedMetrics instead of failing.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ inline constexpr size_t LF_FACESIZE = 32;  // the face field holds 31 characters
 // Font heights beyond this many pixels are measured and drawn as this many.
 inline constexpr int32_t kMaxFontHeight = 16384;
 
+// Width, escapement, orientation and the precision fields are carried (and written to metafiles)
+// but not applied when measuring or drawing.
 struct LogFont {
     int32_t height = 0;  // > 0 cell height, < 0 character (em) height, 0 a default of 12 pixels
     int32_t width = 0;
@@ -59,11 +62,11 @@ struct TextMetric {
 
 // A created logical font. Creation refuses a face name that does not fit the face field.
 class Font {
-public:
+  public:
     static std::unique_ptr<Font> Create(const LogFont& lf);
     const LogFont& GetLogFont() const { return lf_; }
 
-private:
+  private:
     explicit Font(const LogFont& lf) : lf_(lf) {}
     LogFont lf_;
 };
@@ -75,7 +78,7 @@ std::unique_ptr<Font> CreateGbFont(int height, const std::wstring& faceName, boo
 // Measures text for layout. Widths are whole device pixels per character; a text's extent is the
 // sum of its characters' widths, so that every backend lays out the same text the same way.
 class FontMetricsProvider {
-public:
+  public:
     virtual ~FontMetricsProvider() = default;
     virtual TextMetric Metrics(const LogFont& lf) = 0;
     virtual int32_t CharWidth(const LogFont& lf, char32_t ch) = 0;
@@ -86,7 +89,7 @@ public:
 // negative height and 7/8 of the cell for a positive one; ideographs and full-width forms are one
 // em wide, everything else half an em; ascent 4/5 of the cell; external leading a tenth of the cell.
 class FixedMetrics : public FontMetricsProvider {
-public:
+  public:
     TextMetric Metrics(const LogFont& lf) override;
     int32_t CharWidth(const LogFont& lf, char32_t ch) override;
 };
@@ -94,11 +97,11 @@ public:
 // Metrics of the real fonts through Qt, cached per font and character. Safe to call from any
 // thread once a QGuiApplication exists; without one it answers with FixedMetrics.
 class QtFontMetrics : public FontMetricsProvider {
-public:
+  public:
     TextMetric Metrics(const LogFont& lf) override;
     int32_t CharWidth(const LogFont& lf, char32_t ch) override;
 
-private:
+  private:
     struct Entry;
     Entry& Lookup(const LogFont& lf);
     std::mutex mutex_;

@@ -13,7 +13,9 @@ namespace kvr {
 
 namespace {
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 QPen ToQPen(const LogPen& pen) {
     if (pen.style == PS_NULL) return QPen(Qt::NoPen);
@@ -57,7 +59,8 @@ QPainterDC::QPainterDC(QPainter& painter, const DeviceFacts& facts, FontMetricsP
     SetPainter(&painter);
 }
 
-QPainterDC::QPainterDC(const DeviceFacts& facts, FontMetricsProvider* metrics) : DeviceContext(facts, metrics) {}
+QPainterDC::QPainterDC(const DeviceFacts& facts, FontMetricsProvider* metrics)
+    : DeviceContext(facts, metrics) {}
 
 void QPainterDC::SetPainter(QPainter* painter) {
     painter_ = painter;
@@ -127,11 +130,13 @@ void QPainterDC::DoText(const TextRun& run) {
     if (painter_ == nullptr || !painter_->isActive()) return;
     painter_->save();
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (run.clip) painter_->setClipRect(QRect(run.clip->left, run.clip->top, run.clip->Width(), run.clip->Height()),
-                                        Qt::IntersectClip);
+    if (run.clip)
+        painter_->setClipRect(QRect(run.clip->left, run.clip->top, run.clip->Width(), run.clip->Height()),
+                              Qt::IntersectClip);
     int32_t width = 0;
     for (int32_t d : run.dx) width += d;
-    if (run.opaque) painter_->fillRect(QRect(run.origin.x, run.origin.y, width, run.cellHeight), ToQColor(run.bkColor));
+    if (run.opaque)
+        painter_->fillRect(QRect(run.origin.x, run.origin.y, width, run.cellHeight), ToQColor(run.bkColor));
     painter_->setFont(FontFor(run.font));
     painter_->setPen(ToQColor(run.color));
     // Each character at the advance the layout gave it, so every backend places text alike.
@@ -192,23 +197,25 @@ Bitmap* MemoryDC::SelectBitmap(Bitmap* bitmap) {
     return previous;
 }
 
-const QImage* MemoryDC::SourceImage() const { return bitmap_ != nullptr ? &bitmap_->Image() : nullptr; }
+const QImage* MemoryDC::SourceImage() const {
+    return bitmap_ != nullptr ? &bitmap_->Image() : nullptr;
+}
 
 DeviceFacts PrinterFacts(QPrinter& printer) {
     const int dpi = printer.resolution();
     const QPageLayout layout = printer.pageLayout();
     const QRect full = layout.fullRectPixels(dpi);
     const QRect paint = layout.paintRectPixels(dpi);
-    return DeviceFacts::Page(dpi, full.width(), full.height(), paint.left() - full.left(), paint.top() - full.top(),
-                             paint.width(), paint.height());
+    return DeviceFacts::Page(dpi, full.width(), full.height(), paint.left() - full.left(),
+                             paint.top() - full.top(), paint.width(), paint.height());
 }
 
 DeviceFacts PrimaryScreenFacts() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QSize size = screen->size();
-            DeviceFacts facts = DeviceFacts::Screen(size.width(), size.height(),
-                                                    static_cast<int>(std::lround(screen->logicalDotsPerInch())));
+            DeviceFacts facts = DeviceFacts::Screen(
+                size.width(), size.height(), static_cast<int>(std::lround(screen->logicalDotsPerInch())));
             const QSizeF mm = screen->physicalSize();
             if (mm.width() > 0 && mm.height() > 0) {
                 facts.horzSizeMm = static_cast<int>(std::lround(mm.width()));
@@ -225,9 +232,13 @@ PrinterDC::PrinterDC(QPrinter& printer, FontMetricsProvider* metrics)
     if (painter_.begin(&printer_)) SetPainter(&painter_);
 }
 
-PrinterDC::~PrinterDC() { End(); }
+PrinterDC::~PrinterDC() {
+    End();
+}
 
-bool PrinterDC::IsActive() const { return painter_.isActive(); }
+bool PrinterDC::IsActive() const {
+    return painter_.isActive();
+}
 
 bool PrinterDC::NewPage() {
     if (!painter_.isActive()) return false;

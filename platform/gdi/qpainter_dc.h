@@ -16,11 +16,11 @@ class QPrinter;
 namespace kvr {
 
 class QPainterDC : public DeviceContext {
-public:
+  public:
     // The painter stays the caller's and must outlive this context.
     QPainterDC(QPainter& painter, const DeviceFacts& facts, FontMetricsProvider* metrics = nullptr);
 
-protected:
+  protected:
     QPainterDC(const DeviceFacts& facts, FontMetricsProvider* metrics);
     void SetPainter(QPainter* painter);
     QPainter* Painter() const { return painter_; }
@@ -35,7 +35,7 @@ protected:
     void DoStretchImage(const RECT& dest, const QImage& image, const RECT& source, uint32_t rop) override;
     void DoSetClip(const Region* region) override;
 
-private:
+  private:
     void Prepare(const LogPen& pen, const LogBrush& brush, int rop2);
     const QFont& FontFor(const LogFont& lf);
 
@@ -47,7 +47,7 @@ private:
 
 // A memory device context: draws into the bitmap selected into it, like a GDI memory DC.
 class MemoryDC : public QPainterDC {
-public:
+  public:
     explicit MemoryDC(const DeviceFacts& facts, FontMetricsProvider* metrics = nullptr);
     // Creates and owns a white bitmap of the given size and selects it.
     MemoryDC(const DeviceFacts& facts, int width, int height, FontMetricsProvider* metrics = nullptr);
@@ -59,7 +59,7 @@ public:
     Bitmap* SelectedBitmap() const { return bitmap_; }
     const QImage* SourceImage() const override;
 
-private:
+  private:
     QPainter painter_;
     Bitmap* bitmap_ = nullptr;
     std::unique_ptr<Bitmap> owned_;
@@ -72,14 +72,14 @@ DeviceFacts PrimaryScreenFacts();
 
 // Runs one print job on a QPrinter; the printer's origin is the printable area's top-left corner.
 class PrinterDC : public QPainterDC {
-public:
+  public:
     explicit PrinterDC(QPrinter& printer, FontMetricsProvider* metrics = nullptr);
     ~PrinterDC() override;
     bool IsActive() const;
     bool NewPage();
     bool End();
 
-private:
+  private:
     QPrinter& printer_;
     QPainter painter_;
 };

@@ -59,9 +59,9 @@ std::string Describe(const DrawCall& call) {
             os << " #" << std::hex << call.color << std::dec;
             break;
         case DrawCall::Kind::Text:
-            os << "Text (" << call.text.origin.x << ',' << call.text.origin.y << ") \"" << WideToUtf8(call.text.text)
-               << "\" font " << WideToUtf8(call.text.font.faceName) << ' ' << call.text.font.height << " #" << std::hex
-               << call.text.color << std::dec;
+            os << "Text (" << call.text.origin.x << ',' << call.text.origin.y << ") \""
+               << WideToUtf8(call.text.text) << "\" font " << WideToUtf8(call.text.font.faceName) << ' '
+               << call.text.font.height << " #" << std::hex << call.text.color << std::dec;
             if (call.text.clip) {
                 os << " clip ";
                 PutRect(os, *call.text.clip);

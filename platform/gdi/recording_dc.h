@@ -13,15 +13,15 @@ struct DrawCall {
     enum class Kind { Polyline, Polygons, Rectangle, Ellipse, FillRect, Text, StretchImage, SetClip };
     Kind kind = Kind::Polyline;
     std::vector<std::vector<POINT>> points;  // Polyline: one list; Polygons: one per polygon
-    RECT rect;                               // Rectangle, Ellipse, FillRect, StretchImage destination, clip box
-    RECT source;                             // StretchImage source
+    RECT rect;    // Rectangle, Ellipse, FillRect, StretchImage destination, clip box
+    RECT source;  // StretchImage source
     LogPen pen;
     LogBrush brush;
     int fillMode = ALTERNATE;
     int rop2 = R2_COPYPEN;
-    COLORREF color = 0;  // FillRect
-    uint32_t rop = 0;    // StretchImage
-    SIZE imageSize;      // StretchImage
+    COLORREF color = 0;   // FillRect
+    uint32_t rop = 0;     // StretchImage
+    SIZE imageSize;       // StretchImage
     bool clipOn = false;  // SetClip
     TextRun text;
     friend bool operator==(const DrawCall&, const DrawCall&) = default;
@@ -31,14 +31,14 @@ struct DrawCall {
 std::string Describe(const DrawCall& call);
 
 class RecordingDC : public DeviceContext {
-public:
+  public:
     explicit RecordingDC(const DeviceFacts& facts, FontMetricsProvider* metrics = nullptr)
         : DeviceContext(facts, metrics) {}
 
     const std::vector<DrawCall>& Calls() const { return calls_; }
     void Clear() { calls_.clear(); }
 
-protected:
+  protected:
     void DoPolyline(const std::vector<POINT>& points, const LogPen& pen, int rop2) override;
     void DoPolygons(const std::vector<std::vector<POINT>>& polygons, const LogPen& pen, const LogBrush& brush,
                     int fillMode, int rop2) override;
@@ -49,7 +49,7 @@ protected:
     void DoStretchImage(const RECT& dest, const QImage& image, const RECT& source, uint32_t rop) override;
     void DoSetClip(const Region* region) override;
 
-private:
+  private:
     std::vector<DrawCall> calls_;
 };
 

@@ -28,7 +28,8 @@ Region Region::FromRects(std::span<const RECT> rects) {
     r.fillMode_ = WINDING;  // same orientation everywhere: the union of the rectangles
     for (const RECT& rc : rects) {
         if (rc.IsEmpty()) continue;
-        r.polygons_.push_back({{rc.left, rc.top}, {rc.right, rc.top}, {rc.right, rc.bottom}, {rc.left, rc.bottom}});
+        r.polygons_.push_back(
+            {{rc.left, rc.top}, {rc.right, rc.top}, {rc.right, rc.bottom}, {rc.left, rc.bottom}});
     }
     r.isRect_ = r.polygons_.size() == 1;
     return r;
@@ -95,6 +96,8 @@ RECT Region::Box() const {
     return box;
 }
 
-bool Region::IsEmpty() const { return Box().IsEmpty(); }
+bool Region::IsEmpty() const {
+    return Box().IsEmpty();
+}
 
 }  // namespace kvr

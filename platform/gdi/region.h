@@ -10,7 +10,7 @@
 namespace kvr {
 
 class Region {
-public:
+  public:
     Region() = default;
     static Region FromPolygon(std::span<const POINT> points, int fillMode = ALTERNATE);
     static Region FromPolyPolygon(const std::vector<std::vector<POINT>>& polygons, int fillMode = ALTERNATE);
@@ -33,7 +33,7 @@ public:
 
     friend bool operator==(const Region&, const Region&) = default;
 
-private:
+  private:
     std::vector<std::vector<POINT>> polygons_;
     int fillMode_ = ALTERNATE;
     bool isRect_ = false;

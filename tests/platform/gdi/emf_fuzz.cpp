@@ -1,6 +1,5 @@
 // Fuzz target of the EMF reader and player: any bytes are loaded and, when accepted, played at
-// the picture's own size and stretched. Built for libFuzzer with -DKVR_LIBFUZZER=ON (clang);
-// otherwise emf_fuzz_main.cpp replays files and seeded mutations of them.
+// the picture's own size and stretched.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,15 +1,18 @@
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "platform/gdi/emf_player.h"
 #include "platform/gdi/emf_writer.h"
+#include "platform/gdi/qpainter_dc.h"
 #include "platform/gdi/recording_dc.h"
 #include "platform/text/text_codec.h"
 
@@ -88,9 +91,32 @@ TEST(EmfTest, PlayedBackOntoRecordingGivesTheSameCalls) {
 
     ASSERT_EQ(played.Calls().size(), direct.Calls().size());
     for (size_t i = 0; i < direct.Calls().size(); ++i) {
-        EXPECT_EQ(played.Calls()[i], direct.Calls()[i])
-            << i << "\n played: " << Describe(played.Calls()[i]) << "\n direct: " << Describe(direct.Calls()[i]);
+        EXPECT_EQ(played.Calls()[i], direct.Calls()[i]) << i << "\n played: " << Describe(played.Calls()[i])
+                                                        << "\n direct: " << Describe(direct.Calls()[i]);
     }
+}
+
+// Other readers apply the raster operation of lines to text and fills too, so the writer puts
+// R2_COPYPEN back before them.
+TEST(EmfTest, TextAndFillsFollowingAnInvertedLineAreWrittenAsCopies) {
+    FixedMetrics metrics;
+    EmfDC writer(kFrame, Reference(), &metrics);
+    writer.SetROP2(R2_NOT);
+    writer.MoveTo(0, 0);
+    writer.LineTo(10, 10);
+    writer.TextOut(0, 20, L"字");
+    writer.FillRect(RECT{0, 40, 5, 45}, 0);
+    const std::vector<uint8_t>& bytes = writer.Finish();
+    emf::ByteReader r(bytes);
+    uint32_t rop2 = R2_COPYPEN;
+    std::vector<uint32_t> ropAt;  // the raster operation in force at each text or fill record
+    for (size_t at = emf::kHeaderSize; at + 8 <= bytes.size(); at += r.U32(at + 4)) {
+        const uint32_t type = r.U32(at);
+        if (type == emf::EMR_SETROP2) rop2 = r.U32(at + 8);
+        if (type == emf::EMR_EXTTEXTOUTW || type == emf::EMR_FILLRGN) ropAt.push_back(rop2);
+        if (type == emf::EMR_EOF) break;
+    }
+    EXPECT_EQ(ropAt, (std::vector<uint32_t>{R2_COPYPEN, R2_COPYPEN}));
 }
 
 TEST(EmfTest, HeaderCarriesBoundsFrameAndReferenceDevice) {
@@ -165,11 +191,11 @@ TEST(EmfTest, TruncatedOrMalformedFilesAreRefused) {
         return bytes;
     };
     const size_t firstRecord = emf::kHeaderSize;
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(40, 0x12345678)), nullptr);            // signature
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(0, 2)), nullptr);                      // not a header first
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(4, 0xFFFFFFF0)), nullptr);             // header size
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 0)), nullptr);        // record of size 0
-    EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 6)), nullptr);        // not a multiple of 4
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(40, 0x12345678)), nullptr);               // signature
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(0, 2)), nullptr);                         // not a header first
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(4, 0xFFFFFFF0)), nullptr);                // header size
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 0)), nullptr);           // record of size 0
+    EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 6)), nullptr);           // not a multiple of 4
     EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 0x7FFFFFFC)), nullptr);  // past the end
 }
 
@@ -194,6 +220,117 @@ TEST(EmfTest, HostileRecordContentsPlayWithoutHarm) {
     }
 }
 
+// Builds a file of the given records after a header for a 100 x 100 pixel picture of Reference().
+std::vector<uint8_t> MakeEmf(const std::vector<std::vector<uint8_t>>& records) {
+    emf::ByteWriter w;
+    w.U32(emf::EMR_HEADER);
+    w.U32(emf::kHeaderSize);
+    for (int32_t v : {0, 0, 99, 99, 0, 0, 2500, 2500}) w.I32(v);
+    w.U32(emf::kSignature);
+    w.U32(0x10000);
+    w.U32(0);
+    w.U32(static_cast<uint32_t>(records.size() + 2));
+    w.U16(4);
+    w.U16(0);
+    for (int i = 0; i < 3; ++i) w.U32(0);
+    for (int32_t v : {1000, 800, 250, 200, 0, 0, 0, 250000, 200000}) w.I32(v);
+    for (const auto& r : records) w.Append(r);
+    for (uint32_t v : {emf::EMR_EOF, 20u, 0u, 16u, 20u}) w.U32(v);
+    return std::move(w.Bytes());
+}
+
+// One record: type, size, then the words given.
+std::vector<uint8_t> Rec(uint32_t type, std::initializer_list<uint32_t> words,
+                         std::span<const uint8_t> tail = {}) {
+    emf::ByteWriter w;
+    w.U32(type);
+    w.U32(0);
+    for (uint32_t v : words) w.U32(v);
+    w.Append(tail);
+    w.Pad4();
+    w.PatchU32(4, static_cast<uint32_t>(w.Size()));
+    return std::move(w.Bytes());
+}
+
+uint32_t F(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+TEST(EmfTest, PlaysRecordsOfOtherWriters) {
+    const uint8_t gbk[] = {0xD6, 0xD0, 'a', 0, 10, 0, 0, 0,
+                           10,   0,    0,   0, 5,  0, 0, 0};  // "中a", then 3 advances
+    const uint8_t line16[] = {0, 0, 0, 0, 5, 0, 5, 0};
+    std::vector<uint8_t> bytes = MakeEmf({
+        Rec(emf::EMR_SETWORLDTRANSFORM, {F(2), 0, 0, F(2), F(10), 0}),
+        Rec(emf::EMR_POLYLINE16, {0, 0, 0, 0, 2}, line16),
+        Rec(emf::EMR_MODIFYWORLDTRANSFORM, {F(1), 0, 0, F(1), 0, 0, 1}),
+        // EXTTEXTOUTA at (3, 4): 3 bytes at offset 76, advances at offset 80.
+        Rec(emf::EMR_EXTTEXTOUTA, {0, 0, 0, 0, 1, 0, 0, 3, 4, 3, 76, 0, 0, 0, 0, 0, 80}, gbk),
+        Rec(emf::EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0x123456, 0}),
+        Rec(emf::EMR_SELECTOBJECT, {2}),
+        // BITBLT without a source bitmap: a PATCOPY fill of (20, 30) 8 x 6 with the brush.
+        Rec(emf::EMR_BITBLT,
+            {0, 0, 0, 0, 20, 30, 8, 6, 0x00F00021, 0, 0, F(1), 0, 0, F(1), 0, 0, 0, 0, 0, 0, 0, 0}),
+    });
+    std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromBytes(bytes);
+    ASSERT_NE(emf, nullptr);
+    FixedMetrics metrics;
+    RecordingDC dc(Reference(), &metrics);
+    ASSERT_TRUE(PlayEnhMetaFile(dc, *emf, RECT{0, 0, 100, 100}));
+    ASSERT_EQ(dc.Calls().size(), 3u);
+    EXPECT_EQ(dc.Calls()[0].points.front(), (std::vector<POINT>{{10, 0}, {20, 10}}));
+    EXPECT_EQ(dc.Calls()[1].text.text, L"中a");
+    EXPECT_EQ(dc.Calls()[1].text.origin, (POINT{3, 4}));
+    EXPECT_EQ(dc.Calls()[1].text.dx, (std::vector<int32_t>{20, 5}));
+    EXPECT_EQ(Describe(dc.Calls()[2]), "FillRect (20,30,28,36) #123456");
+}
+
+TEST(EmfTest, PlaysIndexedDeviceIndependentBitmaps) {
+    // A 2 x 2 picture of 8-bit pixels, bottom-up, with a two-colour table.
+    const uint8_t dib[] = {
+        40, 0, 0,   0, 2,   0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0,  // size, width, height, planes, bits
+        0,  0, 0,   0, 8,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // compression, image size, resolution
+        2,  0, 0,   0, 0,   0, 0, 0,                          // colours used, important
+        0,  0, 255, 0, 255, 0, 0, 0,                          // red, blue
+        0,  1, 0,   0,                                        // bottom row: red, blue
+        1,  0, 0,   0,                                        // top row: blue, red
+    };
+    // STRETCHDIBITS into (10, 10) 20 x 20 from the whole picture; the colour table follows the header.
+    std::vector<uint8_t> bytes = MakeEmf({Rec(
+        emf::EMR_STRETCHDIBITS, {0, 0, 0, 0, 10, 10, 0, 0, 2, 2, 80, 48, 128, 8, 0, SRCCOPY, 20, 20}, dib)});
+    std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromBytes(bytes);
+    ASSERT_NE(emf, nullptr);
+    ASSERT_TRUE(EnsureGuiApplication());
+    FixedMetrics metrics;
+    MemoryDC dc(Reference(), 100, 100, &metrics);
+    ASSERT_TRUE(PlayEnhMetaFile(dc, *emf, RECT{0, 0, 100, 100}));
+    const QImage& image = *dc.SourceImage();
+    EXPECT_EQ(image.pixel(12, 12) & 0xFFFFFF, 0x0000FFu);  // top left: blue
+    EXPECT_EQ(image.pixel(25, 12) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(image.pixel(12, 25) & 0xFFFFFF, 0xFF0000u);  // bottom left: red
+    EXPECT_EQ(image.pixel(35, 35) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(EmfTest, FixtureFilesLoadAndPlay) {
+    const struct {
+        const char* name;
+        size_t calls;
+    } cases[] = {{"title_line.emf", 4}, {"sample_page.emf", 12}, {"foreign_records.emf", 5}};
+    const char* root = std::getenv("KVR_TEST_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    FixedMetrics metrics;
+    for (const auto& c : cases) {
+        const std::string path = std::string(root) + "/tests/platform/gdi/fixtures/emf/" + c.name;
+        std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromFile(Utf8ToWide(path));
+        ASSERT_NE(emf, nullptr) << c.name;
+        RecordingDC dc(Reference(), &metrics);
+        ASSERT_TRUE(PlayEnhMetaFile(dc, *emf, kPage)) << c.name;
+        EXPECT_EQ(dc.Calls().size(), c.calls) << c.name;
+    }
+}
+
 // Converts a written file with LibreOffice, when it is installed, and looks for the drawing.
 TEST(EmfTest, LibreOfficeShowsTextAndLines) {
     const QString office = QStandardPaths::findExecutable("soffice");
@@ -207,8 +344,8 @@ TEST(EmfTest, LibreOfficeShowsTextAndLines) {
     ASSERT_TRUE(writer.SaveTo(Utf8ToWide(emfPath.toStdString())));
     QProcess process;
     process.setWorkingDirectory(dir.path());
-    process.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
-                           "png", "--outdir", dir.path(), emfPath});
+    process.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
+                           "--convert-to", "png", "--outdir", dir.path(), emfPath});
     ASSERT_TRUE(process.waitForFinished(120000));
     QImage png(dir.filePath("sample.png"));
     ASSERT_FALSE(png.isNull());

@@ -6,7 +6,7 @@ namespace kvr {
 namespace {
 
 class FontTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(EnsureGuiApplication()); }
 };
 
@@ -15,8 +15,8 @@ TEST_F(FontTest, ChineseFaceNamesResolveThroughTheShippedConfiguration) {
         const wchar_t* face;
         const wchar_t* family;
     } cases[] = {
-        {L"楷体", L"AR PL UKai CN"},         {L"楷体_GB2312", L"AR PL KaitiM GB"}, {L"仿宋", L"AR PL UMing CN"},
-        {L"宋体", L"Noto Serif CJK SC"},     {L"黑体", L"Noto Sans CJK SC"},
+        {L"楷体", L"AR PL UKai CN"},     {L"楷体_GB2312", L"AR PL KaitiM GB"}, {L"仿宋", L"AR PL UMing CN"},
+        {L"宋体", L"Noto Serif CJK SC"}, {L"黑体", L"Noto Sans CJK SC"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ResolveFontFamily(c.face), c.family);

@@ -1,7 +1,7 @@
 // The EMF and recording backends with the default metrics in a process that has no
 // QGuiApplication, as the card generator may run.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include "platform/gdi/emf_player.h"
 #include "platform/gdi/emf_writer.h"

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "platform/gdi/qpainter_dc.h"
 #include "platform/gdi/recording_dc.h"
@@ -11,13 +11,15 @@
 namespace kvr {
 namespace {
 
-QRgb Px(const MemoryDC& dc, int x, int y) { return dc.SourceImage()->pixel(x, y) & 0xFFFFFF; }
+QRgb Px(const MemoryDC& dc, int x, int y) {
+    return dc.SourceImage()->pixel(x, y) & 0xFFFFFF;
+}
 
 constexpr QRgb kWhite = 0xFFFFFF;
 constexpr QRgb kBlack = 0x000000;
 
 class RasterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(EnsureGuiApplication()); }
     FixedMetrics metrics_;
 };
@@ -82,9 +84,9 @@ TEST_F(RasterTest, BlockTransfersCopyAndAnd) {
     MemoryDC canvas(DeviceFacts::Screen(4, 4), 4, 4, &metrics_);
     canvas.FillRect(RECT{0, 0, 4, 1}, RGB(0, 255, 255));
     ASSERT_TRUE(canvas.BitBlt(0, 0, 4, 4, source, 0, 0, SRCAND));
-    EXPECT_EQ(Px(canvas, 0, 0), kBlack);         // red AND cyan
-    EXPECT_EQ(Px(canvas, 2, 0), 0x00FF00u);      // green AND cyan
-    EXPECT_EQ(Px(canvas, 0, 3), 0x0000FFu);      // blue AND white
+    EXPECT_EQ(Px(canvas, 0, 0), kBlack);     // red AND cyan
+    EXPECT_EQ(Px(canvas, 2, 0), 0x00FF00u);  // green AND cyan
+    EXPECT_EQ(Px(canvas, 0, 3), 0x0000FFu);  // blue AND white
 
     RecordingDC recording(DeviceFacts::Screen(4, 4), &metrics_);
     EXPECT_FALSE(dest.BitBlt(0, 0, 4, 4, recording, 0, 0, SRCCOPY));  // no pixels to copy
@@ -125,8 +127,8 @@ TEST_F(RasterTest, JpegDecodesFromBytesAndDrawsStretched) {
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(original.save(&buffer, "JPG", 95));
-    std::unique_ptr<Bitmap> picture =
-        Bitmap::FromBytes({reinterpret_cast<const uint8_t*>(jpeg.constData()), static_cast<size_t>(jpeg.size())});
+    std::unique_ptr<Bitmap> picture = Bitmap::FromBytes(
+        {reinterpret_cast<const uint8_t*>(jpeg.constData()), static_cast<size_t>(jpeg.size())});
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 40);
     EXPECT_EQ(picture->Height(), 20);
@@ -175,7 +177,8 @@ TEST_F(RasterTest, PdfPrinterTakesThePrintersFacts) {
         EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 600);
         EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALWIDTH), 4960, 3);  // 210 mm at 600 dpi
         EXPECT_GT(dc.GetDeviceCaps(HORZRES), 4000);
-        EXPECT_LE(dc.GetDeviceCaps(HORZRES) + dc.GetDeviceCaps(PHYSICALOFFSETX), dc.GetDeviceCaps(PHYSICALWIDTH));
+        EXPECT_LE(dc.GetDeviceCaps(HORZRES) + dc.GetDeviceCaps(PHYSICALOFFSETX),
+                  dc.GetDeviceCaps(PHYSICALWIDTH));
         RECT rect{0, 0, 2000, 400};
         LogFont lf;
         lf.height = 160;

@@ -6,7 +6,7 @@ namespace kvr {
 namespace {
 
 class RecordingDCTest : public ::testing::Test {
-protected:
+  protected:
     FixedMetrics metrics_;
     RecordingDC dc_{DeviceFacts::Page(600, 4960, 7016, 100, 120, 4760, 6814), &metrics_};
 };

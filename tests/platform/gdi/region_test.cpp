@@ -12,13 +12,14 @@ struct HitCase {
 
 TEST(RegionTest, PixelCentreDecidesMembershipUnderBothFillRules) {
     // An outer square with an inner square of the same orientation: a hole only under ALTERNATE.
-    std::vector<std::vector<POINT>> rings = {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}};
+    std::vector<std::vector<POINT>> rings = {{{0, 0}, {20, 0}, {20, 20}, {0, 20}},
+                                             {{5, 5}, {15, 5}, {15, 15}, {5, 15}}};
     Region alternate = Region::FromPolyPolygon(rings, ALTERNATE);
     Region winding = Region::FromPolyPolygon(rings, WINDING);
     const HitCase cases[] = {
-        {0, 0, true, true},      {19, 19, true, true},   {20, 5, false, false}, {5, 20, false, false},
-        {-1, 0, false, false},   {4, 10, true, true},    {5, 10, false, true},  {10, 10, false, true},
-        {14, 14, false, true},   {15, 15, true, true},
+        {0, 0, true, true},    {19, 19, true, true}, {20, 5, false, false}, {5, 20, false, false},
+        {-1, 0, false, false}, {4, 10, true, true},  {5, 10, false, true},  {10, 10, false, true},
+        {14, 14, false, true}, {15, 15, true, true},
     };
     for (const HitCase& c : cases) {
         EXPECT_EQ(alternate.Contains(c.x, c.y), c.alternate) << c.x << "," << c.y;
@@ -32,7 +33,7 @@ TEST(RegionTest, TriangleEdgesFollowPixelCentres) {
     EXPECT_TRUE(r.Contains(0, 0));
     EXPECT_TRUE(r.Contains(4, 4));   // centre (4.5, 4.5): 9 < 10
     EXPECT_FALSE(r.Contains(5, 5));  // centre (5.5, 5.5): 11 > 10
-    EXPECT_TRUE(r.Contains(8, 0));  // centre (8.5, 0.5): 9 < 10
+    EXPECT_TRUE(r.Contains(8, 0));   // centre (8.5, 0.5): 9 < 10
     EXPECT_FALSE(r.Contains(10, 0));
     EXPECT_EQ(r.Box(), (RECT{0, 0, 10, 10}));
 }

@@ -1,9 +1,9 @@
 // The QPainter backend on a widget: the view paints through a painter begun on itself.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "platform/gdi/qpainter_dc.h"
 
@@ -11,7 +11,7 @@ namespace kvr {
 namespace {
 
 class CanvasWidget : public QWidget {
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         FixedMetrics metrics;
