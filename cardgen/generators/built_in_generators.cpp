@@ -1,10 +1,15 @@
+#include "cardgen/generators/expression_selection.h"
 #include "cardgen/question_generators.h"
+#include "cardgen/stroke_questions.h"
 
 namespace pelgrum {
 
 // The question generators arrive one kind at a time; a kind whose slot is still empty fails its card.
 QuestionGenerators BuiltInQuestionGenerators() {
-    return QuestionGenerators();
+    QuestionGenerators generators;
+    generators.expression = GenerateExpression;
+    generators.strokeQuestion = GenerateStrokeQuestion;
+    return generators;
 }
 
 AttentionGenerators BuiltInAttentionGenerators() {

@@ -171,6 +171,11 @@ class Checker {
                 Report(where, "key count differs from the keys written");
             if (card.text[2].empty()) Report(where, "no title or rules key (text 2)");
             if (card.text[3].empty()) Report(where, "no blank style or layout kind (text 3)");
+            // A blank of any other style is drawn as nothing; a body size of 0 prints at no chosen size.
+            if (category != CardCategory::kAttention && category != CardCategory::kNone &&
+                card.text[3] != L"填空" && card.text[3] != L"比较")
+                Report(where, "blank style (text 3) is neither 填空 nor 比较");
+            if (card.real[0] <= 0.0f) Report(where, "no body text size (real 0)");
             if (category == CardCategory::kAttention)
                 CheckAttentionCard(card, where);
             else if (category != CardCategory::kNone)

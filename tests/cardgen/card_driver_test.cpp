@@ -261,9 +261,11 @@ TEST_F(CardDriver, PagesThatCannotBeWrittenLeaveNoFile) {
     EXPECT_EQ(partly.calls, 1);
     EXPECT_TRUE(NoPageFiles());
 
-    // The library's own renderer draws no pages yet: every card fails cleanly.
+    // The library's own renderer: a question page that cannot be written takes the answer page with it.
     ScopedGenerators fakes(FakeQuestions(), FakeAttention());
-    EXPECT_FALSE(GenerateTikaCard(BaseDir(), L"$小学数学题-加法", Request()));
+    CardRequest unwritable = Request();
+    unwritable.questionPath = (dir_.path() / "missing" / "q.wmf").wstring();
+    EXPECT_FALSE(GenerateTikaCard(BaseDir(), L"$小学数学题-加法", unwritable));
     EXPECT_TRUE(NoPageFiles());
 }
 

@@ -102,6 +102,8 @@ TEST_F(LibraryCheckFaults, EachFaultIsNamed) {
         {"TiKaInfor.txt",
          {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;笔画;"},
          "question type does not fit"},
+        {"TiKaInfor.txt", {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;挖空;1;加法;"}, "neither 填空 nor 比较"},
+        {"TiKaInfor.txt", {"$小学数学题-a;0;0;2;10;一;二;0;0;标题;填空;1;加法;"}, "no body text size (real 0)"},
         {"TiKaInfor.txt", {"$提高注意力-c;0;0;0;1;一;二;50;30;无此节;单表字符串;1;读;"}, "no rules section"},
         {"TiKaInfor.txt",
          {"$提高注意力-c;0;0;0;1;一;二;50;30;规则;单表字符串;1;写;"},
