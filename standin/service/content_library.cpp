@@ -1,7 +1,10 @@
 #include "standin/service/content_library.h"
 
+#include <zlib.h>
+
 #include <charconv>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace kvr::standin {
@@ -38,10 +41,26 @@ bool ReadFile(const std::filesystem::path& path, std::string& out) {
     return true;
 }
 
-// The rows of a .tsv file: comment and empty lines skipped, a CR before the LF dropped.
+// The whole file; a name ending in ".gz" is unpacked. Empty when unreadable.
+std::string ReadText(const std::filesystem::path& path) {
+    std::string text;
+    if (path.extension() != ".gz") {
+        ReadFile(path, text);
+        return text;
+    }
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (file == nullptr) return text;
+    char buffer[1 << 16];
+    int n;
+    while ((n = gzread(file, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    gzclose(file);
+    return text;
+}
+
+// The rows of a .tsv file (plain or gzip): comment and empty lines skipped, a CR before the LF dropped.
 std::vector<std::vector<std::string>> ReadTsv(const std::filesystem::path& path) {
     std::vector<std::vector<std::string>> rows;
-    std::ifstream in(path);
+    std::istringstream in(ReadText(path));
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -55,7 +74,8 @@ std::vector<int> ParseInts(const std::string& text) {
     std::vector<int> values;
     for (const auto& piece : Split(text, ',')) {
         int value = 0;
-        if (std::from_chars(piece.data(), piece.data() + piece.size(), value).ec == std::errc()) values.push_back(value);
+        if (std::from_chars(piece.data(), piece.data() + piece.size(), value).ec == std::errc())
+            values.push_back(value);
     }
     return values;
 }
@@ -76,7 +96,11 @@ std::vector<std::string> SplitUtf8Chars(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        size_t length = lead < 0x80           ? 1
+                        : (lead >> 5) == 0x6  ? 2
+                        : (lead >> 4) == 0xE  ? 3
+                        : (lead >> 3) == 0x1E ? 4
+                                              : 1;
         if (i + length > text.size()) length = 1;
         for (size_t k = 1; k < length; ++k) {
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
@@ -124,7 +148,8 @@ bool ContentLibrary::Load(const std::filesystem::path& contentDir, std::string& 
         if (!line.empty()) ads_.push_back(line);
     }
     const auto dataDir = contentDir_.parent_path();
-    const std::pair<const char*, const char*> faces[] = {{"楷体", "kaiti.txt"}, {"仿宋", "fangsong.txt"}};
+    const std::pair<const char*, const char*> faces[] = {{"楷体", "kaiti.txt.gz"},
+                                                         {"仿宋", "fangsong.txt.gz"}};
     for (const auto& [face, file] : faces) {
         auto& glyphs = glyphs_[face];
         for (const auto& row : ReadTsv(dataDir / "glyphs" / file)) {
@@ -185,13 +210,62 @@ std::optional<std::filesystem::path> ContentLibrary::SafePath(const std::filesys
 std::optional<std::string> ContentLibrary::Content(const std::string& id) const {
     const auto path = SafePath(contentDir_ / "texts", id + ".txt");
     std::string text;
-    if (!path || !ReadFile(*path, text)) return std::nullopt;
-    return text;
+    if (path && ReadFile(*path, text)) return text;
+    for (const auto& r : resources_) {
+        if (r.id == id && r.type == "算术练习题") return ArithmeticDrill(id);
+    }
+    return std::nullopt;
 }
 
-std::optional<std::string> ContentLibrary::FileBytes(const std::string& name) const { return FileUnder("files", name); }
+std::optional<std::string> ContentLibrary::ArithmeticDrill(const std::string& id) const {
+    struct Kind {
+        const char* name;
+        int lowestSum;  // sums from lowestSum to highestSum; 0 for the multiplication table
+        int highestSum;
+    };
+    static const Kind kKinds[] = {{"十以内加减法", 2, 10},
+                                  {"二十以内加减法", 11, 20},
+                                  {"五十以内加减法", 21, 50},
+                                  {"一百以内加减法", 51, 100},
+                                  {"九九乘法表练习题", 0, 0}};
+    const std::string name = id.substr(id.rfind('/') + 1);
+    const Kind* kind = nullptr;
+    for (const auto& k : kKinds) kind = name == k.name ? &k : kind;
+    if (kind == nullptr) return std::nullopt;
 
-std::optional<std::string> ContentLibrary::Page(const std::string& name) const { return FileUnder("pages", name); }
+    static const std::string kGap = "(   )";
+    std::lock_guard guard(randomLock_);
+    const auto draw = [this](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    };
+    std::vector<std::string> lines;
+    for (int i = 0; i < kDrillLines; ++i) {
+        if (kind->lowestSum == 0) {
+            const std::string x = std::to_string(draw(1, 9)), y = std::to_string(draw(1, 9));
+            const std::string p = std::to_string(std::stoi(x) * std::stoi(y));
+            const std::string forms[] = {x + " × " + y + " = " + kGap, x + " × " + kGap + " = " + p,
+                                         kGap + " × " + y + " = " + p};
+            lines.push_back(forms[draw(0, 2)]);
+            continue;
+        }
+        const int sum = draw(kind->lowestSum, kind->highestSum);
+        const int first = draw(1, sum - 1);
+        const std::string s = std::to_string(sum), a = std::to_string(first), b = std::to_string(sum - first);
+        const std::string forms[] = {a + " + " + b + " = " + kGap, a + " + " + kGap + " = " + s,
+                                     kGap + " + " + b + " = " + s, s + " - " + a + " = " + kGap,
+                                     s + " - " + kGap + " = " + b, kGap + " - " + a + " = " + b};
+        lines.push_back(forms[draw(0, 5)]);
+    }
+    return Join(lines, "\n");
+}
+
+std::optional<std::string> ContentLibrary::FileBytes(const std::string& name) const {
+    return FileUnder("files", name);
+}
+
+std::optional<std::string> ContentLibrary::Page(const std::string& name) const {
+    return FileUnder("pages", name);
+}
 
 std::optional<std::string> ContentLibrary::FileUnder(const char* folder, const std::string& name) const {
     const auto path = SafePath(contentDir_ / folder, name);
@@ -252,7 +326,8 @@ std::string ContentLibrary::Ad() const {
     return ads_[nextAd_.fetch_add(1) % ads_.size()];
 }
 
-std::string ContentLibrary::Coords(const std::string& chars, const std::string& face, const std::string& kind) const {
+std::string ContentLibrary::Coords(const std::string& chars, const std::string& face,
+                                   const std::string& kind) const {
     std::string out = chars + "#";
     const auto glyphs = glyphs_.find(face);
     if (glyphs == glyphs_.end()) return out;

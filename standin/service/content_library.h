@@ -7,14 +7,16 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace kvr::standin {
 
 class ContentLibrary {
-public:
+  public:
     // contentDir is data/content; the glyph and pinyin files are read from its siblings data/glyphs and
     // data/reslib. False with a message when a required file is unreadable.
     bool Load(const std::filesystem::path& contentDir, std::string& error);
@@ -22,7 +24,8 @@ public:
     std::string NextOptions(const std::string& folder) const;
     std::string Resources(const std::string& folder) const;
     std::optional<std::string> TitleType(const std::string& id) const;
-    // The text of a resource id, or none when the id is unsafe or has no text.
+    // The text of a resource id (a fresh drill for the arithmetic resources), or none when the id is
+    // unsafe or has no text.
     std::optional<std::string> Content(const std::string& id) const;
     // The bytes of a file under files/, or none when the name is unsafe or names no file.
     std::optional<std::string> FileBytes(const std::string& name) const;
@@ -42,7 +45,7 @@ public:
     // The pinyin of one character (UTF-8), empty when unknown.
     std::string Pinyin(const std::string& character) const;
 
-private:
+  private:
     struct Resource {
         std::string folder;
         std::string id;
@@ -59,8 +62,11 @@ private:
         std::vector<std::string> items;
     };
 
-    std::optional<std::filesystem::path> SafePath(const std::filesystem::path& root, const std::string& name) const;
+    std::optional<std::filesystem::path> SafePath(const std::filesystem::path& root,
+                                                  const std::string& name) const;
     std::optional<std::string> FileUnder(const char* folder, const std::string& name) const;
+    // A freshly drawn drill for the arithmetic resources, which have no text file.
+    std::optional<std::string> ArithmeticDrill(const std::string& id) const;
 
     std::filesystem::path contentDir_;
     std::vector<std::string> folders_;
@@ -74,7 +80,12 @@ private:
     mutable std::atomic<size_t> nextAd_{0};
     std::map<std::string, std::map<std::string, Glyph>> glyphs_;  // face -> character -> coordinates
     std::map<std::string, std::string> pinyin_;
+    mutable std::mutex randomLock_;
+    mutable std::mt19937 random_{std::random_device{}()};
 };
+
+// Lines of an arithmetic drill.
+inline constexpr int kDrillLines = 40;
 
 // Every code point of a UTF-8 text as its own UTF-8 piece; a broken byte becomes a piece of its own.
 std::vector<std::string> SplitUtf8Chars(const std::string& text);

@@ -1,6 +1,10 @@
 // The stand-in content and account service: SOAP 1.2 over HTTP/1.1 at "/kelvaronWS/service.asmx" on
 // 127.0.0.1 only, one request per connection, several connections served at once by a small pool of
-// threads. The executable kvr-content-service runs it; tests start it in-process on an ephemeral port.
+// threads. The executable kvr-content-service runs it; tests start it in-process on an ephemeral port:
+//   ServiceConfig config;  // or ParseServiceArgs for the shipped configuration and content
+//   config.database = tempDir / "service.db"; config.contentDir = ...; config.demoPassword = "...";
+//   ContentService service(config, MakeSoapCodec());
+//   service.Start(0, error); ... service.Address() ... service.Control().SetScript(...); service.Stop();
 #pragma once
 
 #include <atomic>
@@ -27,7 +31,7 @@ namespace kvr::standin {
 inline constexpr const char* kServicePath = "/kelvaronWS/service.asmx";
 
 class ContentService {
-public:
+  public:
     // codec: MakeSoapCodec() for the real wire. log receives one line per request (operation and outcome
     // only: never a field's value).
     ContentService(ServiceConfig config, std::unique_ptr<WireCodec> codec,
@@ -37,7 +41,8 @@ public:
     ContentService& operator=(const ContentService&) = delete;
 
     // Opens the store (seeding it on first start), loads the content and listens on 127.0.0.1:port
-    // (0: an ephemeral port). False with a message in error.
+    // (0: an ephemeral port); Address() then names the endpoint. False with a message in error. A service
+    // starts once: after Stop, make a new one (the database file keeps the accounts).
     bool Start(int port, std::string& error);
     // Stops listening, wakes scripted delays, ends open connections and joins every thread.
     void Stop();
@@ -48,7 +53,7 @@ public:
     TestControl& Control() { return control_; }
     AccountStore& Store() { return store_; }
 
-private:
+  private:
     void AcceptLoop();
     void WorkerLoop();
     void Serve(int fd);

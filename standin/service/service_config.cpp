@@ -51,7 +51,9 @@ std::vector<std::string> SplitFields(const std::string& text, char separator) {
     return fields;
 }
 
-bool ParsePort(const std::string& text, int& port) { return ParseInt(text, port) && port >= 0 && port <= 65535; }
+bool ParsePort(const std::string& text, int& port) {
+    return ParseInt(text, port) && port >= 0 && port <= 65535;
+}
 
 bool ParseRechargeCode(const std::string& value, RechargeCodeSeed& seed) {
     const auto fields = SplitFields(value, ',');
@@ -102,14 +104,22 @@ const std::map<std::string, Setter>& Setters() {
     static const std::map<std::string, Setter> setters = {
         {"port", [](ServiceConfig& c, const std::string& v,
                     const std::filesystem::path&) { return ParsePort(v, c.port); }},
-        {"db", [](ServiceConfig& c, const std::string& v,
-                  const std::filesystem::path& base) { return !v.empty() && (c.database = ResolvePath(base, v), true); }},
-        {"data", [](ServiceConfig& c, const std::string& v,
-                    const std::filesystem::path& base) { return !v.empty() && (c.contentDir = ResolvePath(base, v), true); }},
-        {"password_hash", [](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
-             if (v == "interactive") c.hashStrength = HashStrength::Interactive;
-             else if (v == "min") c.hashStrength = HashStrength::Min;
-             else return false;
+        {"db",
+         [](ServiceConfig& c, const std::string& v, const std::filesystem::path& base) {
+             return !v.empty() && (c.database = ResolvePath(base, v), true);
+         }},
+        {"data",
+         [](ServiceConfig& c, const std::string& v, const std::filesystem::path& base) {
+             return !v.empty() && (c.contentDir = ResolvePath(base, v), true);
+         }},
+        {"password_hash",
+         [](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
+             if (v == "interactive")
+                 c.hashStrength = HashStrength::Interactive;
+             else if (v == "min")
+                 c.hashStrength = HashStrength::Min;
+             else
+                 return false;
              return true;
          }},
         {"demo_user", TextSetter(&ServiceConfig::demoUser)},
@@ -149,7 +159,7 @@ std::filesystem::path DefaultDataRoot() {
 std::filesystem::path DefaultDatabase() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+    std::filesystem::path base = xdg && *xdg     ? std::filesystem::path(xdg)
                                  : home && *home ? std::filesystem::path(home) / ".local" / "share"
                                                  : std::filesystem::temp_directory_path();
     return base / "kvr-content-service" / "service.db";
@@ -181,7 +191,8 @@ bool LoadServiceConfig(const std::filesystem::path& file, ServiceConfig& config,
 }
 
 bool ParseServiceArgs(int argc, const char* const* argv, ServiceConfig& config, std::string& error) {
-    static const char* const kUsage = "usage: kvr-content-service [--config FILE] [--port N] [--db FILE] [--data DIR]";
+    static const char* const kUsage =
+        "usage: kvr-content-service [--config FILE] [--port N] [--db FILE] [--data DIR]";
     std::map<std::string, std::string> options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];

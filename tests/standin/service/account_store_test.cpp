@@ -8,33 +8,17 @@
 #include <thread>
 
 #include "tests/standin/service/temp_dir.h"
+#include "tests/standin/service/test_config.h"
 
 namespace kvr::standin {
 namespace {
 
-constexpr const char* kCode = "ABCD1234EFGH5678";
-
-ServiceConfig DemoConfig() {
-    ServiceConfig config;
-    config.hashStrength = HashStrength::Min;
-    config.demoUser = "demo";
-    config.demoPassword = "secret99";
-    config.demoPoints = 20;
-    config.demoJifen = 150;
-    config.demoInvitationCode = "YQ0001";
-    config.demoRewardId = "R1";
-    config.demoRewardInfo = "一等奖";
-    config.demoInvitations = {{"小明", 10, 5, 20, 10}};
-    config.rechargeCodes = {{kCode, 100, 10, 30}, {"ZZZZ1234YYYY5678", 50, 5, 0}};
-    return config;
-}
-
 class AccountStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(store_.Open(dir_.path() / "service.db", HashStrength::Min, error)) << error;
-        ASSERT_TRUE(store_.SeedIfEmpty(DemoConfig(), error)) << error;
+        ASSERT_TRUE(store_.SeedIfEmpty(TestConfig(dir_.path()), error)) << error;
     }
     TempDir dir_;
     AccountStore store_;
@@ -46,11 +30,14 @@ TEST_F(AccountStoreTest, LoginChecksThePasswordAndTheFileHoldsOnlyItsHash) {
     EXPECT_EQ(store_.CheckLogin("demo", ""), 0);
     EXPECT_EQ(store_.CheckLogin("nobody", "secret99"), 0);
 
+    const auto perms = std::filesystem::status(dir_.path() / "service.db").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
     std::ifstream db(dir_.path() / "service.db", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(db)), std::istreambuf_iterator<char>());
     std::ifstream wal(dir_.path() / "service.db-wal", std::ios::binary);
     const std::string walBytes((std::istreambuf_iterator<char>(wal)), std::istreambuf_iterator<char>());
-    for (const std::string& secret : {std::string("secret99"), std::string(kCode)}) {
+    for (const std::string& secret : {std::string("secret99"), std::string(kTestCode)}) {
         EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
         EXPECT_EQ(walBytes.find(secret), std::string::npos) << secret;
     }
@@ -58,12 +45,12 @@ TEST_F(AccountStoreTest, LoginChecksThePasswordAndTheFileHoldsOnlyItsHash) {
 
 TEST_F(AccountStoreTest, SeedingRunsOnlyOnFirstStart) {
     std::string error;
-    ServiceConfig other = DemoConfig();
+    ServiceConfig other = TestConfig(dir_.path());
     other.demoPassword = "changed1";
     ASSERT_TRUE(store_.SeedIfEmpty(other, error));
     EXPECT_GT(store_.CheckLogin("demo", "secret99"), 0);
-    EXPECT_EQ(store_.GetPoints("demo"), 20);
-    EXPECT_EQ(store_.InvitationHistory("demo"), "10\t5\t20\t10");
+    EXPECT_EQ(store_.GetPoints("demo"), 30);
+    EXPECT_EQ(store_.InvitationHistory("demo"), "100\t10\t50\t5");
 }
 
 TEST_F(AccountStoreTest, PasswordChangeNeedsTheOldPasswordAndAValidNewOne) {
@@ -80,7 +67,8 @@ TEST_F(AccountStoreTest, PasswordChangeNeedsTheOldPasswordAndAValidNewOne) {
         {"secret99", "with blank", 0},
         {"secret99", "abcdefghij0123456789", 1},  // 20 characters
     };
-    for (const auto& c : cases) EXPECT_EQ(store_.UpdatePassword("demo", c.oldPw, c.newPw), c.expected) << c.newPw;
+    for (const auto& c : cases)
+        EXPECT_EQ(store_.UpdatePassword("demo", c.oldPw, c.newPw), c.expected) << c.newPw;
     EXPECT_EQ(store_.CheckLogin("demo", "secret99"), 0);
     EXPECT_GT(store_.CheckLogin("demo", "abcdefghij0123456789"), 0);
 }
@@ -88,15 +76,15 @@ TEST_F(AccountStoreTest, PasswordChangeNeedsTheOldPasswordAndAValidNewOne) {
 TEST_F(AccountStoreTest, PointCardWorksOnceAndHistoryHidesTheCode) {
     EXPECT_EQ(store_.ChargePoint("demo", "NOTACODE12345678"), kChargeInvalidCode);
     EXPECT_EQ(store_.ChargePoint("demo", "SHORT"), kChargeInvalidCode);
-    EXPECT_EQ(store_.ChargePoint("nobody", kCode), 0);
-    EXPECT_EQ(store_.ChargePoint("demo", kCode), kChargeOk);
-    EXPECT_EQ(store_.ChargePoint("demo", kCode), kChargeUsedCode);
-    EXPECT_EQ(store_.GetPoints("demo"), 120);
-    EXPECT_EQ(store_.GetJifen("demo"), 180);
+    EXPECT_EQ(store_.ChargePoint("nobody", kTestCode), 0);
+    EXPECT_EQ(store_.ChargePoint("demo", kTestCode), kChargeOk);
+    EXPECT_EQ(store_.ChargePoint("demo", kTestCode), kChargeUsedCode);
+    EXPECT_EQ(store_.GetPoints("demo"), 130);
+    EXPECT_EQ(store_.GetJifen("demo"), 140);
 
     const std::string history = store_.ChargeHistory("demo");
-    EXPECT_EQ(history.find(kCode), std::string::npos);
-    EXPECT_EQ(history.rfind("ABCD********5678\t10\t30\t100\t", 0), 0u) << history;
+    EXPECT_EQ(history.find(kTestCode), std::string::npos);
+    EXPECT_EQ(history.rfind("ABCD********5678\t10\t20\t100\t", 0), 0u) << history;
     EXPECT_EQ(history.find('\n'), std::string::npos);
 }
 
@@ -105,39 +93,39 @@ TEST_F(AccountStoreTest, PointCardUsedFromManyConnectionsAtOnceCountsOnce) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&] {
-            if (store_.ChargePoint("demo", "ZZZZ1234YYYY5678") == kChargeOk) ++successes;
+            if (store_.ChargePoint("demo", kSecondTestCode) == kChargeOk) ++successes;
         });
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(successes.load(), 1);
-    EXPECT_EQ(store_.GetPoints("demo"), 70);
+    EXPECT_EQ(store_.GetPoints("demo"), 80);
 }
 
 TEST_F(AccountStoreTest, ExchangeTakesOnlyOfferedPairsWithinTheBalance) {
-    const std::string scale = "10:100;50:450;15:150;";
+    const std::string scale = TestConfig(dir_.path()).jifenPointScale;
     struct Case {
         int jifen;
         int points;
         int expected;
     };
     const Case cases[] = {
-        {450, 50, 0},    // beyond the balance of 150
-        {100, 11, 0},    // not an offered pair
-        {-100, -10, 0},  // negative amounts
-        {0, 0, 0},
-        {150, 15, 1},  // exactly the balance
-        {100, 10, 0},  // nothing left
+        {450, 50, 0},                  // beyond the balance of 120
+        {100, 11, 0},                  // not an offered pair
+        {-100, -10, 0},                // negative amounts
+        {0, 0, 0},      {120, 12, 1},  // exactly the balance
+        {100, 10, 0},                  // nothing left
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(store_.ExchangeJifen("demo", c.jifen, c.points, scale), c.expected) << c.jifen << ":" << c.points;
+        EXPECT_EQ(store_.ExchangeJifen("demo", c.jifen, c.points, scale), c.expected)
+            << c.jifen << ":" << c.points;
     }
     EXPECT_EQ(store_.GetJifen("demo"), 0);
-    EXPECT_EQ(store_.GetPoints("demo"), 35);
-    EXPECT_EQ(store_.ExchangeHistory("demo").rfind("150\t15\t", 0), 0u);
+    EXPECT_EQ(store_.GetPoints("demo"), 42);
+    EXPECT_EQ(store_.ExchangeHistory("demo").rfind("120\t12\t", 0), 0u);
 }
 
 TEST_F(AccountStoreTest, RewardIsClaimedOnce) {
-    EXPECT_EQ(store_.PendingReward("demo"), "R1\t一等奖");
+    EXPECT_EQ(store_.PendingReward("demo"), "R1\t三等奖");
     EXPECT_EQ(store_.ClaimReward("demo", "R2"), 0);
     EXPECT_EQ(store_.ClaimReward("demo", "R1"), kRewardClaimed);
     EXPECT_EQ(store_.ClaimReward("demo", "R1"), 0);
@@ -148,7 +136,7 @@ TEST_F(AccountStoreTest, RewardIsClaimedOnce) {
 TEST_F(AccountStoreTest, PrintLogTakesPointsButNeverBelowZero) {
     PrintLogEntry job{"课文/春天", 2, 3, "127.0.0.1", "", "PDF", "demo"};
     EXPECT_EQ(store_.WritePrintLog(job), 1);
-    EXPECT_EQ(store_.GetPoints("demo"), 14);
+    EXPECT_EQ(store_.GetPoints("demo"), 24);
     job.pages = 100;
     EXPECT_EQ(store_.WritePrintLog(job), 1);
     EXPECT_EQ(store_.GetPoints("demo"), 0);
@@ -167,7 +155,8 @@ TEST_F(AccountStoreTest, TablesBelongToTheirOwner) {
     EXPECT_EQ(store_.SaveTable("demo", "夏天", "夏天", "自定义生字表"), "2#\t#夏天");
     EXPECT_EQ(store_.SaveTable("demo", "", "x", "自定义生字表"), "");
     EXPECT_EQ(store_.SaveTable("nobody", "t", "x", "自定义生字表"), "");
-    EXPECT_EQ(store_.ListTables("demo", "自定义生字表"), "1#\t#春天#\t#自定义生字表\n2#\t#夏天#\t#自定义生字表");
+    EXPECT_EQ(store_.ListTables("demo", "自定义生字表"),
+              "1#\t#春天#\t#自定义生字表\n2#\t#夏天#\t#自定义生字表");
     EXPECT_EQ(store_.ListTables("other", "自定义生字表"), "");
 
     std::string content;

@@ -9,6 +9,7 @@
 
 #include "tests/standin/service/raw_http.h"
 #include "tests/standin/service/temp_dir.h"
+#include "tests/standin/service/test_config.h"
 
 namespace kvr::standin {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // Request body: the operation on the first line, then "name=value" lines. Answers: "kind:text", sent
 // with status 200, or 500 for a fault.
 class PlainCodec : public WireCodec {
-public:
+  public:
     std::string Exchange(const std::string& httpRequest, const CallHandler& handler) override {
         std::istringstream in(httpRequest.substr(httpRequest.find("\r\n\r\n") + 4));
         ServiceRequest request;
@@ -30,29 +31,27 @@ public:
         const ServiceAnswer& answer = outcome.answer;
         switch (outcome.kind) {
             case CallOutcome::Kind::Answer:
-                return HttpResponse(answer.kind == ServiceAnswer::Kind::Fault ? 500 : 200, "text/plain",
-                                    std::to_string(static_cast<int>(answer.kind)) + ":" +
-                                        (answer.kind == ServiceAnswer::Kind::Number ? std::to_string(answer.number)
-                                                                                    : answer.text));
+                return HttpResponse(
+                    answer.kind == ServiceAnswer::Kind::Fault ? 500 : 200, "text/plain",
+                    std::to_string(static_cast<int>(answer.kind)) + ":" +
+                        (answer.kind == ServiceAnswer::Kind::Number ? std::to_string(answer.number)
+                                                                    : answer.text));
             case CallOutcome::Kind::Envelope:
-                return HttpResponse(200, "text/plain", "scripted " + std::to_string(static_cast<int>(outcome.envelope)));
-            case CallOutcome::Kind::Raw: return outcome.raw;
-            case CallOutcome::Kind::Drop: return {};
+                return HttpResponse(200, "text/plain",
+                                    "scripted " + std::to_string(static_cast<int>(outcome.envelope)));
+            case CallOutcome::Kind::Raw:
+                return outcome.raw;
+            case CallOutcome::Kind::Drop:
+                return {};
         }
         return {};
     }
 };
 
 class ContentServiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ServiceConfig config;
-        config.hashStrength = HashStrength::Min;
-        config.database = dir_.path() / "service.db";
-        config.contentDir = std::filesystem::path(KVR_TEST_FIXTURES) / "data" / "content";
-        config.demoPassword = "secret99";
-        config.demoPoints = 7;
-        service_ = std::make_unique<ContentService>(config, std::make_unique<PlainCodec>(),
+        service_ = std::make_unique<ContentService>(TestConfig(dir_.path()), std::make_unique<PlainCodec>(),
                                                     [this](const std::string& line) {
                                                         std::lock_guard guard(logLock_);
                                                         log_ += line + "\n";
@@ -69,13 +68,14 @@ protected:
 };
 
 TEST_F(ContentServiceTest, ServesTheEndpointOnLoopbackAndRefusesOtherPaths) {
-    EXPECT_EQ(service_->Address(), "http://127.0.0.1:" + std::to_string(service_->Port()) + "/kelvaronWS/service.asmx");
+    EXPECT_EQ(service_->Address(),
+              "http://127.0.0.1:" + std::to_string(service_->Port()) + "/kelvaronWS/service.asmx");
     EXPECT_GT(service_->Port(), 0);
 
     const std::string answer = Soap("GetPoint\nname=demo");
     EXPECT_EQ(HttpStatus(answer), 200);
     EXPECT_NE(answer.find("Connection: close"), std::string::npos);
-    EXPECT_EQ(HttpBody(answer), "1:7");
+    EXPECT_EQ(HttpBody(answer), "1:30");
 
     struct Case {
         std::string request;
@@ -89,7 +89,37 @@ TEST_F(ContentServiceTest, ServesTheEndpointOnLoopbackAndRefusesOtherPaths) {
         {"GET /kelvaronWS/pages/help.htm HTTP/1.1\r\n\r\n", 200},
         {"GET /kelvaronWS/pages/../folders.tsv HTTP/1.1\r\n\r\n", 404},
     };
-    for (const auto& c : cases) EXPECT_EQ(HttpStatus(RawExchange(service_->Port(), c.request)), c.status) << c.request;
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpStatus(RawExchange(service_->Port(), c.request)), c.status) << c.request;
+}
+
+TEST_F(ContentServiceTest, StartsOnceAndKeepsItsAccountsForTheNextService) {
+    std::string error;
+    EXPECT_FALSE(service_->Start(0, error));
+    Soap("ChargePoint\nname=demo\ncode=" + std::string(kTestCode));
+    service_->Stop();
+    EXPECT_FALSE(service_->Start(0, error));
+
+    ContentService next(TestConfig(dir_.path()), std::make_unique<PlainCodec>());
+    ASSERT_TRUE(next.Start(0, error)) << error;
+    EXPECT_EQ(HttpBody(HttpPost(next.Port(), kServicePath, "GetPoint\nname=demo")), "1:130");
+}
+
+TEST_F(ContentServiceTest, BrokenRequestsEndTheirConnectionAndNothingElse) {
+    const std::string cases[] = {
+        "",
+        "POST",
+        "\x01\x02\x03\r\n\r\n",
+        "POST /kelvaronWS/service.asmx HTTP/1.1\r\nContent-Length: 100\r\n\r\nGetPoint\n",
+        "POST /kelvaronWS/service.asmx HTTP/1.1\r\nContent-Length: -5\r\n\r\n",
+        std::string(70000, 'A'),
+    };
+    for (const auto& request : cases) {
+        const int port = service_->Port();
+        const int status = HttpStatus(RawExchange(port, request));
+        EXPECT_TRUE(status == 0 || (status >= 400 && status < 500)) << status;
+    }
+    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:30");
 }
 
 TEST_F(ContentServiceTest, UnreadableRequestsAndUnservedOperationsGetFaults) {
@@ -121,7 +151,7 @@ TEST_F(ContentServiceTest, ScriptedAnswersReplaceTheServicesOwn) {
         {Script::Of(ScriptKind::WrongElement), 200, "scripted 4"},
         {Script::Of(ScriptKind::MissingResult), 200, "scripted 5"},
         {Script::Of(ScriptKind::EmptyResult), 200, "scripted 6"},
-        {shortDelay, 200, "1:7"},
+        {shortDelay, 200, "1:30"},
     };
     for (const auto& c : cases) {
         service_->Control().SetScript("GetPoint", c.script);
@@ -130,7 +160,7 @@ TEST_F(ContentServiceTest, ScriptedAnswersReplaceTheServicesOwn) {
         EXPECT_EQ(HttpBody(answer).rfind(c.bodyStart, 0), 0u) << HttpBody(answer);
     }
     service_->Control().ClearScripts();
-    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:7");
+    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:30");
 }
 
 TEST_F(ContentServiceTest, CloseAfterHeadersSendsLessThanTheHeaderPromises) {
@@ -145,23 +175,26 @@ TEST_F(ContentServiceTest, FailingTheFirstCallsThenAnsweringCountsAndCapturesEve
     service_->Control().SetScript("GetPoint", Script::Of(ScriptKind::HttpError, 2));
     EXPECT_EQ(HttpStatus(Soap("GetPoint\nname=demo")), 500);
     EXPECT_EQ(HttpStatus(Soap("GetPoint\nname=demo")), 500);
-    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:7");
+    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:30");
     EXPECT_EQ(service_->Control().CallCount("GetPoint"), 3);
     EXPECT_EQ(service_->Control().TotalCalls(), 3);
     const auto captured = service_->Control().Captured("GetPoint");
     ASSERT_EQ(captured.size(), 3u);
     EXPECT_EQ(captured[2].request.Text("name"), "demo");
     EXPECT_EQ(captured[2].body, "GetPoint\nname=demo");
+    service_->Control().ClearCaptured();
+    EXPECT_EQ(service_->Control().CallCount("GetPoint"), 0);
+    EXPECT_TRUE(service_->Control().Captured("GetPoint").empty());
 }
 
 TEST_F(ContentServiceTest, TheLogNamesOperationsButNoSecret) {
     Soap("CheckLogin\nname=demo\npw=secret99");
-    Soap("ChargePoint\nname=demo\ncode=ABCD1234EFGH5678");
+    Soap(std::string("ChargePoint\nname=demo\ncode=") + kTestCode);
     std::lock_guard guard(logLock_);
     EXPECT_NE(log_.find("CheckLogin: ok"), std::string::npos) << log_;
     EXPECT_NE(log_.find("ChargePoint: ok"), std::string::npos) << log_;
     EXPECT_EQ(log_.find("secret99"), std::string::npos);
-    EXPECT_EQ(log_.find("ABCD1234EFGH5678"), std::string::npos);
+    EXPECT_EQ(log_.find(kTestCode), std::string::npos);
     EXPECT_EQ(log_.find("demo"), std::string::npos);
 }
 
@@ -175,7 +208,7 @@ TEST_F(ContentServiceTest, DelayedCallsDoNotHoldUpOthersAndStopEndsThem) {
     }
     while (service_->Control().CallCount("GetJifen") < 4) std::this_thread::yield();
     // Four connections wait in their delay; another one is still answered.
-    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:7");
+    EXPECT_EQ(HttpBody(Soap("GetPoint\nname=demo")), "1:30");
     service_->Stop();
     for (auto& f : stalled) EXPECT_EQ(f.get(), "");
 }

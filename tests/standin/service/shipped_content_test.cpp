@@ -1,0 +1,124 @@
+// The service over the content the repository ships: every folder is reachable from the root, and every
+// resource a parent can pick is answered (texts, pictures, exercise-book pages), as the program asks.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "standin/service/service_logic.h"
+#include "tests/standin/service/temp_dir.h"
+
+namespace kvr::standin {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (!text.empty() && start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class ShippedContentTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        library_ = new ContentLibrary;
+        std::string error;
+        ASSERT_TRUE(library_->Load(std::filesystem::path(KVR_TEST_SOURCE) / "data" / "content", error))
+            << error;
+    }
+    static void TearDownTestSuite() { delete library_; }
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(store_.Open(dir_.path() / "s.db", HashStrength::Min, error));
+        logic_ = std::make_unique<ServiceLogic>(store_, *library_, config_, "http://127.0.0.1:1/kelvaronWS/");
+    }
+    ServiceAnswer Call(const std::string& operation, std::map<std::string, std::string> texts) {
+        return logic_->Handle({operation, std::move(texts), {}});
+    }
+
+    static ContentLibrary* library_;
+    TempDir dir_;
+    ServiceConfig config_;
+    AccountStore store_;
+    std::unique_ptr<ServiceLogic> logic_;
+};
+ContentLibrary* ShippedContentTest::library_ = nullptr;
+
+TEST_F(ShippedContentTest, EveryFolderAndResourceIsAnswered) {
+    static const std::set<std::string> kTextTypes = {"课文",     "唐诗", "生字表",    "文本",
+                                                     "舒尔特表", "book", "算术练习题"};
+    static const std::set<std::string> kPictureTypes = {"jpg", "简笔画"};
+    std::set<std::string> types;
+    std::vector<std::string> pending = {""};
+    int folders = 0;
+    while (!pending.empty() && folders < 1000) {
+        const std::string folder = pending.back();
+        pending.pop_back();
+        ++folders;
+        for (const auto& name : Lines(Call("getNextOptions", {{"k", folder}}).text)) {
+            ASSERT_FALSE(name.empty()) << "an empty folder name under \"" << folder << "\"";
+            pending.push_back(folder.empty() ? name : folder + "/" + name);
+        }
+        for (const auto& line : Lines(Call("getResources", {{"rl", folder}}).text)) {
+            const auto first = line.find("#\t#"), second = line.find("#\t#", first + 3);
+            ASSERT_NE(second, std::string::npos) << line;
+            const std::string id = line.substr(0, first), type = line.substr(second + 3);
+            types.insert(type);
+            EXPECT_EQ(Call("GetTitleType", {{"id", id}}).text, line.substr(first + 3)) << id;
+            if (kTextTypes.count(type)) {
+                const auto content = Call("getContent", {{"id", id}});
+                EXPECT_EQ(content.kind, ServiceAnswer::Kind::Text) << id;
+                EXPECT_FALSE(content.text.empty()) << id;
+                if (type == "课文" || type == "唐诗" || type == "生字表") {
+                    EXPECT_EQ(content.text.rfind("~", 0), 0u) << id;
+                }
+            }
+            if (kPictureTypes.count(type)) {
+                const auto file = Call("getSysBinFile", {{"filename", id}});
+                ASSERT_EQ(file.kind, ServiceAnswer::Kind::Bytes) << id;
+                EXPECT_EQ(file.text.rfind("\xFF\xD8", 0), 0u) << id;
+            }
+            if (type == "作业本") {
+                const std::string title = line.substr(first + 3, second - first - 3);
+                EXPECT_EQ(Call("getSysBinFile", {{"filename", title + ".jpg"}}).kind,
+                          ServiceAnswer::Kind::Bytes)
+                    << title;
+            }
+        }
+    }
+    std::ifstream listed(std::filesystem::path(KVR_TEST_SOURCE) / "data" / "content" / "folders.tsv");
+    int listedFolders = 0;
+    for (std::string line; std::getline(listed, line);) listedFolders += !line.empty() && line[0] != '#';
+    EXPECT_EQ(folders, listedFolders + 1);  // the root as well
+    for (const char* type : {"课文", "唐诗", "生字表", "文本", "舒尔特表", "算术练习题", "作业本", "简笔画",
+                             "jpg", "题卡", "题卡集", "book", "成语填空"}) {
+        EXPECT_TRUE(types.count(type)) << type;
+    }
+}
+
+TEST_F(ShippedContentTest, StartUpPicturesTipsAndGlyphsAreThere) {
+    for (const char* name : {"home.jpg", "预览_缺省图片.jpg", "预览_笔记本.jpg", "预览_拼音本.jpg",
+                             "预览_作文本.jpg", "预览_数学作业本.jpg", "预览_五线谱.jpg", "预览_英文本.jpg",
+                             "预览_田字格练习本.jpg", "预览_生字本.jpg"}) {
+        EXPECT_EQ(Call("getSysBinFile", {{"filename", name}}).kind, ServiceAnswer::Kind::Bytes) << name;
+    }
+    const auto version = Call("GetTip", {{"flag", "version"}, {"version", "3.2.0.0"}}).texts;
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_FALSE(version[0].empty());
+    EXPECT_EQ(Call("GetTip", {{"flag", "点数不足"}, {"version", "3.2.0.0"}}).texts.size(), 9u);
+    EXPECT_FALSE(Call("GetAD", {{"name", "demo"}}).text.empty());
+    for (const char* face : {"楷体", "仿宋"}) {
+        for (const char* kind : {"GetZXCoordsByType", "GetMHCoordsByType"}) {
+            const std::string answer = Call(kind, {{"str", "永"}, {"type", face}}).text;
+            EXPECT_EQ(answer.rfind("永#永#", 0), 0u) << face << kind;
+            EXPECT_NE(answer.find("\r\n"), std::string::npos) << face << kind;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvr::standin
