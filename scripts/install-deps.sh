@@ -12,8 +12,8 @@ packages=(
   fonts-arphic-ukai fonts-arphic-uming fonts-arphic-gkai00mp fonts-noto-cjk fontconfig
   libfontconfig-dev
   xvfb xauth
-  python3-pil
   python3
+  python3-pil
 )
 missing=()
 for p in "${packages[@]}"; do

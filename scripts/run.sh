@@ -16,11 +16,16 @@ for f in "$service" "$program"; do
 done
 export KVR_HOME="${KVR_HOME:-$HOME/.local/share/kelvaron}"
 mkdir -p "$KVR_HOME"
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-"$service" --port 0 >"$fifo" &
+log="$KVR_HOME/kvr-content-service.out"
+# The program's built-in endpoint setting defaults to this port on loopback.
+"$service" --port "${KVR_SERVICE_PORT:-18080}" >"$log" 2>&1 &
 service_pid=$!
-trap 'kill $service_pid 2>/dev/null; rm -f "$fifo"' EXIT
-read -r endpoint <"$fifo"
-echo "content service: $endpoint"
-KVR_SERVICE_ENDPOINT="$endpoint" "$program" "$@"
+trap 'kill $service_pid 2>/dev/null' EXIT
+# The service prints its address as its first line once it accepts requests.
+for _ in $(seq 100); do
+  [ -s "$log" ] && break
+  kill -0 "$service_pid" 2>/dev/null || { cat "$log" >&2; exit 1; }
+  sleep 0.1
+done
+echo "content service: $(head -n 1 "$log")"
+"$program" "$@"

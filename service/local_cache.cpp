@@ -1,5 +1,8 @@
 #include "service/local_cache.h"
 
+#include <initializer_list>
+
+#include "service/call_trace.h"
 #include "service/res_lib.h"
 
 namespace {
@@ -13,9 +16,17 @@ CacheState StateOf(ZtResLib& lib, const std::wstring& resName, const std::wstrin
     return lib.IsOutOfDate(resName, key) ? OutOfDate : Fresh;
 }
 
-// The common reader: look the key up and tell the stored copy's state.
-CacheState ReadCachedText(ZtResLib& lib, const std::wstring& resName, const std::wstring& key,
-                          std::wstring& out) {
+struct TraceParam {
+    const wchar_t* name;
+    const std::wstring& value;
+};
+
+// The common reader: trace the call, look the key up and tell the stored copy's state.
+CacheState ReadCachedText(ZtResLib& lib, const wchar_t* tag, std::initializer_list<TraceParam> params,
+                          const std::wstring& resName, const std::wstring& key, std::wstring& out) {
+    CallTrace trace(tag);
+    for (const TraceParam& param : params) trace.AddParam(param.name, param.value);
+    trace.resultText = &out;
     out.clear();
     const bool found = lib.GetText(resName, key, out);
     if (!found) out.clear();
@@ -67,28 +78,31 @@ CacheState Local_GetWebUrl(ZtResLib& lib, const std::wstring& key, std::wstring&
         out = lib.GetRootDir() + L"webPage/error.htm";
         return Fresh;
     }
-    return ReadCachedText(lib, kResContent, WebUrlKey(key), out);
+    return ReadCachedText(lib, L"Local_GetWebUrl", {{L"key", key}}, kResContent, WebUrlKey(key), out);
 }
 
 CacheState Local_GetNextOptions(ZtResLib& lib, const std::wstring& option, std::wstring& out) {
-    return ReadCachedText(lib, kResCatagery, NextOptionsKey(option), out);
+    return ReadCachedText(lib, L"Local_GetNextOptions", {{L"option", option}}, kResCatagery,
+                          NextOptionsKey(option), out);
 }
 
 CacheState Local_GetResources(ZtResLib& lib, const std::wstring& resource, std::wstring& out) {
-    return ReadCachedText(lib, kResCatagery, ResourcesKey(resource), out);
+    return ReadCachedText(lib, L"Local_GetResources", {{L"resource", resource}}, kResCatagery,
+                          ResourcesKey(resource), out);
 }
 
 CacheState Local_GetPageMargin(ZtResLib& lib, const std::wstring& id, std::wstring& out,
                                const std::wstring& type) {
-    return ReadCachedText(lib, kResContent, PageMarginKey(id, type), out);
+    return ReadCachedText(lib, L"Local_GetPageMargin", {{L"id", id}, {L"type", type}}, kResContent,
+                          PageMarginKey(id, type), out);
 }
 
 CacheState Local_GetImgDpi(ZtResLib& lib, const std::wstring& id, std::wstring& out) {
-    return ReadCachedText(lib, kResContent, ImgDpiKey(id), out);
+    return ReadCachedText(lib, L"Local_GetImgDpi", {{L"id", id}}, kResContent, ImgDpiKey(id), out);
 }
 
 CacheState Local_GetTitleType(ZtResLib& lib, const std::wstring& key, std::wstring& out) {
-    return ReadCachedText(lib, kResContent, TitleTypeKey(key), out);
+    return ReadCachedText(lib, L"Local_GetTitleType", {{L"key", key}}, kResContent, TitleTypeKey(key), out);
 }
 
 CacheState Local_GetContent(ZtResLib& lib, const std::wstring& id, std::wstring& out,
@@ -97,11 +111,13 @@ CacheState Local_GetContent(ZtResLib& lib, const std::wstring& id, std::wstring&
         out = makeLocal ? makeLocal(id) : std::wstring();
         return Fresh;
     }
-    return ReadCachedText(lib, kResContent, ContentKey(id), out);
+    return ReadCachedText(lib, L"Local_GetContent", {{L"id", id}}, kResContent, ContentKey(id), out);
 }
 
 CacheState Local_GetJpg(ZtResLib& lib, const std::wstring& fileName, size_t& length,
                         std::unique_ptr<unsigned char[]>& bytes) {
+    CallTrace trace(L"Local_GetJpg");
+    trace.AddParam(L"key", fileName);
     bytes = lib.GetData(kResPic, fileName, length);
     if (!bytes) length = 0;
     return StateOf(lib, kResPic, fileName, bytes != nullptr);
@@ -109,6 +125,8 @@ CacheState Local_GetJpg(ZtResLib& lib, const std::wstring& fileName, size_t& len
 
 int Local_GetMultipleWebUrl(ZtResLib& lib, const std::wstring& characters, std::wstring& outOfDate,
                             std::wstring& missing) {
+    CallTrace trace(L"Local_GetMultipleWebUrl");
+    trace.AddParam(L"key", characters);
     std::wstring value;
     for (wchar_t c : characters) {
         const std::wstring key = WebUrlKey(std::wstring(1, c));
@@ -122,6 +140,8 @@ int Local_GetMultipleWebUrl(ZtResLib& lib, const std::wstring& characters, std::
 int Local_GetCoordsToQuery(ZtResLib& lib, std::wstring& missing, std::wstring& outOfDate,
                            const std::wstring& characters, const std::wstring& resName,
                            const std::wstring& fontFace) {
+    CallTrace trace(L"Local_GetCoordsToQuery");
+    trace.AddParam(L"content", characters);
     missing.clear();
     outOfDate.clear();
     std::wstring value;
@@ -136,6 +156,8 @@ int Local_GetCoordsToQuery(ZtResLib& lib, std::wstring& missing, std::wstring& o
 
 int Local_GetCoords(ZtResLib& lib, wchar_t character, std::wstring& out, const std::wstring& resName,
                     const std::wstring& fontFace) {
+    CallTrace trace(L"Local_GetCoords");
+    trace.AddParam(L"content", std::wstring(1, character));
     return lib.GetText(resName, CoordsKey(character, fontFace), out) ? 1 : 0;
 }
 

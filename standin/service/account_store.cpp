@@ -52,7 +52,7 @@ CREATE TABLE IF NOT EXISTS tables (
 
 // One prepared statement; values bound by position from 1.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
@@ -92,20 +92,22 @@ public:
         return out;
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // Commits when Commit() was called, rolls back otherwise.
 class Transaction {
-public:
+  public:
     explicit Transaction(sqlite3* db) : db_(db) { Exec(db_, "BEGIN IMMEDIATE"); }
     ~Transaction() { Exec(db_, done_ ? "COMMIT" : "ROLLBACK"); }
     void Commit() { done_ = true; }
 
-private:
+  private:
     sqlite3* db_;
     bool done_ = false;
 };
@@ -121,11 +123,14 @@ std::string CodeHash(const std::string& code) {
 
 // The history shows a card by its first and last four characters only.
 std::string MaskCode(const std::string& code) {
-    return code.size() < 8 ? std::string(code.size(), '*')
-                           : code.substr(0, 4) + std::string(code.size() - 8, '*') + code.substr(code.size() - 4);
+    return code.size() < 8
+               ? std::string(code.size(), '*')
+               : code.substr(0, 4) + std::string(code.size() - 8, '*') + code.substr(code.size() - 4);
 }
 
-bool Fits(const std::string& text, size_t limit) { return text.size() <= limit; }
+bool Fits(const std::string& text, size_t limit) {
+    return text.size() <= limit;
+}
 
 }  // namespace
 
@@ -150,7 +155,8 @@ std::vector<JifenOption> ParseJifenScale(const std::string& scale) {
         if (colon != std::string::npos) {
             const auto* p = pair.data();
             const bool okPoints = std::from_chars(p, p + colon, option.points).ec == std::errc();
-            const bool okJifen = std::from_chars(p + colon + 1, p + pair.size(), option.jifen).ec == std::errc();
+            const bool okJifen =
+                std::from_chars(p + colon + 1, p + pair.size(), option.jifen).ec == std::errc();
             if (okPoints && okJifen) options.push_back(option);
         }
         start = end + 1;
@@ -158,7 +164,9 @@ std::vector<JifenOption> ParseJifenScale(const std::string& scale) {
     return options;
 }
 
-AccountStore::~AccountStore() { sqlite3_close(db_); }
+AccountStore::~AccountStore() {
+    sqlite3_close(db_);
+}
 
 bool AccountStore::Open(const std::filesystem::path& file, HashStrength strength, std::string& error) {
     if (sodium_init() < 0) {
@@ -170,11 +178,17 @@ bool AccountStore::Open(const std::filesystem::path& file, HashStrength strength
     db_ = nullptr;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.string().c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         error = "cannot open the database " + file.string();
         return false;
     }
+    // Personal details and hashes: readable by the service's user only (SQLite gives its journal files the
+    // same).
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
     sqlite3_busy_timeout(db_, 5000);
     if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, kSchema)) {
         error = std::string("cannot set up the database: ") + sqlite3_errmsg(db_);
@@ -212,11 +226,15 @@ bool AccountStore::SeedIfEmpty(const ServiceConfig& config, std::string& error) 
     std::lock_guard guard(lock_);
     Transaction transaction(db_);
     Statement details(db_, "UPDATE users SET real_name=?1, email=?2, invitation_code=?3 WHERE id=?4");
-    details.Bind(1, config.demoRealName).Bind(2, config.demoEmail).Bind(3, config.demoInvitationCode).Bind(4, id);
+    details.Bind(1, config.demoRealName)
+        .Bind(2, config.demoEmail)
+        .Bind(3, config.demoInvitationCode)
+        .Bind(4, id);
     bool ok = details.Run();
     for (const auto& seed : config.demoInvitations) {
-        Statement insert(db_, "INSERT INTO invitations (user_id, invitee, reg_jifen, reg_points, charge_jifen, "
-                              "charge_points) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        Statement insert(db_,
+                         "INSERT INTO invitations (user_id, invitee, reg_jifen, reg_points, charge_jifen, "
+                         "charge_points) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         insert.Bind(1, id).Bind(2, seed.invitee).Bind(3, seed.regJifen).Bind(4, seed.regPoints);
         ok = ok && insert.Bind(5, seed.chargeJifen).Bind(6, seed.chargePoints).Run();
     }
@@ -225,9 +243,14 @@ bool AccountStore::SeedIfEmpty(const ServiceConfig& config, std::string& error) 
         ok = ok && insert.Bind(1, id).Bind(2, config.demoRewardId).Bind(3, config.demoRewardInfo).Run();
     }
     for (const auto& seed : config.rechargeCodes) {
-        Statement insert(db_, "INSERT OR IGNORE INTO point_cards (code_hash, points, amount, jifen) "
-                              "VALUES (?1, ?2, ?3, ?4)");
-        ok = ok && insert.Bind(1, CodeHash(seed.code)).Bind(2, seed.points).Bind(3, seed.amount).Bind(4, seed.jifen).Run();
+        Statement insert(db_,
+                         "INSERT OR IGNORE INTO point_cards (code_hash, points, amount, jifen) "
+                         "VALUES (?1, ?2, ?3, ?4)");
+        ok = ok && insert.Bind(1, CodeHash(seed.code))
+                       .Bind(2, seed.points)
+                       .Bind(3, seed.amount)
+                       .Bind(4, seed.jifen)
+                       .Run();
     }
     if (!ok) {
         error = std::string("cannot seed the database: ") + sqlite3_errmsg(db_);
@@ -238,8 +261,8 @@ bool AccountStore::SeedIfEmpty(const ServiceConfig& config, std::string& error) 
 }
 
 int AccountStore::AddUser(const std::string& name, const std::string& password, int points, int jifen) {
-    if (name.empty() || !Fits(name, kMaxName) || password.empty() || !Fits(password, kMaxPassword) || points < 0 ||
-        jifen < 0) {
+    if (name.empty() || !Fits(name, kMaxName) || password.empty() || !Fits(password, kMaxPassword) ||
+        points < 0 || jifen < 0) {
         return 0;
     }
     const std::string hash = HashPassword(password);
@@ -284,8 +307,9 @@ int AccountStore::CheckLogin(const std::string& name, const std::string& passwor
 
 bool AccountStore::GetUserInfo(const std::string& name, UserInfo& info) {
     std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT real_name, email, address, postcode, telephone, invitation_code FROM users "
-                         "WHERE name=?1");
+    Statement query(db_,
+                    "SELECT real_name, email, address, postcode, telephone, invitation_code FROM users "
+                    "WHERE name=?1");
     if (!query.Bind(1, name).Step()) return false;
     info = {query.Text(0), query.Text(1), query.Text(2), query.Text(3), query.Text(4), query.Text(5)};
     return true;
@@ -296,8 +320,9 @@ int AccountStore::UpdateUserInfo(const std::string& name, const UserInfo& info) 
         if (!Fits(*field, kMaxField)) return 0;
     }
     std::lock_guard guard(lock_);
-    Statement update(db_, "UPDATE users SET real_name=?1, email=?2, address=?3, postcode=?4, telephone=?5 "
-                          "WHERE name=?6");
+    Statement update(db_,
+                     "UPDATE users SET real_name=?1, email=?2, address=?3, postcode=?4, telephone=?5 "
+                     "WHERE name=?6");
     update.Bind(1, info.realName).Bind(2, info.email).Bind(3, info.address).Bind(4, info.postcode);
     return update.Bind(5, info.telephone).Bind(6, name).Run() && sqlite3_changes(db_) == 1 ? 1 : 0;
 }
@@ -312,9 +337,13 @@ int AccountStore::UpdatePassword(const std::string& name, const std::string& old
     return update.Bind(1, hash).Bind(2, name).Run() && sqlite3_changes(db_) == 1 ? 1 : 0;
 }
 
-int AccountStore::GetPoints(const std::string& name) { return UserNumber("SELECT points FROM users WHERE name=?1", name); }
+int AccountStore::GetPoints(const std::string& name) {
+    return UserNumber("SELECT points FROM users WHERE name=?1", name);
+}
 
-int AccountStore::GetJifen(const std::string& name) { return UserNumber("SELECT jifen FROM users WHERE name=?1", name); }
+int AccountStore::GetJifen(const std::string& name) {
+    return UserNumber("SELECT jifen FROM users WHERE name=?1", name);
+}
 
 int AccountStore::ChargePoint(const std::string& name, const std::string& code) {
     std::lock_guard guard(lock_);
@@ -328,23 +357,27 @@ int AccountStore::ChargePoint(const std::string& name, const std::string& code) 
     const int64_t points = card.Int(0), amount = card.Int(1), jifen = card.Int(2);
     Statement use(db_, "UPDATE point_cards SET used_by=?1 WHERE code_hash=?2 AND used_by IS NULL");
     Statement credit(db_, "UPDATE users SET points=points+?1, jifen=jifen+?2 WHERE id=?3");
-    Statement record(db_, "INSERT INTO recharges (user_id, code_shown, amount, jifen, points) VALUES (?1,?2,?3,?4,?5)");
-    const bool ok = use.Bind(1, user).Bind(2, CodeHash(code)).Run() && sqlite3_changes(db_) == 1 &&
-                    credit.Bind(1, points).Bind(2, jifen).Bind(3, user).Run() &&
-                    record.Bind(1, user).Bind(2, MaskCode(code)).Bind(3, amount).Bind(4, jifen).Bind(5, points).Run();
+    Statement record(
+        db_, "INSERT INTO recharges (user_id, code_shown, amount, jifen, points) VALUES (?1,?2,?3,?4,?5)");
+    const bool ok =
+        use.Bind(1, user).Bind(2, CodeHash(code)).Run() && sqlite3_changes(db_) == 1 &&
+        credit.Bind(1, points).Bind(2, jifen).Bind(3, user).Run() &&
+        record.Bind(1, user).Bind(2, MaskCode(code)).Bind(3, amount).Bind(4, jifen).Bind(5, points).Run();
     if (!ok) return 0;
     transaction.Commit();
     return kChargeOk;
 }
 
 std::string AccountStore::ChargeHistory(const std::string& name) {
-    return UserRecords("SELECT code_shown, amount, jifen, points, at FROM recharges WHERE user_id=?1 ORDER BY id", name);
+    return UserRecords(
+        "SELECT code_shown, amount, jifen, points, at FROM recharges WHERE user_id=?1 ORDER BY id", name);
 }
 
 int AccountStore::ExchangeJifen(const std::string& name, int jifen, int points, const std::string& scale) {
     if (jifen <= 0 || points <= 0) return 0;
     bool offered = false;
-    for (const auto& option : ParseJifenScale(scale)) offered = offered || (option.jifen == jifen && option.points == points);
+    for (const auto& option : ParseJifenScale(scale))
+        offered = offered || (option.jifen == jifen && option.points == points);
     if (!offered) return 0;
     std::lock_guard guard(lock_);
     const int user = UserId(name);
@@ -365,12 +398,15 @@ std::string AccountStore::ExchangeHistory(const std::string& name) {
 }
 
 std::string AccountStore::InvitationHistory(const std::string& name) {
-    return UserRecords("SELECT reg_jifen, reg_points, charge_jifen, charge_points FROM invitations "
-                         "WHERE user_id=?1 ORDER BY id", name);
+    return UserRecords(
+        "SELECT reg_jifen, reg_points, charge_jifen, charge_points FROM invitations "
+        "WHERE user_id=?1 ORDER BY id",
+        name);
 }
 
 std::string AccountStore::PendingReward(const std::string& name) {
-    return UserRecords("SELECT reward_id, info FROM rewards WHERE user_id=?1 AND claimed=0 ORDER BY id LIMIT 1", name);
+    return UserRecords(
+        "SELECT reward_id, info FROM rewards WHERE user_id=?1 AND claimed=0 ORDER BY id LIMIT 1", name);
 }
 
 int AccountStore::ClaimReward(const std::string& name, const std::string& rewardId) {
@@ -380,7 +416,8 @@ int AccountStore::ClaimReward(const std::string& name, const std::string& reward
     Transaction transaction(db_);
     Statement claim(db_, "UPDATE rewards SET claimed=1 WHERE user_id=?1 AND reward_id=?2 AND claimed=0");
     Statement record(db_, "INSERT INTO ledger (user_id, kind, jifen, points) VALUES (?1, '领奖', 0, 0)");
-    if (!claim.Bind(1, user).Bind(2, rewardId).Run() || sqlite3_changes(db_) == 0 || !record.Bind(1, user).Run()) {
+    if (!claim.Bind(1, user).Bind(2, rewardId).Run() || sqlite3_changes(db_) == 0 ||
+        !record.Bind(1, user).Run()) {
         return 0;
     }
     transaction.Commit();
@@ -403,7 +440,8 @@ int AccountStore::CountUsageLogs(const std::string& name) {
 }
 
 int AccountStore::WritePrintLog(const PrintLogEntry& entry) {
-    if (entry.copies < 0 || entry.pages < 0 || entry.copies > kMaxPrintCount || entry.pages > kMaxPrintCount) return 0;
+    if (entry.copies < 0 || entry.pages < 0 || entry.copies > kMaxPrintCount || entry.pages > kMaxPrintCount)
+        return 0;
     for (const auto* field : {&entry.resourceId, &entry.ip, &entry.tag, &entry.printer}) {
         if (!Fits(*field, kMaxField)) return 0;
     }
@@ -412,8 +450,9 @@ int AccountStore::WritePrintLog(const PrintLogEntry& entry) {
     if (user == 0) return 0;
     const int64_t cost = static_cast<int64_t>(entry.copies) * entry.pages;
     Transaction transaction(db_);
-    Statement log(db_, "INSERT INTO print_log (user_name, resource_id, copies, pages, ip, tag, printer) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    Statement log(db_,
+                  "INSERT INTO print_log (user_name, resource_id, copies, pages, ip, tag, printer) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     log.Bind(1, entry.userName).Bind(2, entry.resourceId).Bind(3, entry.copies).Bind(4, entry.pages);
     Statement debit(db_, "UPDATE users SET points=MAX(points-?1, 0) WHERE id=?2");
     Statement record(db_, "INSERT INTO ledger (user_id, kind, jifen, points) VALUES (?1, '打印', 0, ?2)");
@@ -425,8 +464,8 @@ int AccountStore::WritePrintLog(const PrintLogEntry& entry) {
     return 1;
 }
 
-std::string AccountStore::SaveTable(const std::string& name, const std::string& title, const std::string& content,
-                                    const std::string& type) {
+std::string AccountStore::SaveTable(const std::string& name, const std::string& title,
+                                    const std::string& content, const std::string& type) {
     if (title.empty() || content.empty() || type.empty() || !Fits(title, kMaxField) ||
         !Fits(content, kMaxTableContent) || !Fits(type, kMaxField)) {
         return {};
@@ -441,14 +480,16 @@ std::string AccountStore::SaveTable(const std::string& name, const std::string& 
 
 std::string AccountStore::ListTables(const std::string& name, const std::string& type) {
     std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT id || '#\t#' || title || '#\t#' || type FROM tables WHERE user_id=?1 AND type=?2 "
-                         "ORDER BY id");
+    Statement query(db_,
+                    "SELECT id || '#\t#' || title || '#\t#' || type FROM tables WHERE user_id=?1 AND type=?2 "
+                    "ORDER BY id");
     return query.Bind(1, UserId(name)).Bind(2, type).Records();
 }
 
 bool AccountStore::GetTable(const std::string& name, const std::string& id, std::string& content) {
     int64_t tableId = 0;
-    if (std::from_chars(id.data(), id.data() + id.size(), tableId).ptr != id.data() + id.size() || id.empty()) {
+    if (std::from_chars(id.data(), id.data() + id.size(), tableId).ptr != id.data() + id.size() ||
+        id.empty()) {
         return false;
     }
     std::lock_guard guard(lock_);
@@ -465,7 +506,8 @@ int AccountStore::DeleteTables(const std::string& name, const std::string& ids) 
         size_t end = ids.find(',', start);
         if (end == std::string::npos) end = ids.size();
         std::string piece = ids.substr(start, end - start);
-        if (piece.size() >= 2 && piece.front() == '\'' && piece.back() == '\'') piece = piece.substr(1, piece.size() - 2);
+        if (piece.size() >= 2 && piece.front() == '\'' && piece.back() == '\'')
+            piece = piece.substr(1, piece.size() - 2);
         int64_t value = 0;
         const auto result = std::from_chars(piece.data(), piece.data() + piece.size(), value);
         if (!piece.empty() && result.ec == std::errc() && result.ptr == piece.data() + piece.size()) {

@@ -42,7 +42,7 @@ inline constexpr int kChargeUsedCode = -2;
 inline constexpr int kRewardClaimed = 2;
 
 class AccountStore {
-public:
+  public:
     AccountStore() = default;
     ~AccountStore();
     AccountStore(const AccountStore&) = delete;
@@ -61,7 +61,8 @@ public:
     bool GetUserInfo(const std::string& name, UserInfo& info);
     int UpdateUserInfo(const std::string& name, const UserInfo& info);
     // 1 when the old password matched and the new one (6 to 20 letters or digits) is stored, else 0.
-    int UpdatePassword(const std::string& name, const std::string& oldPassword, const std::string& newPassword);
+    int UpdatePassword(const std::string& name, const std::string& oldPassword,
+                       const std::string& newPassword);
 
     int GetPoints(const std::string& name);
     int GetJifen(const std::string& name);
@@ -91,7 +92,7 @@ public:
     // ids as the program sends them: '12','13',''; the number of the user's tables deleted.
     int DeleteTables(const std::string& name, const std::string& ids);
 
-private:
+  private:
     int UserId(const std::string& name);
     // The rows of a query on ?1 = the user's id, as a record text.
     std::string UserRecords(const char* sql, const std::string& name);

@@ -74,7 +74,8 @@ std::vector<int> ParseInts(const std::string& text) {
     std::vector<int> values;
     for (const auto& piece : Split(text, ',')) {
         int value = 0;
-        if (std::from_chars(piece.data(), piece.data() + piece.size(), value).ec == std::errc()) values.push_back(value);
+        if (std::from_chars(piece.data(), piece.data() + piece.size(), value).ec == std::errc())
+            values.push_back(value);
     }
     return values;
 }
@@ -95,7 +96,11 @@ std::vector<std::string> SplitUtf8Chars(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        size_t length = lead < 0x80           ? 1
+                        : (lead >> 5) == 0x6  ? 2
+                        : (lead >> 4) == 0xE  ? 3
+                        : (lead >> 3) == 0x1E ? 4
+                                              : 1;
         if (i + length > text.size()) length = 1;
         for (size_t k = 1; k < length; ++k) {
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
@@ -143,7 +148,8 @@ bool ContentLibrary::Load(const std::filesystem::path& contentDir, std::string& 
         if (!line.empty()) ads_.push_back(line);
     }
     const auto dataDir = contentDir_.parent_path();
-    const std::pair<const char*, const char*> faces[] = {{"楷体", "kaiti.txt.gz"}, {"仿宋", "fangsong.txt.gz"}};
+    const std::pair<const char*, const char*> faces[] = {{"楷体", "kaiti.txt.gz"},
+                                                         {"仿宋", "fangsong.txt.gz"}};
     for (const auto& [face, file] : faces) {
         auto& glyphs = glyphs_[face];
         for (const auto& row : ReadTsv(dataDir / "glyphs" / file)) {
@@ -229,7 +235,9 @@ std::optional<std::string> ContentLibrary::ArithmeticDrill(const std::string& id
 
     static const std::string kGap = "(   )";
     std::lock_guard guard(randomLock_);
-    const auto draw = [this](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); };
+    const auto draw = [this](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    };
     std::vector<std::string> lines;
     for (int i = 0; i < kDrillLines; ++i) {
         if (kind->lowestSum == 0) {
@@ -251,9 +259,13 @@ std::optional<std::string> ContentLibrary::ArithmeticDrill(const std::string& id
     return Join(lines, "\n");
 }
 
-std::optional<std::string> ContentLibrary::FileBytes(const std::string& name) const { return FileUnder("files", name); }
+std::optional<std::string> ContentLibrary::FileBytes(const std::string& name) const {
+    return FileUnder("files", name);
+}
 
-std::optional<std::string> ContentLibrary::Page(const std::string& name) const { return FileUnder("pages", name); }
+std::optional<std::string> ContentLibrary::Page(const std::string& name) const {
+    return FileUnder("pages", name);
+}
 
 std::optional<std::string> ContentLibrary::FileUnder(const char* folder, const std::string& name) const {
     const auto path = SafePath(contentDir_ / folder, name);
@@ -314,7 +326,8 @@ std::string ContentLibrary::Ad() const {
     return ads_[nextAd_.fetch_add(1) % ads_.size()];
 }
 
-std::string ContentLibrary::Coords(const std::string& chars, const std::string& face, const std::string& kind) const {
+std::string ContentLibrary::Coords(const std::string& chars, const std::string& face,
+                                   const std::string& kind) const {
     std::string out = chars + "#";
     const auto glyphs = glyphs_.find(face);
     if (glyphs == glyphs_.end()) return out;

@@ -16,7 +16,7 @@
 namespace kvr::standin {
 
 class ContentLibrary {
-public:
+  public:
     // contentDir is data/content; the glyph and pinyin files are read from its siblings data/glyphs and
     // data/reslib. False with a message when a required file is unreadable.
     bool Load(const std::filesystem::path& contentDir, std::string& error);
@@ -45,7 +45,7 @@ public:
     // The pinyin of one character (UTF-8), empty when unknown.
     std::string Pinyin(const std::string& character) const;
 
-private:
+  private:
     struct Resource {
         std::string folder;
         std::string id;
@@ -62,7 +62,8 @@ private:
         std::vector<std::string> items;
     };
 
-    std::optional<std::filesystem::path> SafePath(const std::filesystem::path& root, const std::string& name) const;
+    std::optional<std::filesystem::path> SafePath(const std::filesystem::path& root,
+                                                  const std::string& name) const;
     std::optional<std::string> FileUnder(const char* folder, const std::string& name) const;
     // A freshly drawn drill for the arithmetic resources, which have no text file.
     std::optional<std::string> ArithmeticDrill(const std::string& id) const;

@@ -15,6 +15,8 @@ namespace kvr::standin {
 namespace {
 
 constexpr int kWorkers = 16;
+// Connections waiting for a free worker; more are closed at once rather than queued without end.
+constexpr size_t kMaxWaiting = 256;
 // A peer that sends nothing for this long loses its connection.
 constexpr int kSocketTimeoutSeconds = 10;
 constexpr const char* kPagesPrefix = "/kelvaronWS/pages/";
@@ -22,15 +24,24 @@ constexpr const char* kSoapType = "application/soap+xml; charset=utf-8";
 
 const char* ScriptName(ScriptKind kind) {
     switch (kind) {
-        case ScriptKind::Value: return "scripted value";
-        case ScriptKind::Fault: return "scripted fault";
-        case ScriptKind::HttpError: return "scripted HTTP error";
-        case ScriptKind::Soap11Envelope: return "scripted SOAP 1.1 envelope";
-        case ScriptKind::WrongElement: return "scripted wrong element";
-        case ScriptKind::MissingResult: return "scripted missing result";
-        case ScriptKind::EmptyResult: return "scripted empty result";
-        case ScriptKind::Delay: return "scripted delay";
-        case ScriptKind::CloseAfterHeaders: return "scripted close after headers";
+        case ScriptKind::Value:
+            return "scripted value";
+        case ScriptKind::Fault:
+            return "scripted fault";
+        case ScriptKind::HttpError:
+            return "scripted HTTP error";
+        case ScriptKind::Soap11Envelope:
+            return "scripted SOAP 1.1 envelope";
+        case ScriptKind::WrongElement:
+            return "scripted wrong element";
+        case ScriptKind::MissingResult:
+            return "scripted missing result";
+        case ScriptKind::EmptyResult:
+            return "scripted empty result";
+        case ScriptKind::Delay:
+            return "scripted delay";
+        case ScriptKind::CloseAfterHeaders:
+            return "scripted close after headers";
     }
     return "scripted";
 }
@@ -41,7 +52,9 @@ ContentService::ContentService(ServiceConfig config, std::unique_ptr<WireCodec> 
                                std::function<void(const std::string&)> log)
     : config_(std::move(config)), codec_(std::move(codec)), log_(std::move(log)) {}
 
-ContentService::~ContentService() { Stop(); }
+ContentService::~ContentService() {
+    Stop();
+}
 
 bool ContentService::Start(int port, std::string& error) {
     if (logic_ || stopping_) {
@@ -64,7 +77,8 @@ bool ContentService::Start(int port, std::string& error) {
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, 64) != 0 ||
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_, 64) != 0 ||
         getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(port);
         return false;
@@ -116,12 +130,21 @@ void ContentService::AcceptLoop() {
         }
         if (fds[1].revents) return;
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            // Out of descriptors or memory: wait a little (or for Stop) instead of spinning.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                poll(&fds[1], 1, 50);
+            continue;
+        }
         const timeval timeout{kSocketTimeoutSeconds, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         {
             std::lock_guard guard(queueLock_);
+            if (queue_.size() >= kMaxWaiting) {
+                close(fd);
+                continue;
+            }
             queue_.push_back(fd);
         }
         queueReady_.notify_one();
@@ -151,11 +174,19 @@ void ContentService::WorkerLoop() {
 void ContentService::Serve(int fd) {
     HttpRequest request;
     switch (ReadHttpRequest(fd, request)) {
-        case HttpReadResult::Ok: break;
-        case HttpReadResult::Closed: return;
-        case HttpReadResult::TooLarge: SendAll(fd, HttpResponse(413, "text/html", HttpErrorPage(413))); return;
-        case HttpReadResult::NoLength: SendAll(fd, HttpResponse(411, "text/html", HttpErrorPage(411))); return;
-        case HttpReadResult::Malformed: SendAll(fd, HttpResponse(400, "text/html", HttpErrorPage(400))); return;
+        case HttpReadResult::Ok:
+            break;
+        case HttpReadResult::Closed:
+            return;
+        case HttpReadResult::TooLarge:
+            SendAll(fd, HttpResponse(413, "text/html", HttpErrorPage(413)));
+            return;
+        case HttpReadResult::NoLength:
+            SendAll(fd, HttpResponse(411, "text/html", HttpErrorPage(411)));
+            return;
+        case HttpReadResult::Malformed:
+            SendAll(fd, HttpResponse(400, "text/html", HttpErrorPage(400)));
+            return;
     }
     const std::string pagesPrefix = kPagesPrefix;
     if (request.method == "GET" && request.path.compare(0, pagesPrefix.size(), pagesPrefix) == 0) {
@@ -175,7 +206,8 @@ void ContentService::Serve(int fd) {
     ServeSoap(fd, request);
 }
 
-CallOutcome ContentService::Decide(const ServiceRequest& request, const std::string& body, std::string& note) {
+CallOutcome ContentService::Decide(const ServiceRequest& request, const std::string& body,
+                                   std::string& note) {
     const std::string& operation = request.operation;
     control_.Record(operation, request, body);
     CallOutcome outcome;

@@ -31,7 +31,7 @@ namespace kvr::standin {
 inline constexpr const char* kServicePath = "/kelvaronWS/service.asmx";
 
 class ContentService {
-public:
+  public:
     // codec: MakeSoapCodec() for the real wire. log receives one line per request (operation and outcome
     // only: never a field's value).
     ContentService(ServiceConfig config, std::unique_ptr<WireCodec> codec,
@@ -53,7 +53,7 @@ public:
     TestControl& Control() { return control_; }
     AccountStore& Store() { return store_; }
 
-private:
+  private:
     void AcceptLoop();
     void WorkerLoop();
     void Serve(int fd);

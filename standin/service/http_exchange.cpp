@@ -2,9 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <charconv>
-#include <strings.h>
 
 namespace kvr::standin {
 namespace {
@@ -14,14 +14,22 @@ constexpr size_t kMaxBody = 16 * 1024 * 1024;
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 411: return "Length Required";
-        case 413: return "Payload Too Large";
-        case 500: return "Internal Server Error";
-        default: return "Error";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Error";
     }
 }
 

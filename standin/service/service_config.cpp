@@ -51,7 +51,9 @@ std::vector<std::string> SplitFields(const std::string& text, char separator) {
     return fields;
 }
 
-bool ParsePort(const std::string& text, int& port) { return ParseInt(text, port) && port >= 0 && port <= 65535; }
+bool ParsePort(const std::string& text, int& port) {
+    return ParseInt(text, port) && port >= 0 && port <= 65535;
+}
 
 bool ParseRechargeCode(const std::string& value, RechargeCodeSeed& seed) {
     const auto fields = SplitFields(value, ',');
@@ -74,6 +76,17 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, const std::
 
 using Setter = std::function<bool(ServiceConfig&, const std::string&, const std::filesystem::path&)>;
 
+// Appends one parsed record per line of the key.
+template <typename Seed>
+Setter SeedAppender(bool (*parse)(const std::string&, Seed&), std::vector<Seed> ServiceConfig::*list) {
+    return [parse, list](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
+        Seed seed;
+        if (!parse(v, seed)) return false;
+        (c.*list).push_back(std::move(seed));
+        return true;
+    };
+}
+
 Setter TextSetter(std::string ServiceConfig::*field) {
     return [field](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
         c.*field = Unescape(v);
@@ -91,14 +104,22 @@ const std::map<std::string, Setter>& Setters() {
     static const std::map<std::string, Setter> setters = {
         {"port", [](ServiceConfig& c, const std::string& v,
                     const std::filesystem::path&) { return ParsePort(v, c.port); }},
-        {"db", [](ServiceConfig& c, const std::string& v,
-                  const std::filesystem::path& base) { return !v.empty() && (c.database = ResolvePath(base, v), true); }},
-        {"data", [](ServiceConfig& c, const std::string& v,
-                    const std::filesystem::path& base) { return !v.empty() && (c.contentDir = ResolvePath(base, v), true); }},
-        {"password_hash", [](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
-             if (v == "interactive") c.hashStrength = HashStrength::Interactive;
-             else if (v == "min") c.hashStrength = HashStrength::Min;
-             else return false;
+        {"db",
+         [](ServiceConfig& c, const std::string& v, const std::filesystem::path& base) {
+             return !v.empty() && (c.database = ResolvePath(base, v), true);
+         }},
+        {"data",
+         [](ServiceConfig& c, const std::string& v, const std::filesystem::path& base) {
+             return !v.empty() && (c.contentDir = ResolvePath(base, v), true);
+         }},
+        {"password_hash",
+         [](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
+             if (v == "interactive")
+                 c.hashStrength = HashStrength::Interactive;
+             else if (v == "min")
+                 c.hashStrength = HashStrength::Min;
+             else
+                 return false;
              return true;
          }},
         {"demo_user", TextSetter(&ServiceConfig::demoUser)},
@@ -110,14 +131,8 @@ const std::map<std::string, Setter>& Setters() {
         {"demo_invitation_code", TextSetter(&ServiceConfig::demoInvitationCode)},
         {"demo_reward_id", TextSetter(&ServiceConfig::demoRewardId)},
         {"demo_reward_info", TextSetter(&ServiceConfig::demoRewardInfo)},
-        {"demo_invitation", [](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
-             InvitationSeed seed;
-             return ParseInvitation(v, seed) && (c.demoInvitations.push_back(seed), true);
-         }},
-        {"recharge_code", [](ServiceConfig& c, const std::string& v, const std::filesystem::path&) {
-             RechargeCodeSeed seed;
-             return ParseRechargeCode(v, seed) && (c.rechargeCodes.push_back(seed), true);
-         }},
+        {"demo_invitation", SeedAppender(ParseInvitation, &ServiceConfig::demoInvitations)},
+        {"recharge_code", SeedAppender(ParseRechargeCode, &ServiceConfig::rechargeCodes)},
         {"jifen_point_scale", TextSetter(&ServiceConfig::jifenPointScale)},
         {"rules", TextSetter(&ServiceConfig::rules)},
         {"yaoqing_rule", TextSetter(&ServiceConfig::yaoQingRule)},
@@ -144,7 +159,7 @@ std::filesystem::path DefaultDataRoot() {
 std::filesystem::path DefaultDatabase() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+    std::filesystem::path base = xdg && *xdg     ? std::filesystem::path(xdg)
                                  : home && *home ? std::filesystem::path(home) / ".local" / "share"
                                                  : std::filesystem::temp_directory_path();
     return base / "kvr-content-service" / "service.db";
@@ -176,7 +191,8 @@ bool LoadServiceConfig(const std::filesystem::path& file, ServiceConfig& config,
 }
 
 bool ParseServiceArgs(int argc, const char* const* argv, ServiceConfig& config, std::string& error) {
-    static const char* const kUsage = "usage: kvr-content-service [--config FILE] [--port N] [--db FILE] [--data DIR]";
+    static const char* const kUsage =
+        "usage: kvr-content-service [--config FILE] [--port N] [--db FILE] [--data DIR]";
     std::map<std::string, std::string> options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];

@@ -15,15 +15,14 @@
 namespace kvr::standin {
 
 class ServiceLogic {
-public:
+  public:
     // baseAddress is the folder of the endpoint with a closing "/", e.g. "http://127.0.0.1:PORT/kelvaronWS/".
     ServiceLogic(AccountStore& store, const ContentLibrary& content, const ServiceConfig& config,
                  std::string baseAddress);
 
     ServiceAnswer Handle(const ServiceRequest& request);
-    bool Serves(const std::string& operation) const { return handlers_.count(operation) != 0; }
 
-private:
+  private:
     using Handler = std::function<ServiceAnswer(const ServiceRequest&)>;
     ServiceAnswer Login(const ServiceRequest& request);
     ServiceAnswer UserInfo(const ServiceRequest& request);

@@ -38,15 +38,21 @@ struct ServiceAnswer {
     std::vector<std::string> texts;
     FaultCode fault = FaultCode::Receiver;
 
-    static ServiceAnswer OfText(std::string value) { return Make(Kind::Text, [&](ServiceAnswer& a) { a.text = std::move(value); }); }
-    static ServiceAnswer OfNumber(int64_t value) { return Make(Kind::Number, [&](ServiceAnswer& a) { a.number = value; }); }
+    static ServiceAnswer OfText(std::string value) {
+        return Make(Kind::Text, [&](ServiceAnswer& a) { a.text = std::move(value); });
+    }
+    static ServiceAnswer OfNumber(int64_t value) {
+        return Make(Kind::Number, [&](ServiceAnswer& a) { a.number = value; });
+    }
     static ServiceAnswer OfNumbers(std::vector<int> values) {
         return Make(Kind::Numbers, [&](ServiceAnswer& a) { a.numbers = std::move(values); });
     }
     static ServiceAnswer OfTexts(std::vector<std::string> values) {
         return Make(Kind::Texts, [&](ServiceAnswer& a) { a.texts = std::move(values); });
     }
-    static ServiceAnswer OfBytes(std::string bytes) { return Make(Kind::Bytes, [&](ServiceAnswer& a) { a.text = std::move(bytes); }); }
+    static ServiceAnswer OfBytes(std::string bytes) {
+        return Make(Kind::Bytes, [&](ServiceAnswer& a) { a.text = std::move(bytes); });
+    }
     static ServiceAnswer OfFault(FaultCode code, std::string reason) {
         return Make(Kind::Fault, [&](ServiceAnswer& a) {
             a.fault = code;
@@ -54,7 +60,7 @@ struct ServiceAnswer {
         });
     }
 
-private:
+  private:
     template <typename Fill>
     static ServiceAnswer Make(Kind kind, Fill fill) {
         ServiceAnswer answer;

@@ -30,7 +30,9 @@ struct ToRequest {
     }
     void operator()(const char* tag, const int& value) const { request.numbers[Name(tag)] = value; }
     void operator()(const char* tag, const LONG64& value) const { request.numbers[Name(tag)] = value; }
-    void operator()(const char* tag, const std::wstring& value) const { request.texts[Name(tag)] = WideToUtf8(value); }
+    void operator()(const char* tag, const std::wstring& value) const {
+        request.texts[Name(tag)] = WideToUtf8(value);
+    }
     template <class Other>
     void operator()(const char*, const Other&) const {}
 };
@@ -50,8 +52,12 @@ struct FromAnswer {
         for (const auto& text : answer.texts) items.push_back(Utf8ToWide(text));
         value = soapc::NewArrayOfString(ctx, items);
     }
-    void operator()(const char*, ns1__ArrayOfInt*& value) const { value = soapc::NewArrayOfInt(ctx, answer.numbers); }
-    void operator()(const char*, xsd__base64Binary*& value) const { value = soapc::NewBase64Binary(ctx, answer.text); }
+    void operator()(const char*, ns1__ArrayOfInt*& value) const {
+        value = soapc::NewArrayOfInt(ctx, answer.numbers);
+    }
+    void operator()(const char*, xsd__base64Binary*& value) const {
+        value = soapc::NewBase64Binary(ctx, answer.text);
+    }
     template <class Other>
     void operator()(const char*, Other&) const {}
 };
@@ -59,11 +65,16 @@ struct FromAnswer {
 int AnswerFault(soap* ctx, const ServiceAnswer& answer) {
     const char* reason = answer.text.c_str();
     switch (answer.fault) {
-        case FaultCode::Sender: return soapc::SenderFault(ctx, reason);
-        case FaultCode::Receiver: return soapc::ReceiverFault(ctx, reason);
-        case FaultCode::MustUnderstand: return soapc::FaultWithCode(ctx, "SOAP-ENV:MustUnderstand", reason);
-        case FaultCode::VersionMismatch: return soapc::FaultWithCode(ctx, "SOAP-ENV:VersionMismatch", reason);
-        case FaultCode::Other: return soapc::FaultWithCode(ctx, "SOAP-ENV:DataEncodingUnknown", reason);
+        case FaultCode::Sender:
+            return soapc::SenderFault(ctx, reason);
+        case FaultCode::Receiver:
+            return soapc::ReceiverFault(ctx, reason);
+        case FaultCode::MustUnderstand:
+            return soapc::FaultWithCode(ctx, "SOAP-ENV:MustUnderstand", reason);
+        case FaultCode::VersionMismatch:
+            return soapc::FaultWithCode(ctx, "SOAP-ENV:VersionMismatch", reason);
+        case FaultCode::Other:
+            return soapc::FaultWithCode(ctx, "SOAP-ENV:DataEncodingUnknown", reason);
     }
     return soapc::ReceiverFault(ctx, reason);
 }
@@ -100,10 +111,12 @@ std::string ScriptedEnvelope(ScriptKind kind, const std::string& operation) {
     std::string body;
     switch (kind) {
         case ScriptKind::Soap11Envelope:
-            body = Envelope(kSoap11, "<" + response + "><" + result + ">1</" + result + "></" + response + ">");
+            body =
+                Envelope(kSoap11, "<" + response + "><" + result + ">1</" + result + "></" + response + ">");
             break;
         case ScriptKind::WrongElement:
-            body = Envelope(kSoap12, "<ns1:UnexpectedElement><" + result + ">1</" + result + "></ns1:UnexpectedElement>");
+            body = Envelope(
+                kSoap12, "<ns1:UnexpectedElement><" + result + ">1</" + result + "></ns1:UnexpectedElement>");
             break;
         case ScriptKind::MissingResult:
             body = Envelope(kSoap12, "<" + response + "/>");
@@ -116,7 +129,7 @@ std::string ScriptedEnvelope(ScriptKind kind, const std::string& operation) {
 }
 
 class SoapCodec : public WireCodec {
-public:
+  public:
     SoapCodec() {
 #define KVR_STANDIN_REGISTER(k, op, called, fields, result) \
     if constexpr (called) service_.On<_ns1__##op>(HandleCall<_ns1__##op>);
@@ -142,15 +155,19 @@ public:
         soap_free(ctx);
         if (!state.called) return answer;
         switch (state.outcome.kind) {
-            case CallOutcome::Kind::Answer: return answer;
-            case CallOutcome::Kind::Envelope: return ScriptedEnvelope(state.outcome.envelope, state.operation);
-            case CallOutcome::Kind::Raw: return state.outcome.raw;
-            case CallOutcome::Kind::Drop: return {};
+            case CallOutcome::Kind::Answer:
+                return answer;
+            case CallOutcome::Kind::Envelope:
+                return ScriptedEnvelope(state.outcome.envelope, state.operation);
+            case CallOutcome::Kind::Raw:
+                return state.outcome.raw;
+            case CallOutcome::Kind::Drop:
+                return {};
         }
         return {};
     }
 
-private:
+  private:
     static std::string UnreadableRequestFault() {
         std::ostringstream out;
         soap* ctx = soap_new();
@@ -169,6 +186,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WireCodec> MakeSoapCodec() { return std::make_unique<SoapCodec>(); }
+std::unique_ptr<WireCodec> MakeSoapCodec() {
+    return std::make_unique<SoapCodec>();
+}
 
 }  // namespace kvr::standin

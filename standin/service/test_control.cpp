@@ -27,7 +27,8 @@ std::optional<Script> TestControl::TakeScript(const std::string& operation) {
     return script;
 }
 
-void TestControl::Record(const std::string& operation, const ServiceRequest& request, const std::string& body) {
+void TestControl::Record(const std::string& operation, const ServiceRequest& request,
+                         const std::string& body) {
     std::lock_guard guard(lock_);
     ++counts_[operation];
     auto& list = captured_[operation];

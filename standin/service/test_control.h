@@ -30,11 +30,11 @@ enum class ScriptKind {
 
 struct Script {
     ScriptKind kind = ScriptKind::Value;
-    ServiceAnswer value;                       // Value
-    FaultCode fault = FaultCode::Receiver;     // Fault
-    int httpStatus = 500;                      // HttpError
-    std::chrono::milliseconds delay{4000};     // Delay: beyond the program's 3 s time-outs by default
-    int times = -1;                            // applies to the next `times` calls; -1 to every call
+    ServiceAnswer value;                    // Value
+    FaultCode fault = FaultCode::Receiver;  // Fault
+    int httpStatus = 500;                   // HttpError
+    std::chrono::milliseconds delay{4000};  // Delay: beyond the program's 3 s time-outs by default
+    int times = -1;                         // applies to the next `times` calls; -1 to every call
 
     static Script Of(ScriptKind kind, int times = -1) {
         Script script;
@@ -50,7 +50,7 @@ struct CapturedRequest {
 };
 
 class TestControl {
-public:
+  public:
     void SetScript(const std::string& operation, const Script& script);
     void ClearScripts();
     // The script for the next call of the operation, counting it down; none when the call is answered
@@ -61,6 +61,7 @@ public:
     int CallCount(const std::string& operation) const;
     int TotalCalls() const;
     std::vector<CapturedRequest> Captured(const std::string& operation) const;
+    // Forgets the captured requests and resets the counters.
     void ClearCaptured();
 
     // Waits for the delay; false when interrupted first (the service is stopping).
@@ -69,7 +70,7 @@ public:
     void Interrupt();
     void Resume();
 
-private:
+  private:
     mutable std::mutex lock_;
     std::condition_variable wake_;
     bool interrupted_ = false;

@@ -29,7 +29,7 @@ struct CallOutcome {
 using CallHandler = std::function<CallOutcome(const ServiceRequest& request)>;
 
 class WireCodec {
-public:
+  public:
     virtual ~WireCodec() = default;
     // httpRequest is the whole request (header and body). handler runs once the request was read; a
     // request that cannot be read is answered with a fault without it. Returns the bytes to send back

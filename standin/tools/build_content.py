@@ -34,10 +34,13 @@ BOOK_KINDS = ["笔记本", "数学作业本", "拼音本", "生字本", "田字�
 DRILLS = ["十以内加减法", "二十以内加减法", "五十以内加减法", "一百以内加减法", "九九乘法表练习题"]
 STICK_DRAWINGS = ["小猫", "小鱼", "房子", "大树", "太阳花"]
 PICTURES = ["春天的田野", "夜空", "数字卡片"]
-CARDS = [("题卡/小学数学题/一年级/十以内加法", "一年级十以内加法"),
-         ("题卡/小学数学题/二年级/表内乘法", "二年级表内乘法"),
-         ("题卡/汉字笔画/一年级上册", "一年级上册笔画"),
-         ("题卡/提高注意力/视觉集中/读数字", "读数字")]
+# card ids: "$" + id names the card in the card generator's catalogue (data/lib/TiKaInfor.txt);
+# 表内乘法 is not in it, so the program falls back to the service's own card files
+CARDS = [("题卡/小学数学题/一年级", "小学数学题-一年级-20以内进位加法", "20以内进位加法"),
+         ("题卡/小学数学题/一年级", "小学数学题-一年级-100以内加法", "100以内加法"),
+         ("题卡/小学数学题/二年级", "小学数学题-二年级-表内乘法", "表内乘法"),
+         ("题卡/汉字笔画", "汉字笔画-一年级上册", "数一数笔画"),
+         ("题卡/提高注意力", "提高注意力-读数字", "读数字")]
 
 
 def parse_blocks(path, nfields):
@@ -207,8 +210,8 @@ def build(root, npm_dir):
     for name in PICTURES:
         resource("图片", "图片/%s.jpg" % name, name, "jpg")
 
-    for cid, title in CARDS:
-        resource(cid.rsplit("/", 1)[0], cid, title, "题卡")
+    for fold, cid, title in CARDS:
+        resource(fold, cid, title, "题卡")
     resource("题卡", "题卡/一年级数学题卡集", "一年级数学题卡集", "题卡集")
 
     # bound books
@@ -220,7 +223,7 @@ def build(root, npm_dir):
         "合订本/暑假练习": [
             ("唐诗/二年级上册/登鹳雀楼", 1, 1), ("益智—提高注意力/舒尔特表", 2, 5),
             ("小学成语填空练习题/成语填空", 1, 0), ("简笔画/小猫.jpg", 1, 0),
-            ("文本/写字姿势歌", 1, 0), ("题卡/小学数学题/一年级/十以内加法", 1, 0)],
+            ("文本/写字姿势歌", 1, 0), ("小学数学题-一年级-20以内进位加法", 1, 0)],
     }
     for bid, items in books.items():
         resource("合订本", bid, bid.split("/")[-1], "book")

@@ -19,10 +19,11 @@ import struct
 
 W, H = 794, 1123
 CARDS = [
-    ("题卡/小学数学题/一年级/十以内加法", "card_math1", "十以内加法"),
-    ("题卡/小学数学题/二年级/表内乘法", "card_math2", "表内乘法"),
-    ("题卡/汉字笔画/一年级上册", "card_strokes1", "数一数笔画"),
-    ("题卡/提高注意力/视觉集中/读数字", "card_digits", "读数字"),
+    ("小学数学题-一年级-20以内进位加法", "card_carry20", "20以内进位加法"),
+    ("小学数学题-一年级-100以内加法", "card_add100", "100以内加法"),
+    ("小学数学题-二年级-表内乘法", "card_times", "表内乘法"),
+    ("汉字笔画-一年级上册", "card_strokes1", "数一数笔画"),
+    ("提高注意力-读数字", "card_digits", "读数字"),
 ]
 STROKES = [("山", 3), ("天", 4), ("木", 4), ("水", 4), ("禾", 5), ("目", 5), ("耳", 6),
            ("米", 6), ("竹", 6), ("羊", 6)]
@@ -126,14 +127,21 @@ def page(title, lines, answers=None):
 
 
 def questions(kind, rnd):
-    if kind == "card_math1":
+    if kind == "card_carry20":
         qs = []
         for _ in range(10):
-            a = rnd.randrange(0, 10)
-            b = rnd.randrange(0, 10 - a + 1)
+            a = rnd.randrange(2, 10)
+            b = rnd.randrange(11 - a, 10)
             qs.append(("%d + %d = (    )" % (a, b), str(a + b)))
         return qs
-    if kind == "card_math2":
+    if kind == "card_add100":
+        qs = []
+        for _ in range(10):
+            a = rnd.randrange(10, 90)
+            b = rnd.randrange(1, 100 - a)
+            qs.append(("%d + %d = (    )" % (a, b), str(a + b)))
+        return qs
+    if kind == "card_times":
         return [("%d × %d = (    )" % (x, y), str(x * y))
                 for x, y in ((rnd.randrange(1, 10), rnd.randrange(1, 10)) for _ in range(10))]
     if kind == "card_strokes1":

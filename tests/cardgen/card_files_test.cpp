@@ -201,25 +201,39 @@ TEST_F(CardFiles, OtherAdditionCardsAreWritten) {
     }
 }
 
-// Another program reads the files: LibreOffice, where it is installed, turns the question page
-// into a picture with ink on it.
-TEST_F(CardFiles, LibreOfficeConvertsTheQuestionPage) {
+// Another program reads the files: LibreOffice, where it is installed, turns every page of both
+// cards into a picture with ink on it.
+TEST_F(CardFiles, LibreOfficeConvertsEveryPage) {
     if (std::system("command -v libreoffice > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "LibreOffice is not installed";
-    ASSERT_TRUE(Generate(kAdditionCard));
-    const fs::path emf = dir_.path() / "card.emf";
-    fs::copy_file(Question(), emf);
+    const struct {
+        const char* card;
+        const char* prefix;
+        int ink;  // dark pixels at least
+    } cards[] = {{kAdditionCard, "addition", 2000}, {kStrokeCard, "stroke", 300}};
+    std::string files;
+    for (const auto& c : cards) {
+        ASSERT_TRUE(Generate(c.card)) << c.card;
+        fs::copy_file(Question(), dir_.path() / (std::string(c.prefix) + "_q.emf"));
+        fs::copy_file(Answer(), dir_.path() / (std::string(c.prefix) + "_a.emf"));
+        files += std::string(" ") + c.prefix + "_q.emf " + c.prefix + "_a.emf";
+    }
     const std::string command =
         "cd '" + dir_.path().string() + "' && libreoffice -env:UserInstallation=file://" +
-        (dir_.path() / "profile").string() + " --headless --convert-to png card.emf > /dev/null 2>&1";
+        (dir_.path() / "profile").string() + " --headless --convert-to png" + files + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    QImage png(QString::fromStdString((dir_.path() / "card.png").string()));
-    ASSERT_FALSE(png.isNull());
-    int dark = 0;
-    for (int y = 0; y < png.height(); ++y) {
-        for (int x = 0; x < png.width(); ++x) dark += qGray(png.pixel(x, y)) < 128;
+    for (const auto& c : cards) {
+        for (const char* page : {"_q.png", "_a.png"}) {
+            const fs::path path = dir_.path() / (std::string(c.prefix) + page);
+            QImage png(QString::fromStdString(path.string()));
+            ASSERT_FALSE(png.isNull()) << path;
+            int dark = 0;
+            for (int y = 0; y < png.height(); ++y) {
+                for (int x = 0; x < png.width(); ++x) dark += qGray(png.pixel(x, y)) < 128;
+            }
+            EXPECT_GT(dark, c.ink) << path;
+        }
     }
-    EXPECT_GT(dark, 2000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "service/res_lib.h"
 #include "tests/service/res_test_home.h"
+#include "tests/service/trace_log_fixture.h"
 
 namespace {
 
@@ -67,6 +68,16 @@ TEST_F(LocalCacheTest, EachReaderFindsItsKeyAndReportsItsState) {
         EXPECT_EQ(c.read(lib, out), OutOfDate) << c.name;
         EXPECT_EQ(out, L"value") << c.name;
     }
+}
+
+TEST_F(LocalCacheTest, ReadsAreTracedWithTheirInputsAndResult) {
+    Put(kResContent, L"GetPageMargin_id7jpg", L"10,20,");
+    TraceLog log;
+    std::wstring out;
+    Local_GetPageMargin(lib, L"id7", out, L"jpg");
+    Local_GetWebUrl(lib, L"about", out);
+    EXPECT_EQ(log.Bytes(), TraceLog::Lines({L"操作:Local_GetPageMargin 开始时间: 09:05:07 ", L"参数 id : id7",
+                                            L"参数 type : jpg", L"结果:10,20,", L"耗时:0(毫秒)", L"", L""}));
 }
 
 TEST_F(LocalCacheTest, OtherWebPageKeysGiveTheErrorPageWithoutTheCache) {

@@ -14,7 +14,7 @@ namespace kvr::standin {
 namespace {
 
 class AccountStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(store_.Open(dir_.path() / "service.db", HashStrength::Min, error)) << error;
@@ -30,6 +30,9 @@ TEST_F(AccountStoreTest, LoginChecksThePasswordAndTheFileHoldsOnlyItsHash) {
     EXPECT_EQ(store_.CheckLogin("demo", ""), 0);
     EXPECT_EQ(store_.CheckLogin("nobody", "secret99"), 0);
 
+    const auto perms = std::filesystem::status(dir_.path() / "service.db").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
     std::ifstream db(dir_.path() / "service.db", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(db)), std::istreambuf_iterator<char>());
     std::ifstream wal(dir_.path() / "service.db-wal", std::ios::binary);
@@ -64,7 +67,8 @@ TEST_F(AccountStoreTest, PasswordChangeNeedsTheOldPasswordAndAValidNewOne) {
         {"secret99", "with blank", 0},
         {"secret99", "abcdefghij0123456789", 1},  // 20 characters
     };
-    for (const auto& c : cases) EXPECT_EQ(store_.UpdatePassword("demo", c.oldPw, c.newPw), c.expected) << c.newPw;
+    for (const auto& c : cases)
+        EXPECT_EQ(store_.UpdatePassword("demo", c.oldPw, c.newPw), c.expected) << c.newPw;
     EXPECT_EQ(store_.CheckLogin("demo", "secret99"), 0);
     EXPECT_GT(store_.CheckLogin("demo", "abcdefghij0123456789"), 0);
 }
@@ -105,15 +109,15 @@ TEST_F(AccountStoreTest, ExchangeTakesOnlyOfferedPairsWithinTheBalance) {
         int expected;
     };
     const Case cases[] = {
-        {450, 50, 0},    // beyond the balance of 120
-        {100, 11, 0},    // not an offered pair
-        {-100, -10, 0},  // negative amounts
-        {0, 0, 0},
-        {120, 12, 1},  // exactly the balance
-        {100, 10, 0},  // nothing left
+        {450, 50, 0},                  // beyond the balance of 120
+        {100, 11, 0},                  // not an offered pair
+        {-100, -10, 0},                // negative amounts
+        {0, 0, 0},      {120, 12, 1},  // exactly the balance
+        {100, 10, 0},                  // nothing left
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(store_.ExchangeJifen("demo", c.jifen, c.points, scale), c.expected) << c.jifen << ":" << c.points;
+        EXPECT_EQ(store_.ExchangeJifen("demo", c.jifen, c.points, scale), c.expected)
+            << c.jifen << ":" << c.points;
     }
     EXPECT_EQ(store_.GetJifen("demo"), 0);
     EXPECT_EQ(store_.GetPoints("demo"), 42);
@@ -151,7 +155,8 @@ TEST_F(AccountStoreTest, TablesBelongToTheirOwner) {
     EXPECT_EQ(store_.SaveTable("demo", "夏天", "夏天", "自定义生字表"), "2#\t#夏天");
     EXPECT_EQ(store_.SaveTable("demo", "", "x", "自定义生字表"), "");
     EXPECT_EQ(store_.SaveTable("nobody", "t", "x", "自定义生字表"), "");
-    EXPECT_EQ(store_.ListTables("demo", "自定义生字表"), "1#\t#春天#\t#自定义生字表\n2#\t#夏天#\t#自定义生字表");
+    EXPECT_EQ(store_.ListTables("demo", "自定义生字表"),
+              "1#\t#春天#\t#自定义生字表\n2#\t#夏天#\t#自定义生字表");
     EXPECT_EQ(store_.ListTables("other", "自定义生字表"), "");
 
     std::string content;

@@ -17,7 +17,7 @@ namespace {
 // Request body: the operation on the first line, then "name=value" lines. Answers: "kind:text", sent
 // with status 200, or 500 for a fault.
 class PlainCodec : public WireCodec {
-public:
+  public:
     std::string Exchange(const std::string& httpRequest, const CallHandler& handler) override {
         std::istringstream in(httpRequest.substr(httpRequest.find("\r\n\r\n") + 4));
         ServiceRequest request;
@@ -31,21 +31,25 @@ public:
         const ServiceAnswer& answer = outcome.answer;
         switch (outcome.kind) {
             case CallOutcome::Kind::Answer:
-                return HttpResponse(answer.kind == ServiceAnswer::Kind::Fault ? 500 : 200, "text/plain",
-                                    std::to_string(static_cast<int>(answer.kind)) + ":" +
-                                        (answer.kind == ServiceAnswer::Kind::Number ? std::to_string(answer.number)
-                                                                                    : answer.text));
+                return HttpResponse(
+                    answer.kind == ServiceAnswer::Kind::Fault ? 500 : 200, "text/plain",
+                    std::to_string(static_cast<int>(answer.kind)) + ":" +
+                        (answer.kind == ServiceAnswer::Kind::Number ? std::to_string(answer.number)
+                                                                    : answer.text));
             case CallOutcome::Kind::Envelope:
-                return HttpResponse(200, "text/plain", "scripted " + std::to_string(static_cast<int>(outcome.envelope)));
-            case CallOutcome::Kind::Raw: return outcome.raw;
-            case CallOutcome::Kind::Drop: return {};
+                return HttpResponse(200, "text/plain",
+                                    "scripted " + std::to_string(static_cast<int>(outcome.envelope)));
+            case CallOutcome::Kind::Raw:
+                return outcome.raw;
+            case CallOutcome::Kind::Drop:
+                return {};
         }
         return {};
     }
 };
 
 class ContentServiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         service_ = std::make_unique<ContentService>(TestConfig(dir_.path()), std::make_unique<PlainCodec>(),
                                                     [this](const std::string& line) {
@@ -64,7 +68,8 @@ protected:
 };
 
 TEST_F(ContentServiceTest, ServesTheEndpointOnLoopbackAndRefusesOtherPaths) {
-    EXPECT_EQ(service_->Address(), "http://127.0.0.1:" + std::to_string(service_->Port()) + "/kelvaronWS/service.asmx");
+    EXPECT_EQ(service_->Address(),
+              "http://127.0.0.1:" + std::to_string(service_->Port()) + "/kelvaronWS/service.asmx");
     EXPECT_GT(service_->Port(), 0);
 
     const std::string answer = Soap("GetPoint\nname=demo");
@@ -84,7 +89,8 @@ TEST_F(ContentServiceTest, ServesTheEndpointOnLoopbackAndRefusesOtherPaths) {
         {"GET /kelvaronWS/pages/help.htm HTTP/1.1\r\n\r\n", 200},
         {"GET /kelvaronWS/pages/../folders.tsv HTTP/1.1\r\n\r\n", 404},
     };
-    for (const auto& c : cases) EXPECT_EQ(HttpStatus(RawExchange(service_->Port(), c.request)), c.status) << c.request;
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpStatus(RawExchange(service_->Port(), c.request)), c.status) << c.request;
 }
 
 TEST_F(ContentServiceTest, StartsOnceAndKeepsItsAccountsForTheNextService) {
@@ -176,6 +182,9 @@ TEST_F(ContentServiceTest, FailingTheFirstCallsThenAnsweringCountsAndCapturesEve
     ASSERT_EQ(captured.size(), 3u);
     EXPECT_EQ(captured[2].request.Text("name"), "demo");
     EXPECT_EQ(captured[2].body, "GetPoint\nname=demo");
+    service_->Control().ClearCaptured();
+    EXPECT_EQ(service_->Control().CallCount("GetPoint"), 0);
+    EXPECT_TRUE(service_->Control().Captured("GetPoint").empty());
 }
 
 TEST_F(ContentServiceTest, TheLogNamesOperationsButNoSecret) {

@@ -32,15 +32,19 @@ inline std::string RawExchange(int port, const std::string& bytes) {
 }
 
 inline std::string HttpPost(int port, const std::string& path, const std::string& body) {
-    return RawExchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/soap+xml; "
-                             "charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return RawExchange(port, "POST " + path +
+                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/soap+xml; "
+                                 "charset=utf-8\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
 // A SOAP 1.2 request envelope around the Body's content, as a client writes it by hand.
 inline std::string Soap12Envelope(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
-           "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://127.0.0.1/kelvaronWS/\">"
-           "<SOAP-ENV:Body>" + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+           "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
+           "xmlns:ns1=\"http://127.0.0.1/kelvaronWS/\">"
+           "<SOAP-ENV:Body>" +
+           body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
 // The status code of an HTTP answer, 0 when there is none.

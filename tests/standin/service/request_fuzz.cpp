@@ -41,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     // An even first byte puts a valid HTTP header in front, so the bytes reach the envelope readers.
     if (size > 0 && data[0] % 2 == 0) {
-        bytes = "POST /kelvaronWS/service.asmx HTTP/1.1\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
-                "Content-Length: " + std::to_string(size - 1) + "\r\n\r\n" + bytes.substr(1);
+        bytes =
+            "POST /kelvaronWS/service.asmx HTTP/1.1\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+            "Content-Length: " +
+            std::to_string(size - 1) + "\r\n\r\n" + bytes.substr(1);
     }
     service.codec->Exchange(bytes, [](const ServiceRequest& request) {
         CallOutcome outcome;
@@ -56,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 namespace {
 
-std::string Seed(const std::string& body) { return "\x02" + Soap12Envelope(body); }
+std::string Seed(const std::string& body) {
+    return "\x02" + Soap12Envelope(body);
+}
 
 void Run(const std::string& input) {
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
@@ -69,9 +73,11 @@ int main() {
         Seed("<ns1:getContent><ns1:id>课文/春天</ns1:id></ns1:getContent>"),
         Seed("<ns1:GetPartBinFile><ns1:inputFilename>home.jpg</ns1:inputFilename><ns1:offset>4</ns1:offset>"
              "<ns1:len>9223372036854775807</ns1:len><ns1:bType>1</ns1:bType></ns1:GetPartBinFile>"),
-        Seed("<ns1:GetZXCoordsByType><ns1:str>天地</ns1:str><ns1:type>楷体</ns1:type></ns1:GetZXCoordsByType>"),
+        Seed("<ns1:GetZXCoordsByType><ns1:str>天地</ns1:str><ns1:type>楷体</ns1:type></"
+             "ns1:GetZXCoordsByType>"),
         Seed("<ns1:RegisterZidingYi><ns1:userName>demo</ns1:userName><ns1:title>t</ns1:title>"
-             "<ns1:content>春&amp;天</ns1:content><ns1:type>自定义生字表</ns1:type><ns1:tag/></ns1:RegisterZidingYi>"),
+             "<ns1:content>春&amp;天</ns1:content><ns1:type>自定义生字表</ns1:type><ns1:tag/></"
+             "ns1:RegisterZidingYi>"),
         Seed("<ns1:DeleteZDYResources><ns1:userName>demo</ns1:userName><ns1:idStr>'1','x',''</ns1:idStr>"
              "</ns1:DeleteZDYResources>"),
         Seed("<ns1:writePrintLog><ns1:id>a</ns1:id><ns1:ncopy>-1</ns1:ncopy><ns1:npage>2147483647</ns1:npage>"

@@ -12,7 +12,8 @@ namespace {
 TEST(ServiceConfigTest, TheShippedFileNamesTheDemoAccountAndItsCards) {
     ServiceConfig config;
     std::string error;
-    const auto file = std::filesystem::path(KVR_TEST_SOURCE) / "data" / "standin" / "kvr-content-service.conf";
+    const auto file =
+        std::filesystem::path(KVR_TEST_SOURCE) / "data" / "standin" / "kvr-content-service.conf";
     ASSERT_TRUE(LoadServiceConfig(file, config, error)) << error;
     EXPECT_EQ(config.demoUser, "demo");
     EXPECT_FALSE(config.demoPassword.empty());
@@ -42,7 +43,8 @@ TEST(ServiceConfigTest, BadLinesAreReportedWithTheirNumber) {
 
 TEST(ServiceConfigTest, CommandLineOverridesTheFile) {
     TempDir dir;
-    std::ofstream(dir.path() / "a.conf") << "port = 1234\ndb = sub/x.db\ndata = content\ndemo_password = abcdef1\n";
+    std::ofstream(dir.path() / "a.conf")
+        << "port = 1234\ndb = sub/x.db\ndata = content\ndemo_password = abcdef1\n";
     const std::string conf = (dir.path() / "a.conf").string();
     {
         const char* argv[] = {"kvr-content-service", "--config", conf.c_str()};
@@ -54,16 +56,17 @@ TEST(ServiceConfigTest, CommandLineOverridesTheFile) {
         EXPECT_EQ(config.contentDir, dir.path() / "content");
     }
     {
-        const char* argv[] = {"kvr-content-service", "--port", "0", "--config", conf.c_str(), "--db", "/tmp/y.db"};
+        const char* argv[] = {"kvr-content-service", "--port", "0",        "--config",
+                              conf.c_str(),          "--db",   "/tmp/y.db"};
         ServiceConfig config;
         std::string error;
         ASSERT_TRUE(ParseServiceArgs(7, argv, config, error)) << error;
         EXPECT_EQ(config.port, 0);
         EXPECT_EQ(config.database, "/tmp/y.db");
     }
-    for (const std::vector<const char*>& argv : {std::vector<const char*>{"s", "--port"},
-                                                 std::vector<const char*>{"s", "--port", "x"},
-                                                 std::vector<const char*>{"s", "--verbose", "1"}}) {
+    for (const std::vector<const char*>& argv :
+         {std::vector<const char*>{"s", "--port"}, std::vector<const char*>{"s", "--port", "x"},
+          std::vector<const char*>{"s", "--verbose", "1"}}) {
         ServiceConfig config;
         std::string error;
         EXPECT_FALSE(ParseServiceArgs(static_cast<int>(argv.size()), argv.data(), config, error));

@@ -22,7 +22,7 @@ ServiceRequest Request(std::string operation, std::map<std::string, std::string>
 }
 
 class ServiceLogicTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         config_ = TestConfig(dir_.path());
@@ -53,20 +53,28 @@ TEST_F(ServiceLogicTest, TextAnswersOfTheContentOperations) {
         {"getNextOptions", {{"k", ""}}, "一年级\n自定义生字表"},
         {"getNextOptions", {{"k", "一年级"}}, "上册\n下册"},
         {"getNextOptions", {{"k", "一年级/上册"}}, ""},
-        {"getResources", {{"rl", "一年级/上册"}}, "课文/春天#\t#春(chūn)天(tiān)#\t#课文\n文本/说明#\t#说明#\t#文本"},
+        {"getResources",
+         {{"rl", "一年级/上册"}},
+         "课文/春天#\t#春(chūn)天(tiān)#\t#课文\n文本/说明#\t#说明#\t#文本"},
         {"getResources", {{"rl", "一年级/下册"}}, ""},
         {"GetTitleType", {{"id", "图片/猫.jpg"}}, "猫#\t#jpg"},
         {"getContent", {{"id", "课文/春天"}}, "~春(chūn)天(tiān)来(lái)了(le)。\n"},
         {"getDpi", {{"id", "图片/猫.jpg"}}, "96,96"},
         {"getDpi", {{"id", "unknown"}}, "72,72"},
-        {"getTikaAndAnswerFns", {{"tika", "T1"}},
+        {"getTikaAndAnswerFns",
+         {{"tika", "T1"}},
          "T1_q.emf\nT1_a.emf\nhead.wmf\n0.0856353591160221\nbottom.wmf\n0.0743034055727554"},
         {"GetWebUrl", {{"key", "helpInfo"}}, std::string(kBase) + "pages/help.htm"},
         {"GetWebUrl", {{"key", "春"}}, std::string(kBase) + "pages/zi.htm"},
-        {"GetWebUrl", {{"key", "#MUL#春天"}},
+        {"GetWebUrl",
+         {{"key", "#MUL#春天"}},
          "#MUL#" + std::string(kBase) + "pages/zi.htm\n" + kBase + "pages/zi.htm\n"},
-        {"GetZXCoordsByType", {{"str", "天地"}, {"type", "楷体"}}, "天地#天#0:(1,2) (3,4) (5,6)\r\n1:(7,8) (9,10) (11,12)\r\n#"},
-        {"GetMHCoordsByType", {{"str", "天"}, {"type", "楷体"}}, "天#天#0:1 2 3 4 5 6 7 8;\r\n1:9 10 11 12 13 14 15 16;\r\n#"},
+        {"GetZXCoordsByType",
+         {{"str", "天地"}, {"type", "楷体"}},
+         "天地#天#0:(1,2) (3,4) (5,6)\r\n1:(7,8) (9,10) (11,12)\r\n#"},
+        {"GetMHCoordsByType",
+         {{"str", "天"}, {"type", "楷体"}},
+         "天#天#0:1 2 3 4 5 6 7 8;\r\n1:9 10 11 12 13 14 15 16;\r\n#"},
         {"GetMHCoordsByType", {{"str", "天"}, {"type", "黑体"}}, "天#"},
         {"GetRules", {}, "规则一\n规则二"},
     };
@@ -79,7 +87,8 @@ TEST_F(ServiceLogicTest, TextAnswersOfTheContentOperations) {
 
 TEST_F(ServiceLogicTest, NamesThatLeaveTheContentFolderAreRefused) {
     TempDir copy;
-    std::filesystem::copy(FixtureContent().parent_path(), copy.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(FixtureContent().parent_path(), copy.path(),
+                          std::filesystem::copy_options::recursive);
     std::filesystem::create_directory_symlink("/etc", copy.path() / "content" / "files" / "outside");
     ContentLibrary library;
     std::string error;
@@ -120,13 +129,15 @@ TEST_F(ServiceLogicTest, PartsOfAFileCarryTheTotalSizeFirst) {
 }
 
 TEST_F(ServiceLogicTest, ArraysForMarginsAndTips) {
-    EXPECT_EQ(Call("GetPageMargin", {{"id", "图片/猫.jpg"}, {"type", "jpg"}}).numbers, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(Call("GetPageMargin", {{"id", "图片/猫.jpg"}, {"type", "jpg"}}).numbers,
+              (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(Call("GetPageMargin", {{"id", "T1"}, {"type", "题卡"}}).numbers, (std::vector<int>{5, 6, 7}));
     EXPECT_EQ(Call("GetPageMargin", {{"id", "x"}, {"type", "wmf"}}).numbers, (std::vector<int>{20, 20, 20}));
 
     EXPECT_EQ(Call("GetTip", {{"flag", "version"}, {"version", "3.2.0.1"}}).texts,
               (std::vector<std::string>{"当前已是最新版本"}));
-    EXPECT_EQ(Call("GetTip", {{"flag", "version"}, {"version", "1.0.0.0"}}).texts, (std::vector<std::string>{"无"}));
+    EXPECT_EQ(Call("GetTip", {{"flag", "version"}, {"version", "1.0.0.0"}}).texts,
+              (std::vector<std::string>{"无"}));
     EXPECT_EQ(Call("GetTip", {{"flag", "点数不足"}, {"version", "9"}}).texts.size(), 9u);
 }
 
@@ -194,8 +205,12 @@ TEST_F(ServiceLogicTest, AccountAnswersInTheProgramsFormats) {
     EXPECT_EQ(Call("CheckLogin", {{"name", "demo"}, {"pw", "secret99"}}).text, "1\t登录成功");
     EXPECT_EQ(Call("CheckLogin", {{"name", "demo"}, {"pw", "nope"}}).text.rfind("0\t", 0), 0u);
 
-    EXPECT_EQ(Call("UpdateUserInfo", {{"userName", "demo"}, {"realName", "王小明"}, {"email", "a@b.c"},
-                                      {"address", "北京"}, {"postcode", "100000"}, {"telephone", "123"}})
+    EXPECT_EQ(Call("UpdateUserInfo", {{"userName", "demo"},
+                                      {"realName", "王小明"},
+                                      {"email", "a@b.c"},
+                                      {"address", "北京"},
+                                      {"postcode", "100000"},
+                                      {"telephone", "123"}})
                   .number,
               1);
     EXPECT_EQ(Call("GetUserInfo", {{"userName", "demo"}}).text, "王小明\ta@b.c\t北京\t100000\t123\t\tYQ7");
@@ -204,17 +219,25 @@ TEST_F(ServiceLogicTest, AccountAnswersInTheProgramsFormats) {
     EXPECT_EQ(Call("ChargePoint", {{"name", "demo"}, {"code", kTestCode}}).number, kChargeOk);
     EXPECT_EQ(Call("GetPoint", {{"name", "demo"}}).number, 130);
     EXPECT_EQ(Call("ExchangeJifenPoint", {{"name", "demo"}}, {{"jifen", 450}, {"point", 50}}).number, 0);
-    EXPECT_EQ(Call("ExchangeJifenPoint", {{"name", "demo"}}, {{"jifen", 1LL << 40}, {"point", 10}}).number, 0);
-    EXPECT_EQ(Call("writePrintLog", {{"id", "课文/春天"}, {"username", "demo"}}, {{"ncopy", 1}, {"npage", 5}}).number, 1);
+    EXPECT_EQ(Call("ExchangeJifenPoint", {{"name", "demo"}}, {{"jifen", 1LL << 40}, {"point", 10}}).number,
+              0);
+    EXPECT_EQ(Call("writePrintLog", {{"id", "课文/春天"}, {"username", "demo"}}, {{"ncopy", 1}, {"npage", 5}})
+                  .number,
+              1);
     EXPECT_EQ(Call("GetPoint", {{"name", "demo"}}).number, 125);
-    EXPECT_EQ(Call("UpdatePw", {{"userName", "demo"}, {"oldPw", "secret99"}, {"newPw", "newpass1"}}).number, 1);
+    EXPECT_EQ(Call("UpdatePw", {{"userName", "demo"}, {"oldPw", "secret99"}, {"newPw", "newpass1"}}).number,
+              1);
 }
 
 TEST_F(ServiceLogicTest, TableContentComesBackWithPinyin) {
-    const auto reply = Call("RegisterZidingYi", {{"userName", "demo"}, {"title", "春天"}, {"content", "春天x"},
-                                                 {"type", "自定义生字表"}, {"tag", ""}});
+    const auto reply = Call("RegisterZidingYi", {{"userName", "demo"},
+                                                 {"title", "春天"},
+                                                 {"content", "春天x"},
+                                                 {"type", "自定义生字表"},
+                                                 {"tag", ""}});
     ASSERT_EQ(reply.text, "1#\t#春天");
-    EXPECT_EQ(Call("GetZDYResources", {{"userName", "demo"}, {"type", "自定义生字表"}}).text, "1#\t#春天#\t#自定义生字表");
+    EXPECT_EQ(Call("GetZDYResources", {{"userName", "demo"}, {"type", "自定义生字表"}}).text,
+              "1#\t#春天#\t#自定义生字表");
     EXPECT_EQ(Call("GetZDYContent", {{"userName", "demo"}, {"id", "1"}}).text, "\n春(chūn)天(tiān)x()");
     EXPECT_EQ(Call("GetZDYContent", {{"userName", "demo"}, {"id", "2"}}).kind, ServiceAnswer::Kind::Fault);
     EXPECT_EQ(Call("DeleteZDYResources", {{"userName", "demo"}, {"idStr", "'1',''"}}).number, 1);

@@ -27,11 +27,12 @@ std::string ReadLine(int fd) {
 TEST(ServiceProgramTest, PrintsItsEndpointServesTheDemoAccountAndStopsOnSigterm) {
     TempDir dir;
     const auto conf = dir.path() / "service.conf";
-    std::ofstream(conf) << "password_hash = min\ndemo_user = demo\ndemo_password = demo2011\ndemo_points = 9\n";
+    std::ofstream(conf)
+        << "password_hash = min\ndemo_user = demo\ndemo_password = demo2011\ndemo_points = 9\n";
     const std::string confText = conf.string(), db = (dir.path() / "s.db").string();
     const std::string data = std::string(KVR_TEST_FIXTURES) + "/data/content";
-    const char* argv[] = {KVR_SERVICE_PROGRAM, "--config", confText.c_str(), "--port", "0", "--db", db.c_str(),
-                          "--data", data.c_str(), nullptr};
+    const char* argv[] = {KVR_SERVICE_PROGRAM, "--config", confText.c_str(), "--port", "0", "--db",
+                          db.c_str(),          "--data",   data.c_str(),     nullptr};
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     posix_spawn_file_actions_t actions;
@@ -39,7 +40,8 @@ TEST(ServiceProgramTest, PrintsItsEndpointServesTheDemoAccountAndStopsOnSigterm)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, KVR_SERVICE_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    ASSERT_EQ(posix_spawn(&pid, KVR_SERVICE_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
 

@@ -23,11 +23,12 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 class ShippedContentTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         library_ = new ContentLibrary;
         std::string error;
-        ASSERT_TRUE(library_->Load(std::filesystem::path(KVR_TEST_SOURCE) / "data" / "content", error)) << error;
+        ASSERT_TRUE(library_->Load(std::filesystem::path(KVR_TEST_SOURCE) / "data" / "content", error))
+            << error;
     }
     static void TearDownTestSuite() { delete library_; }
     void SetUp() override {
@@ -48,7 +49,8 @@ protected:
 ContentLibrary* ShippedContentTest::library_ = nullptr;
 
 TEST_F(ShippedContentTest, EveryFolderAndResourceIsAnswered) {
-    static const std::set<std::string> kTextTypes = {"课文", "唐诗", "生字表", "文本", "舒尔特表", "book", "算术练习题"};
+    static const std::set<std::string> kTextTypes = {"课文",     "唐诗", "生字表",    "文本",
+                                                     "舒尔特表", "book", "算术练习题"};
     static const std::set<std::string> kPictureTypes = {"jpg", "简笔画"};
     std::set<std::string> types;
     std::vector<std::string> pending = {""};
@@ -82,7 +84,9 @@ TEST_F(ShippedContentTest, EveryFolderAndResourceIsAnswered) {
             }
             if (type == "作业本") {
                 const std::string title = line.substr(first + 3, second - first - 3);
-                EXPECT_EQ(Call("getSysBinFile", {{"filename", title + ".jpg"}}).kind, ServiceAnswer::Kind::Bytes) << title;
+                EXPECT_EQ(Call("getSysBinFile", {{"filename", title + ".jpg"}}).kind,
+                          ServiceAnswer::Kind::Bytes)
+                    << title;
             }
         }
     }
@@ -90,16 +94,16 @@ TEST_F(ShippedContentTest, EveryFolderAndResourceIsAnswered) {
     int listedFolders = 0;
     for (std::string line; std::getline(listed, line);) listedFolders += !line.empty() && line[0] != '#';
     EXPECT_EQ(folders, listedFolders + 1);  // the root as well
-    for (const char* type : {"课文", "唐诗", "生字表", "文本", "舒尔特表", "算术练习题", "作业本", "简笔画", "jpg", "题卡",
-                             "题卡集", "book", "成语填空"}) {
+    for (const char* type : {"课文", "唐诗", "生字表", "文本", "舒尔特表", "算术练习题", "作业本", "简笔画",
+                             "jpg", "题卡", "题卡集", "book", "成语填空"}) {
         EXPECT_TRUE(types.count(type)) << type;
     }
 }
 
 TEST_F(ShippedContentTest, StartUpPicturesTipsAndGlyphsAreThere) {
-    for (const char* name : {"home.jpg", "预览_缺省图片.jpg", "预览_笔记本.jpg", "预览_拼音本.jpg", "预览_作文本.jpg",
-                             "预览_数学作业本.jpg", "预览_五线谱.jpg", "预览_英文本.jpg", "预览_田字格练习本.jpg",
-                             "预览_生字本.jpg"}) {
+    for (const char* name : {"home.jpg", "预览_缺省图片.jpg", "预览_笔记本.jpg", "预览_拼音本.jpg",
+                             "预览_作文本.jpg", "预览_数学作业本.jpg", "预览_五线谱.jpg", "预览_英文本.jpg",
+                             "预览_田字格练习本.jpg", "预览_生字本.jpg"}) {
         EXPECT_EQ(Call("getSysBinFile", {{"filename", name}}).kind, ServiceAnswer::Kind::Bytes) << name;
     }
     const auto version = Call("GetTip", {{"flag", "version"}, {"version", "3.2.0.0"}}).texts;

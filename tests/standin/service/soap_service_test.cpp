@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
+#include <set>
 
 #include "standin/service/content_service.h"
 #include "tests/standin/service/raw_http.h"
@@ -14,7 +16,7 @@ namespace kvr::standin {
 namespace {
 
 class SoapServiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         service_ = std::make_unique<ContentService>(TestConfig(dir_.path()), MakeSoapCodec());
         std::string error;
@@ -22,7 +24,9 @@ protected:
         client_ = std::make_unique<StubClient>(service_->Address());
     }
 
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(service_->Port()) + "/kelvaronWS/"; }
+    std::string Base() const {
+        return "http://127.0.0.1:" + std::to_string(service_->Port()) + "/kelvaronWS/";
+    }
 
     TempDir dir_;
     std::unique_ptr<ContentService> service_;
@@ -35,10 +39,12 @@ TEST_F(SoapServiceTest, ContentOperationsAnswerInTheReadersFormats) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(U(r.getNextOptionsResult), "上册\n下册");
     });
-    c.Call(Req<_ns1__getResources>({c.W("一年级/上册")}), [](int status, const _ns1__getResourcesResponse& r) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(U(r.getResourcesResult), "课文/春天#\t#春(chūn)天(tiān)#\t#课文\n文本/说明#\t#说明#\t#文本");
-    });
+    c.Call(Req<_ns1__getResources>({c.W("一年级/上册")}),
+           [](int status, const _ns1__getResourcesResponse& r) {
+               EXPECT_EQ(status, 0);
+               EXPECT_EQ(U(r.getResourcesResult),
+                         "课文/春天#\t#春(chūn)天(tiān)#\t#课文\n文本/说明#\t#说明#\t#文本");
+           });
     c.Call(Req<_ns1__GetTitleType>({c.W("课文/春天")}), [](int status, const _ns1__GetTitleTypeResponse& r) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(U(r.GetTitleTypeResult), "春(chūn)天(tiān)#\t#课文");
@@ -55,64 +61,78 @@ TEST_F(SoapServiceTest, ContentOperationsAnswerInTheReadersFormats) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(U(r.getDpiResult), "96,96");
     });
-    c.Call(Req<_ns1__GetPageMargin>({c.W("图片/猫.jpg"), c.W("jpg")}), [](int status, const _ns1__GetPageMarginResponse& r) {
-        ASSERT_EQ(status, 0);
-        ASSERT_NE(r.GetPageMarginResult, nullptr);
-        ASSERT_EQ(r.GetPageMarginResult->__sizeint, 3);
-        EXPECT_EQ(r.GetPageMarginResult->int_[2], 30);
-    });
-    c.Call(Req<_ns1__getTikaAndAnswerFns>({c.W("T1")}), [](int status, const _ns1__getTikaAndAnswerFnsResponse& r) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(U(r.getTikaAndAnswerFnsResult).rfind("T1_q.emf\nT1_a.emf\nhead.wmf\n", 0), 0u);
-    });
+    c.Call(Req<_ns1__GetPageMargin>({c.W("图片/猫.jpg"), c.W("jpg")}),
+           [](int status, const _ns1__GetPageMarginResponse& r) {
+               ASSERT_EQ(status, 0);
+               ASSERT_NE(r.GetPageMarginResult, nullptr);
+               ASSERT_EQ(r.GetPageMarginResult->__sizeint, 3);
+               EXPECT_EQ(r.GetPageMarginResult->int_[2], 30);
+           });
+    c.Call(Req<_ns1__getTikaAndAnswerFns>({c.W("T1")}),
+           [](int status, const _ns1__getTikaAndAnswerFnsResponse& r) {
+               EXPECT_EQ(status, 0);
+               EXPECT_EQ(U(r.getTikaAndAnswerFnsResult).rfind("T1_q.emf\nT1_a.emf\nhead.wmf\n", 0), 0u);
+           });
     c.Call(Req<_ns1__getSysBinFile>({c.W("home.jpg")}), [](int status, const _ns1__getSysBinFileResponse& r) {
         ASSERT_EQ(status, 0);
         ASSERT_NE(r.getSysBinFileResult, nullptr);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.getSysBinFileResult->__ptr), r.getSysBinFileResult->__size),
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.getSysBinFileResult->__ptr),
+                              r.getSysBinFileResult->__size),
                   "JPEG-home-0123456789");
     });
-    c.Call(Req<_ns1__GetPartBinFile>({c.W("home.jpg"), 15, 32768, 1}), [](int status, const _ns1__GetPartBinFileResponse& r) {
-        ASSERT_EQ(status, 0);
-        ASSERT_NE(r.GetPartBinFileResult, nullptr);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.GetPartBinFileResult->__ptr), r.GetPartBinFileResult->__size),
-                  std::string("\x14\0\0\0" "56789", 9));
-    });
+    c.Call(Req<_ns1__GetPartBinFile>({c.W("home.jpg"), 15, 32768, 1}),
+           [](int status, const _ns1__GetPartBinFileResponse& r) {
+               ASSERT_EQ(status, 0);
+               ASSERT_NE(r.GetPartBinFileResult, nullptr);
+               EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.GetPartBinFileResult->__ptr),
+                                     r.GetPartBinFileResult->__size),
+                         std::string("\x14\0\0\0"
+                                     "56789",
+                                     9));
+           });
     const std::string base = Base();
     c.Call(Req<_ns1__GetWebUrl>({c.W("#MUL#春天")}), [&base](int status, const _ns1__GetWebUrlResponse& r) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(U(r.GetWebUrlResult), "#MUL#" + base + "pages/zi.htm\n" + base + "pages/zi.htm\n");
     });
-    c.Call(Req<_ns1__GetTip>({c.W("demo"), c.W("点数不足"), c.W("3.2.0.0")}), [](int status, const _ns1__GetTipResponse& r) {
-        ASSERT_EQ(status, 0);
-        ASSERT_NE(r.GetTipResult, nullptr);
-        ASSERT_EQ(r.GetTipResult->__sizestring, 9);
-        EXPECT_EQ(WideToUtf8(r.GetTipResult->string[8]), "楷体");
-    });
+    c.Call(Req<_ns1__GetTip>({c.W("demo"), c.W("点数不足"), c.W("3.2.0.0")}),
+           [](int status, const _ns1__GetTipResponse& r) {
+               ASSERT_EQ(status, 0);
+               ASSERT_NE(r.GetTipResult, nullptr);
+               ASSERT_EQ(r.GetTipResult->__sizestring, 9);
+               EXPECT_EQ(WideToUtf8(r.GetTipResult->string[8]), "楷体");
+           });
     c.Call(Req<_ns1__GetAD>({c.W("demo")}), [](int status, const _ns1__GetADResponse& r) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(U(r.GetADResult), "第一条广告");
     });
     // The coordinate texts keep their CR LF line ends across the wire.
-    c.Call(Req<_ns1__GetZXCoordsByType>({c.W("天"), c.W("楷体")}), [](int status, const _ns1__GetZXCoordsByTypeResponse& r) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(U(r.GetZXCoordsByTypeResult), "天#天#0:(1,2) (3,4) (5,6)\r\n1:(7,8) (9,10) (11,12)\r\n#");
-    });
-    c.Call(Req<_ns1__GetMHCoordsByType>({c.W("天"), c.W("楷体")}), [](int status, const _ns1__GetMHCoordsByTypeResponse& r) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(U(r.GetMHCoordsByTypeResult), "天#天#0:1 2 3 4 5 6 7 8;\r\n1:9 10 11 12 13 14 15 16;\r\n#");
-    });
+    c.Call(Req<_ns1__GetZXCoordsByType>({c.W("天"), c.W("楷体")}),
+           [](int status, const _ns1__GetZXCoordsByTypeResponse& r) {
+               EXPECT_EQ(status, 0);
+               EXPECT_EQ(U(r.GetZXCoordsByTypeResult),
+                         "天#天#0:(1,2) (3,4) (5,6)\r\n1:(7,8) (9,10) (11,12)\r\n#");
+           });
+    c.Call(Req<_ns1__GetMHCoordsByType>({c.W("天"), c.W("楷体")}),
+           [](int status, const _ns1__GetMHCoordsByTypeResponse& r) {
+               EXPECT_EQ(status, 0);
+               EXPECT_EQ(U(r.GetMHCoordsByTypeResult),
+                         "天#天#0:1 2 3 4 5 6 7 8;\r\n1:9 10 11 12 13 14 15 16;\r\n#");
+           });
 }
 
 TEST_F(SoapServiceTest, AccountOperationsKeepBalancesAndSecrets) {
     StubClient& c = *client_;
-    c.Call(Req<_ns1__CheckLogin>({c.W("demo"), c.W("secret99")}), [](int status, const _ns1__CheckLoginResponse& r) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(U(r.CheckLoginResult), "1\t登录成功");
-    });
+    c.Call(Req<_ns1__CheckLogin>({c.W("demo"), c.W("secret99")}),
+           [](int status, const _ns1__CheckLoginResponse& r) {
+               EXPECT_EQ(status, 0);
+               EXPECT_EQ(U(r.CheckLoginResult), "1\t登录成功");
+           });
     c.Call(Req<_ns1__CheckLogin>({c.W("demo"), c.W("wrong")}), [](int, const _ns1__CheckLoginResponse& r) {
         EXPECT_EQ(U(r.CheckLoginResult).rfind("0\t", 0), 0u);
     });
-    c.Call(Req<_ns1__UpdateUserInfo>({c.W("demo"), c.W("王"), c.W("w@x.y"), c.W("北京"), c.W("100000"), c.W("123")}),
+    c.Call(Req<_ns1__UpdateUserInfo>(
+               {c.W("demo"), c.W("王"), c.W("w@x.y"), c.W("北京"), c.W("100000"), c.W("123")}),
            [](int status, const _ns1__UpdateUserInfoResponse& r) {
                EXPECT_EQ(status, 0);
                EXPECT_EQ(r.UpdateUserInfoResult, 1);
@@ -121,39 +141,38 @@ TEST_F(SoapServiceTest, AccountOperationsKeepBalancesAndSecrets) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(U(r.GetUserInfoResult), "王\tw@x.y\t北京\t100000\t123\t\tYQ7");
     });
-    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W(kTestCode)}), [](int, const _ns1__ChargePointResponse& r) {
-        EXPECT_EQ(r.ChargePointResult, 1);
-    });
-    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W(kTestCode)}), [](int, const _ns1__ChargePointResponse& r) {
-        EXPECT_EQ(r.ChargePointResult, -2);
-    });
-    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W("0000000000000000")}), [](int, const _ns1__ChargePointResponse& r) {
-        EXPECT_EQ(r.ChargePointResult, -1);
-    });
-    c.Call(Req<_ns1__ChargePointHistory>({c.W("demo"), c.W(""), c.W("")}), [](int, const _ns1__ChargePointHistoryResponse& r) {
-        EXPECT_EQ(U(r.ChargePointHistoryResult).rfind("ABCD********5678\t10\t20\t100\t", 0), 0u);
-    });
-    c.Call(Req<_ns1__GetPoint>({c.W("demo")}), [](int, const _ns1__GetPointResponse& r) { EXPECT_EQ(r.GetPointResult, 130); });
-    c.Call(Req<_ns1__GetJifen>({c.W("demo")}), [](int, const _ns1__GetJifenResponse& r) { EXPECT_EQ(r.GetJifenResult, 140); });
+    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W(kTestCode)}),
+           [](int, const _ns1__ChargePointResponse& r) { EXPECT_EQ(r.ChargePointResult, 1); });
+    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W(kTestCode)}),
+           [](int, const _ns1__ChargePointResponse& r) { EXPECT_EQ(r.ChargePointResult, -2); });
+    c.Call(Req<_ns1__ChargePoint>({c.W("demo"), c.W("0000000000000000")}),
+           [](int, const _ns1__ChargePointResponse& r) { EXPECT_EQ(r.ChargePointResult, -1); });
+    c.Call(Req<_ns1__ChargePointHistory>({c.W("demo"), c.W(""), c.W("")}),
+           [](int, const _ns1__ChargePointHistoryResponse& r) {
+               EXPECT_EQ(U(r.ChargePointHistoryResult).rfind("ABCD********5678\t10\t20\t100\t", 0), 0u);
+           });
+    c.Call(Req<_ns1__GetPoint>({c.W("demo")}),
+           [](int, const _ns1__GetPointResponse& r) { EXPECT_EQ(r.GetPointResult, 130); });
+    c.Call(Req<_ns1__GetJifen>({c.W("demo")}),
+           [](int, const _ns1__GetJifenResponse& r) { EXPECT_EQ(r.GetJifenResult, 140); });
     c.Call(Req<_ns1__GetJifenPointScale>({}), [](int, const _ns1__GetJifenPointScaleResponse& r) {
         EXPECT_EQ(U(r.GetJifenPointScaleResult), "10:100;50:450;12:120;");
     });
-    c.Call(Req<_ns1__ExchangeJifenPoint>({c.W("demo"), 450, 50}), [](int, const _ns1__ExchangeJifenPointResponse& r) {
-        EXPECT_EQ(r.ExchangeJifenPointResult, 0);
-    });
-    c.Call(Req<_ns1__ExchangeJifenPoint>({c.W("demo"), 100, 10}), [](int, const _ns1__ExchangeJifenPointResponse& r) {
-        EXPECT_EQ(r.ExchangeJifenPointResult, 1);
-    });
+    c.Call(Req<_ns1__ExchangeJifenPoint>({c.W("demo"), 450, 50}),
+           [](int, const _ns1__ExchangeJifenPointResponse& r) { EXPECT_EQ(r.ExchangeJifenPointResult, 0); });
+    c.Call(Req<_ns1__ExchangeJifenPoint>({c.W("demo"), 100, 10}),
+           [](int, const _ns1__ExchangeJifenPointResponse& r) { EXPECT_EQ(r.ExchangeJifenPointResult, 1); });
     c.Call(Req<_ns1__ExchangeJifenPointHistory>({c.W("demo"), c.W(""), c.W("")}),
            [](int, const _ns1__ExchangeJifenPointHistoryResponse& r) {
                EXPECT_EQ(U(r.ExchangeJifenPointHistoryResult).rfind("100\t10\t", 0), 0u);
            });
-    c.Call(Req<_ns1__writePrintLog>({c.W("课文/春天"), 2, 5, c.W("127.0.0.1"), c.W(""), c.W("PDF"), c.W("demo")}),
+    c.Call(Req<_ns1__writePrintLog>(
+               {c.W("课文/春天"), 2, 5, c.W("127.0.0.1"), c.W(""), c.W("PDF"), c.W("demo")}),
            [](int, const _ns1__writePrintLogResponse& r) { EXPECT_EQ(r.writePrintLogResult, 1); });
-    c.Call(Req<_ns1__GetPoint>({c.W("demo")}), [](int, const _ns1__GetPointResponse& r) { EXPECT_EQ(r.GetPointResult, 130); });
-    c.Call(Req<_ns1__SaveLogInfo>({c.W("demo"), c.W("打开软件"), c.W("")}), [](int, const _ns1__SaveLogInfoResponse& r) {
-        EXPECT_EQ(r.SaveLogInfoResult, 1);
-    });
+    c.Call(Req<_ns1__GetPoint>({c.W("demo")}),
+           [](int, const _ns1__GetPointResponse& r) { EXPECT_EQ(r.GetPointResult, 130); });
+    c.Call(Req<_ns1__SaveLogInfo>({c.W("demo"), c.W("打开软件"), c.W("")}),
+           [](int, const _ns1__SaveLogInfoResponse& r) { EXPECT_EQ(r.SaveLogInfoResult, 1); });
     EXPECT_EQ(service_->Store().CountUsageLogs("demo"), 1);
     c.Call(Req<_ns1__GetYaoQingRule>({}), [](int, const _ns1__GetYaoQingRuleResponse& r) {
         EXPECT_EQ(U(r.GetYaoQingRuleResult), "邀请规则");
@@ -170,24 +189,22 @@ TEST_F(SoapServiceTest, AccountOperationsKeepBalancesAndSecrets) {
     c.Call(Req<_ns1__GetMyRewardInfo>({c.W("demo")}), [](int, const _ns1__GetMyRewardInfoResponse& r) {
         EXPECT_EQ(U(r.GetMyRewardInfoResult), "R1\t三等奖");
     });
-    c.Call(Req<_ns1__ExchangeMyReward>({c.W("demo"), c.W("R1")}), [](int, const _ns1__ExchangeMyRewardResponse& r) {
-        EXPECT_EQ(r.ExchangeMyRewardResult, 2);
-    });
-    c.Call(Req<_ns1__GetOtherExchange>({c.W("demo"), c.W(""), c.W(""), c.W("")}), [](int, const _ns1__GetOtherExchangeResponse& r) {
-        const std::string records = U(r.GetOtherExchangeResult);
-        EXPECT_EQ(records.rfind("打印\t0\t-10\t", 0), 0u) << records;
-        EXPECT_NE(records.find("\n领奖\t0\t0\t"), std::string::npos) << records;
-    });
-    c.Call(Req<_ns1__GetRules>({}), [](int, const _ns1__GetRulesResponse& r) { EXPECT_EQ(U(r.GetRulesResult), "规则一\n规则二"); });
-    c.Call(Req<_ns1__UpdatePw>({c.W("demo"), c.W("wrong999"), c.W("newpass1")}), [](int, const _ns1__UpdatePwResponse& r) {
-        EXPECT_EQ(r.UpdatePwResult, 0);
-    });
-    c.Call(Req<_ns1__UpdatePw>({c.W("demo"), c.W("secret99"), c.W("newpass1")}), [](int, const _ns1__UpdatePwResponse& r) {
-        EXPECT_EQ(r.UpdatePwResult, 1);
-    });
-    c.Call(Req<_ns1__CheckLogin>({c.W("demo"), c.W("newpass1")}), [](int, const _ns1__CheckLoginResponse& r) {
-        EXPECT_EQ(U(r.CheckLoginResult), "1\t登录成功");
-    });
+    c.Call(Req<_ns1__ExchangeMyReward>({c.W("demo"), c.W("R1")}),
+           [](int, const _ns1__ExchangeMyRewardResponse& r) { EXPECT_EQ(r.ExchangeMyRewardResult, 2); });
+    c.Call(Req<_ns1__GetOtherExchange>({c.W("demo"), c.W(""), c.W(""), c.W("")}),
+           [](int, const _ns1__GetOtherExchangeResponse& r) {
+               const std::string records = U(r.GetOtherExchangeResult);
+               EXPECT_EQ(records.rfind("打印\t0\t-10\t", 0), 0u) << records;
+               EXPECT_NE(records.find("\n领奖\t0\t0\t"), std::string::npos) << records;
+           });
+    c.Call(Req<_ns1__GetRules>({}),
+           [](int, const _ns1__GetRulesResponse& r) { EXPECT_EQ(U(r.GetRulesResult), "规则一\n规则二"); });
+    c.Call(Req<_ns1__UpdatePw>({c.W("demo"), c.W("wrong999"), c.W("newpass1")}),
+           [](int, const _ns1__UpdatePwResponse& r) { EXPECT_EQ(r.UpdatePwResult, 0); });
+    c.Call(Req<_ns1__UpdatePw>({c.W("demo"), c.W("secret99"), c.W("newpass1")}),
+           [](int, const _ns1__UpdatePwResponse& r) { EXPECT_EQ(r.UpdatePwResult, 1); });
+    c.Call(Req<_ns1__CheckLogin>({c.W("demo"), c.W("newpass1")}),
+           [](int, const _ns1__CheckLoginResponse& r) { EXPECT_EQ(U(r.CheckLoginResult), "1\t登录成功"); });
 }
 
 TEST_F(SoapServiceTest, UserTablesGoRoundTheService) {
@@ -197,19 +214,20 @@ TEST_F(SoapServiceTest, UserTablesGoRoundTheService) {
                EXPECT_EQ(status, 0);
                EXPECT_EQ(U(r.RegisterZidingYiResult), "1#\t#春天");
            });
-    c.Call(Req<_ns1__GetZDYResources>({c.W("demo"), c.W("自定义生字表")}), [](int, const _ns1__GetZDYResourcesResponse& r) {
-        EXPECT_EQ(U(r.GetZDYResourcesResult), "1#\t#春天#\t#自定义生字表");
-    });
+    c.Call(Req<_ns1__GetZDYResources>({c.W("demo"), c.W("自定义生字表")}),
+           [](int, const _ns1__GetZDYResourcesResponse& r) {
+               EXPECT_EQ(U(r.GetZDYResourcesResult), "1#\t#春天#\t#自定义生字表");
+           });
     c.Call(Req<_ns1__GetZDYContent>({c.W("demo"), c.W("1")}), [](int, const _ns1__GetZDYContentResponse& r) {
         EXPECT_EQ(U(r.GetZDYContentResult), "\n春(chūn)天(tiān)");
     });
-    c.Call(Req<_ns1__DeleteZDYResources>({c.W("demo"), c.W("'1',''")}), [](int, const _ns1__DeleteZDYResourcesResponse& r) {
-        EXPECT_EQ(r.DeleteZDYResourcesResult, 1);
-    });
-    c.Call(Req<_ns1__GetZDYResources>({c.W("demo"), c.W("自定义生字表")}), [](int status, const _ns1__GetZDYResourcesResponse& r) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(U(r.GetZDYResourcesResult), "");
-    });
+    c.Call(Req<_ns1__DeleteZDYResources>({c.W("demo"), c.W("'1',''")}),
+           [](int, const _ns1__DeleteZDYResourcesResponse& r) { EXPECT_EQ(r.DeleteZDYResourcesResult, 1); });
+    c.Call(Req<_ns1__GetZDYResources>({c.W("demo"), c.W("自定义生字表")}),
+           [](int status, const _ns1__GetZDYResourcesResponse& r) {
+               EXPECT_EQ(status, 0);
+               EXPECT_EQ(U(r.GetZDYResourcesResult), "");
+           });
 }
 
 TEST_F(SoapServiceTest, ScriptedFailuresReachTheStubsAsTheirStatusCodes) {
@@ -245,24 +263,27 @@ TEST_F(SoapServiceTest, ScriptedFailuresReachTheStubsAsTheirStatusCodes) {
     };
     for (const auto& c : cases) {
         service_->Control().SetScript("getContent", c.script);
-        client_->Call(Req<_ns1__getContent>({client_->W("课文/春天")}), [&c](int status, const _ns1__getContentResponse& r) {
-            if (c.exact) {
-                EXPECT_EQ(status, c.status) << c.name;
-            }
-            EXPECT_NE(status, 0) << c.name;
-            EXPECT_EQ(r.getContentResult, nullptr) << c.name;
-        });
+        client_->Call(Req<_ns1__getContent>({client_->W("课文/春天")}),
+                      [&c](int status, const _ns1__getContentResponse& r) {
+                          if (c.exact) {
+                              EXPECT_EQ(status, c.status) << c.name;
+                          }
+                          EXPECT_NE(status, 0) << c.name;
+                          EXPECT_EQ(r.getContentResult, nullptr) << c.name;
+                      });
     }
     service_->Control().SetScript("getContent", Script::Of(ScriptKind::MissingResult));
-    client_->Call(Req<_ns1__getContent>({client_->W("课文/春天")}), [](int status, const _ns1__getContentResponse& r) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(r.getContentResult, nullptr);
-    });
+    client_->Call(Req<_ns1__getContent>({client_->W("课文/春天")}),
+                  [](int status, const _ns1__getContentResponse& r) {
+                      EXPECT_EQ(status, 0);
+                      EXPECT_EQ(r.getContentResult, nullptr);
+                  });
     service_->Control().SetScript("getContent", Script::Of(ScriptKind::EmptyResult));
-    client_->Call(Req<_ns1__getContent>({client_->W("课文/春天")}), [](int status, const _ns1__getContentResponse& r) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(U(r.getContentResult), "");
-    });
+    client_->Call(Req<_ns1__getContent>({client_->W("课文/春天")}),
+                  [](int status, const _ns1__getContentResponse& r) {
+                      EXPECT_EQ(status, 0);
+                      EXPECT_EQ(U(r.getContentResult), "");
+                  });
     Script value = Script::Of(ScriptKind::Value);
     value.value = ServiceAnswer::OfNumber(-13);
     service_->Control().SetScript("GetPoint", value);
@@ -329,14 +350,70 @@ TEST_F(SoapServiceTest, ManyCallersAreServedAtOnce) {
             StubClient client(service_->Address());
             int answered = 0;
             for (int i = 0; i < 5; ++i) {
-                client.Call(Req<_ns1__GetPoint>({client.W("demo")}), [&answered](int status, const _ns1__GetPointResponse& r) {
-                    answered += status == 0 && r.GetPointResult == 30;
-                });
+                client.Call(Req<_ns1__GetPoint>({client.W("demo")}),
+                            [&answered](int status, const _ns1__GetPointResponse& r) {
+                                answered += status == 0 && r.GetPointResult == 30;
+                            });
             }
             return answered;
         }));
     }
     for (auto& caller : callers) EXPECT_EQ(caller.get(), 5);
+}
+
+// Requests as written by hand (only the two namespaces the body needs), one per called operation, with
+// each field filled from a table by its name.
+TEST_F(SoapServiceTest, HandWrittenRequestsOfEveryCalledOperationGetSoap12Answers) {
+    const std::map<std::string, std::string> values = {{"name", "demo"},
+                                                       {"userName", "demo"},
+                                                       {"username", "demo"},
+                                                       {"pw", "secret99"},
+                                                       {"oldPw", "secret99"},
+                                                       {"newPw", "secret99"},
+                                                       {"id", "课文/春天"},
+                                                       {"rl", "一年级/上册"},
+                                                       {"filename", "home.jpg"},
+                                                       {"inputFilename", "home.jpg"},
+                                                       {"tika", "T1"},
+                                                       {"str", "天"},
+                                                       {"type", "楷体"},
+                                                       {"key", "helpInfo"},
+                                                       {"flag", "version"},
+                                                       {"version", "3.2.0.0"},
+                                                       {"code", kTestCode},
+                                                       {"idStr", "'1',''"},
+                                                       {"title", "春天"},
+                                                       {"content", "春天"},
+                                                       {"len", "8"}};
+    std::set<std::string> faults;
+    int operations = 0;
+#define KVR_HAND_WRITTEN(k, op, called, fields, result)                                                   \
+    if constexpr (called) {                                                                               \
+        ++operations;                                                                                     \
+        const std::string operation = kvr::soapc::kOperations[k].name.c_str();                            \
+        std::string body = "<ns1:" + operation + ">";                                                     \
+        const _ns1__##op blank;                                                                           \
+        _ns1__##op::VisitFields(blank, [&](const char* tag, const auto&) {                                \
+            const auto value = values.find(tag + 4);                                                      \
+            body += std::string("<") + tag + ">" + (value != values.end() ? value->second : "1") + "</" + \
+                    tag + ">";                                                                            \
+        });                                                                                               \
+        const std::string answer =                                                                        \
+            HttpPost(service_->Port(), kServicePath, Soap12Envelope(body + "</ns1:" + operation + ">"));  \
+        EXPECT_NE(answer.find("\"http://www.w3.org/2003/05/soap-envelope\""), std::string::npos)          \
+            << operation;                                                                                 \
+        if (HttpStatus(answer) == 200) {                                                                  \
+            EXPECT_NE(answer.find("<ns1:" + operation + "Response>"), std::string::npos) << answer;       \
+        } else {                                                                                          \
+            EXPECT_NE(answer.find("<SOAP-ENV:Fault>"), std::string::npos) << answer;                      \
+            faults.insert(operation);                                                                     \
+        }                                                                                                 \
+    }
+    KVR_OPERATION_CATALOGUE(KVR_HAND_WRITTEN)
+#undef KVR_HAND_WRITTEN
+    EXPECT_EQ(operations, 39);
+    // Only the table content, whose id must be a table's number, is refused with these values.
+    EXPECT_EQ(faults, (std::set<std::string>{"GetZDYContent"}));
 }
 
 TEST_F(SoapServiceTest, AnOperationTheServiceDoesNotOfferGetsAFault) {

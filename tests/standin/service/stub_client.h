@@ -4,8 +4,8 @@
 
 #include <deque>
 #include <initializer_list>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 #include "platform/text/text_codec.h"
 #include "protocol/soap_client.h"
@@ -14,16 +14,16 @@ namespace kvr::standin {
 
 #define KVR_STANDIN_STUB_IF_1(x) x
 #define KVR_STANDIN_STUB_IF_0(x)
-#define KVR_STANDIN_CALL_STUB(k, op, called, fields, result)                                          \
+#define KVR_STANDIN_CALL_STUB(k, op, called, fields, result)                                               \
     KVR_STANDIN_STUB_IF_##called(inline int CallStub(soap* ctx, const char* endpoint, _ns1__##op* request, \
-                                                     _ns1__##op##Response* response) {                 \
-        return soap_call___ns1__##op(ctx, endpoint, request, response);                               \
+                                                     _ns1__##op##Response* response) {                     \
+        return soap_call___ns1__##op(ctx, endpoint, request, response);                                    \
     })
 KVR_OPERATION_CATALOGUE(KVR_STANDIN_CALL_STUB)
 #undef KVR_STANDIN_CALL_STUB
 
 class StubClient {
-public:
+  public:
     explicit StubClient(std::string endpoint, int timeoutSeconds = 3)
         : endpoint_(std::move(endpoint)), timeout_(timeoutSeconds) {}
 
@@ -45,7 +45,7 @@ public:
         soap_free(ctx);
     }
 
-private:
+  private:
     std::string endpoint_;
     int timeout_;
     std::deque<std::wstring> texts_;
@@ -76,6 +76,8 @@ Request Req(std::initializer_list<FieldValue> values) {
 }
 
 // The UTF-8 text of a result string, "(null)" when absent.
-inline std::string U(const wchar_t* text) { return text ? WideToUtf8(text) : std::string("(null)"); }
+inline std::string U(const wchar_t* text) {
+    return text ? WideToUtf8(text) : std::string("(null)");
+}
 
 }  // namespace kvr::standin

@@ -8,7 +8,7 @@
 
 namespace kvr::standin {
 
-inline constexpr const char* kTestCode = "ABCD1234EFGH5678";       // 100 points, price 10, 20 reward points
+inline constexpr const char* kTestCode = "ABCD1234EFGH5678";        // 100 points, price 10, 20 reward points
 inline constexpr const char* kSecondTestCode = "ZZZZ1234YYYY5678";  // 50 points, price 5
 
 inline ServiceConfig TestConfig(const std::filesystem::path& dir) {
