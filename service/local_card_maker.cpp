@@ -1,7 +1,6 @@
 #include "service/local_card_maker.h"
 
 #include <atomic>
-#include <cstdio>
 #include <fstream>
 
 #include "platform/files/app_dir.h"
