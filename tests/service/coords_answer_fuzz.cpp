@@ -1,41 +1,19 @@
 // Any text, read as a coordinate answer of the service and stored entry by entry, then handed to
 // the card generator as a labelled outline: no crash, no hang, and every stored entry is a text
 // the outline reader turns into "#c#…" or nothing.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-#include "platform/settings/registry.h"
 #include "platform/text/text_codec.h"
 #include "service/cache_updaters.h"
 #include "service/local_cache.h"
 #include "service/local_card_maker.h"
 #include "service/res_lib.h"
-
-namespace {
-
-struct FuzzHome {
-    FuzzHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvr-fuzz-coords-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) __builtin_trap();
-        path = pattern;
-        ::setenv("KVR_HOME", path.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (path / "config").c_str(), 1);
-        CreateRegKey(g_regKeyPath);
-    }
-    ~FuzzHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-}  // namespace
+#include "tests/support/fuzz_home.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzHome home;
+    static FuzzHome home("coords");
     // "content" is an in-memory text resource: the answers need not touch the disc.
     static KVRResLib lib(kvr::Utf8ToWide(home.path.string()) + L"/lib/");
     const std::wstring answer = kvr::Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size));

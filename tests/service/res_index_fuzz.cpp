@@ -1,38 +1,16 @@
 // Any bytes, read as the index file of a text resource and of a disc resource, end in entries or a
 // clean stop: no crash, no hang, and what a text resource loaded it writes back unchanged.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
-#include "platform/settings/registry.h"
 #include "platform/text/text_codec.h"
 #include "service/res_kinds.h"
-
-namespace {
-
-struct FuzzHome {
-    FuzzHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvr-fuzz-reslib-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) __builtin_trap();
-        path = pattern;
-        ::setenv("KVR_HOME", path.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (path / "config").c_str(), 1);
-        CreateRegKey(g_regKeyPath);
-    }
-    ~FuzzHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-}  // namespace
+#include "tests/support/fuzz_home.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzHome home;
+    static FuzzHome home("reslib");
     static ZtTextResource text(L"fuzztext");
     static ZtDiscResouce disc(L"fuzzdisc", kvr::Utf8ToWide(home.path.string()) + L"/");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
