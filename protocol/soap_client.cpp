@@ -34,8 +34,12 @@ int Call(soap* ctx, const char* endpoint, Request* request, typename OperationOf
         return soap_closesock(ctx);
     if (response == nullptr) return soap_closesock(ctx);
     response->soap_default(ctx);
-    if (soap_begin_recv(ctx) || EnvelopeBeginIn(ctx) || soap_recv_header(ctx) || soap_body_begin_in(ctx))
+    if (soap_begin_recv(ctx) || EnvelopeBeginIn(ctx) || soap_recv_header(ctx) || soap_body_begin_in(ctx)) {
+        // The runtime reports a success answer that ends before its first element as the HTTP
+        // status: the peer closed the connection after its headers.
+        if (ctx->error >= 200 && ctx->error < 300) ctx->error = SOAP_EOF;
         return soap_closesock(ctx);
+    }
     response->soap_get(ctx, kOperations[k].responseTag.c_str(), nullptr);
     if (ctx->error) {
         if (ctx->error == SOAP_TAG_MISMATCH && ctx->level == 2) ReceiveFault(ctx);

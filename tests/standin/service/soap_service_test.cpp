@@ -259,7 +259,7 @@ TEST_F(SoapServiceTest, ScriptedFailuresReachTheStubsAsTheirStatusCodes) {
         {"HTTP 500", http(500), 500},
         {"SOAP 1.1", Script::Of(ScriptKind::Soap11Envelope), 39},
         {"wrong element", Script::Of(ScriptKind::WrongElement), 3},
-        {"close after headers", Script::Of(ScriptKind::CloseAfterHeaders), -1, false},
+        {"close after headers", Script::Of(ScriptKind::CloseAfterHeaders), -1},
     };
     for (const auto& c : cases) {
         service_->Control().SetScript("getContent", c.script);
