@@ -184,29 +184,25 @@ void EmfDC::DoPolygons(const std::vector<std::vector<POINT>>& polygons, const Lo
     Bounds(box);
 }
 
-void EmfDC::DoRectangle(const RECT& rect, const LogPen& pen, const LogBrush& brush, int rop2) {
+void EmfDC::PutBoxShape(uint32_t type, const RECT& rect, const LogPen& pen, const LogBrush& brush, int rop2) {
     if (finished_ || rect.IsEmpty()) return;
     UsePen(pen);
     UseBrush(brush);
     SetMode(emf::EMR_SETROP2, rop2_, static_cast<uint32_t>(rop2));
     // The record's box is inclusive of its right and bottom edges.
     RECT box{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
-    size_t at = Begin(emf::EMR_RECTANGLE);
+    size_t at = Begin(type);
     PutBounds(box);
     End(at);
     Bounds(box);
 }
 
+void EmfDC::DoRectangle(const RECT& rect, const LogPen& pen, const LogBrush& brush, int rop2) {
+    PutBoxShape(emf::EMR_RECTANGLE, rect, pen, brush, rop2);
+}
+
 void EmfDC::DoEllipse(const RECT& rect, const LogPen& pen, const LogBrush& brush, int rop2) {
-    if (finished_ || rect.IsEmpty()) return;
-    UsePen(pen);
-    UseBrush(brush);
-    SetMode(emf::EMR_SETROP2, rop2_, static_cast<uint32_t>(rop2));
-    RECT box{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
-    size_t at = Begin(emf::EMR_ELLIPSE);
-    PutBounds(box);
-    End(at);
-    Bounds(box);
+    PutBoxShape(emf::EMR_ELLIPSE, rect, pen, brush, rop2);
 }
 
 void EmfDC::DoFillRect(const RECT& rect, COLORREF color) {

@@ -41,6 +41,7 @@ class EmfDC : public DeviceContext {
     void End(size_t start);
     void Bounds(const RECT& inclusive);
     void PutBounds(const RECT& inclusive);
+    void PutBoxShape(uint32_t type, const RECT& rect, const LogPen& pen, const LogBrush& brush, int rop2);
     void SetMode(uint32_t type, std::optional<uint32_t>& written, uint32_t value);
     void UsePen(const LogPen& pen);
     void UseBrush(const LogBrush& brush);

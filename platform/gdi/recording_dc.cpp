@@ -108,9 +108,10 @@ void RecordingDC::DoPolygons(const std::vector<std::vector<POINT>>& polygons, co
     calls_.push_back(std::move(call));
 }
 
-void RecordingDC::DoRectangle(const RECT& rect, const LogPen& pen, const LogBrush& brush, int rop2) {
+void RecordingDC::RecordBoxShape(DrawCall::Kind kind, const RECT& rect, const LogPen& pen, const LogBrush& brush,
+                                 int rop2) {
     DrawCall call;
-    call.kind = DrawCall::Kind::Rectangle;
+    call.kind = kind;
     call.rect = rect;
     call.pen = pen;
     call.brush = brush;
@@ -118,14 +119,12 @@ void RecordingDC::DoRectangle(const RECT& rect, const LogPen& pen, const LogBrus
     calls_.push_back(std::move(call));
 }
 
+void RecordingDC::DoRectangle(const RECT& rect, const LogPen& pen, const LogBrush& brush, int rop2) {
+    RecordBoxShape(DrawCall::Kind::Rectangle, rect, pen, brush, rop2);
+}
+
 void RecordingDC::DoEllipse(const RECT& rect, const LogPen& pen, const LogBrush& brush, int rop2) {
-    DrawCall call;
-    call.kind = DrawCall::Kind::Ellipse;
-    call.rect = rect;
-    call.pen = pen;
-    call.brush = brush;
-    call.rop2 = rop2;
-    calls_.push_back(std::move(call));
+    RecordBoxShape(DrawCall::Kind::Ellipse, rect, pen, brush, rop2);
 }
 
 void RecordingDC::DoFillRect(const RECT& rect, COLORREF color) {
