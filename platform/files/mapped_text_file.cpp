@@ -106,8 +106,9 @@ bool MappedTextFile::Open(int mode, const std::wstring& path, int encoding) {
         ReportError("CreateFile", errno);
         return false;
     }
-    // Opened without sharing: a second opener fails as long as this one holds the file.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    // A writer holds the file alone; readers share it, so that several processes or threads can
+    // read the same library file at once while nobody rewrites it under them.
+    if (::flock(fd_, (mode == kRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         ReportError("CreateFile", errno);
         ::close(fd_);
         fd_ = -1;

@@ -19,7 +19,7 @@ public:
     MappedTextFile(const MappedTextFile&) = delete;
     MappedTextFile& operator=(const MappedTextFile&) = delete;
 
-    // Opens the file exclusively. Failures of system calls are reported on standard output as
+    // Opens the file; a writer holds it alone, readers share it. Failures of system calls are reported on standard output as
     // "<call> failed with error <errno>: <text>".
     bool Open(int mode, const std::wstring& path, int encoding);
     // The next line without its CR LF; false at the end of the file.

@@ -150,11 +150,17 @@ TEST_F(MappedTextFileTest, WriteEncodings) {
     EXPECT_EQ(ReadFileBytes(dir_ / "unknown"), "");
 }
 
-TEST_F(MappedTextFileTest, FileIsOpenedExclusively) {
+TEST_F(MappedTextFileTest, WritersHoldTheFileAloneAndReadersShareIt) {
     std::wstring path = Write("lock", "a");
     MappedTextFile first, second;
     ASSERT_TRUE(first.Open(MappedTextFile::kRead, path, 0));
+    EXPECT_TRUE(second.Open(MappedTextFile::kRead, path, 0));
+    second.Close();
     testing::internal::CaptureStdout();
+    EXPECT_FALSE(second.Open(MappedTextFile::kAppend, path, 0));
+    first.Close();
+    second.Close();
+    ASSERT_TRUE(first.Open(MappedTextFile::kAppend, path, 0));
     EXPECT_FALSE(second.Open(MappedTextFile::kRead, path, 0));
     testing::internal::GetCapturedStdout();
     first.Close();
