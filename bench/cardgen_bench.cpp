@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "cardgen/library_files.h"
+#include "cardgen/library/library_files.h"
 #include "platform/text/text_codec.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/settings/registry.h"
 #include "platform/text/text_codec.h"
-#include "service/res_lib.h"
+#include "service/reslib/res_lib.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cardgen/attention_question.h"
-#include "cardgen/library_records.h"
-#include "cardgen/page_layout.h"
-#include "cardgen/question.h"
+#include "cardgen/pages/attention_question.h"
+#include "cardgen/library/library_records.h"
+#include "cardgen/pages/page_layout.h"
+#include "cardgen/library/question.h"
 
 namespace pelgrum {
 

@@ -1,9 +1,9 @@
 #include <mutex>
 
 #include "cardgen/card_driver.h"
-#include "cardgen/content_texts.h"
-#include "cardgen/cs_random.h"
-#include "cardgen/host_callbacks.h"
+#include "cardgen/library/content_texts.h"
+#include "cardgen/runtime/cs_random.h"
+#include "cardgen/library/host_callbacks.h"
 #include "cardgen/pelgrum.h"
 
 namespace pelgrum {

@@ -1,6 +1,6 @@
 #include "cardgen/generators/expression_selection.h"
-#include "cardgen/question_generators.h"
-#include "cardgen/stroke_questions.h"
+#include "cardgen/library/question_generators.h"
+#include "cardgen/pages/stroke_questions.h"
 
 namespace pelgrum {
 

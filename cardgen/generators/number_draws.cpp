@@ -4,10 +4,10 @@
 #include <cwchar>
 #include <limits>
 
-#include "cardgen/cs_math.h"
-#include "cardgen/cs_random.h"
+#include "cardgen/runtime/cs_math.h"
+#include "cardgen/runtime/cs_random.h"
 #include "cardgen/generators/number_helpers.h"
-#include "cardgen/redraw_limit.h"
+#include "cardgen/runtime/redraw_limit.h"
 
 namespace pelgrum {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "cardgen/page_metafiles.h"
+#include "cardgen/pages/page_metafiles.h"
 #include "platform/gdi/emf_writer.h"
 
 namespace pelgrum {

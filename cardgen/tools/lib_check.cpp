@@ -6,8 +6,8 @@
 #include <set>
 
 #include "cardgen/card_driver.h"
-#include "cardgen/library_files.h"
-#include "cardgen/question_registry.h"
+#include "cardgen/library/library_files.h"
+#include "cardgen/library/question_registry.h"
 #include "platform/files/app_dir.h"
 #include "platform/text/string_helpers.h"
 #include "platform/text/text_codec.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cardgen/library_files.h"
+#include "cardgen/library/library_files.h"
 #include "platform/files/app_dir.h"
 #include "tests/support/temp_dir.h"
 

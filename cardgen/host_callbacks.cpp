@@ -1,8 +1,0 @@
-#include "cardgen/host_callbacks.h"
-
-namespace pelgrum {
-
-BihuaFunc g_strokeKindsCallback = nullptr;
-BihuaFunc g_glyphOutlineCallback = nullptr;
-
-}  // namespace pelgrum

@@ -1,0 +1,63 @@
+#include "cardgen/pages/page_card_renderer.h"
+
+#include "cardgen/card_driver.h"
+#include "cardgen/pages/card_layout.h"
+#include "cardgen/pages/math_sheet.h"
+
+namespace pelgrum {
+
+namespace {
+
+// Both pages are closed however the drawing ends, an error of the runtime included.
+class OpenPages {
+  public:
+    OpenPages(const GenerationContext& context, const PageRecorderFactory& recorder)
+        : pages_(CreatePageMetafiles({0, 0, context.pageWidth, context.pageHeight}, context.questionPath,
+                                     context.answerPath, recorder)) {}
+    ~OpenPages() {
+        if (!closed_) ClosePageMetafiles(*pages_);
+    }
+    OpenPages(const OpenPages&) = delete;
+    OpenPages& operator=(const OpenPages&) = delete;
+
+    PageMetafiles& Pages() { return *pages_; }
+    bool Close() {
+        closed_ = true;
+        return ClosePageMetafiles(*pages_);
+    }
+
+  private:
+    std::unique_ptr<PageMetafiles> pages_;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+bool PageCardRenderer::RenderMathCard(GenerationContext& context, const CardInfo& card,
+                                      const std::vector<Question>& questions) {
+    RegionList regions;
+    LayoutMathPage(regions, card, context.layout, context.pageWidth, context.pageHeight, context.baseDir,
+                   context.scale);
+    OpenPages pages(context, recorder_);
+    DrawMathSheet(pages.Pages(), context.layout, context.baseDir, card, questions, regions,
+                  context.drawHeadPicture, context.drawBottomPicture);
+    return pages.Close();
+}
+
+bool PageCardRenderer::RenderStrokeCard(GenerationContext& context, const CardInfo& card,
+                                        const std::vector<Question>& questions) {
+    RegionList regions;
+    LayoutStrokePage(regions, card, context.layout, context.pageWidth, context.pageHeight, context.baseDir,
+                     context.scale);
+    OpenPages pages(context, recorder_);
+    DrawStrokeSheet(pages.Pages(), card, regions, context.scale, questions);
+    return pages.Close();
+}
+
+bool PageCardRenderer::RenderAttentionCard(GenerationContext&, const CardInfo&,
+                                           const std::vector<std::wstring>&,
+                                           const std::vector<AttentionQuestion>&) {
+    return false;
+}
+
+}  // namespace pelgrum

@@ -1,0 +1,63 @@
+#include "cardgen/runtime/cs_random.h"
+
+#include <atomic>
+#include <ctime>
+
+namespace pelgrum {
+
+namespace {
+
+thread_local uint32_t t_state = 1;
+std::atomic<int32_t> g_srandCount{1};
+std::atomic<SecondsClock> g_clock{nullptr};
+
+int64_t Now() {
+    SecondsClock clock = g_clock.load();
+    return clock ? clock() : static_cast<int64_t>(std::time(nullptr));
+}
+
+// Constructed at load, as the library's two static random sources are: the first call then finds
+// the seed counter at 3.
+const CSRandom s_loadSeedA;
+const CSRandom s_loadSeedB;
+
+}  // namespace
+
+CSRandom::CSRandom() {
+    Reseed();
+}
+
+void CSRandom::Reseed() {
+    uint32_t t = static_cast<uint32_t>(Now());
+    uint32_t count = static_cast<uint32_t>(g_srandCount.fetch_add(1));
+    Seed(t * count);
+}
+
+void CSRandom::Seed(uint32_t seed) {
+    t_state = seed;
+}
+
+int32_t CSRandom::NextRaw() {
+    t_state = t_state * 214013u + 2531011u;
+    return static_cast<int32_t>((t_state >> 16) & 32767u);
+}
+
+int32_t CSRandom::Next(int32_t min, int32_t max) {
+    double r = NextRaw();
+    double value = r * (1.0 / 32768.0) * (static_cast<double>(max) - min) + min;
+    return static_cast<int32_t>(value);
+}
+
+void SetRandomClock(SecondsClock clock) {
+    g_clock.store(clock);
+}
+
+int32_t SeedCounter() {
+    return g_srandCount.load();
+}
+
+void SetSeedCounter(int32_t value) {
+    g_srandCount.store(value);
+}
+
+}  // namespace pelgrum

@@ -1,0 +1,178 @@
+#include "service/reslib/res_lib.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "platform/files/app_dir.h"
+#include "platform/log/zt_log.h"
+#include "service/reslib/res_kinds.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const wchar_t kIndexExt[] = L".kvr";
+const wchar_t kTempExt[] = L".kvr.tmp";
+
+// On disk before the rename, so that a crash leaves the old index or the new one, never an empty one.
+void SyncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::wstring WithSlash(std::wstring dir) {
+    if (!dir.empty() && dir.back() != L'/') dir += L'/';
+    return dir;
+}
+
+}  // namespace
+
+ZtResLib::ZtResLib(const std::wstring& rootDir) : m_rootDir(WithSlash(rootDir)) {
+    std::error_code ec;
+    if (!m_rootDir.empty()) fs::create_directories(WidePath(m_rootDir), ec);
+}
+
+ZtResLib::~ZtResLib() {
+    SaveAll();
+    DeleteResources();
+}
+
+ZtResource* ZtResLib::FindResource(const std::wstring& name) const {
+    auto it = m_resources.find(name);
+    return it == m_resources.end() ? nullptr : it->second.get();
+}
+
+bool ZtResLib::PutText(const std::wstring& name, const std::wstring& key, const std::wstring& text) {
+    ZtResource* res = FindResource(name);
+    return res != nullptr && res->StoreText(key, text);
+}
+
+bool ZtResLib::PutData(const std::wstring& name, const std::wstring& key, const unsigned char* bytes,
+                       size_t length) {
+    ZtResource* res = FindResource(name);
+    return res != nullptr && res->StoreData(key, bytes, length);
+}
+
+bool ZtResLib::GetText(const std::wstring& name, const std::wstring& key, std::wstring& text) {
+    ZtResource* res = FindResource(name);
+    return res != nullptr && res->GetText(key, text);
+}
+
+std::unique_ptr<unsigned char[]> ZtResLib::GetData(const std::wstring& name, const std::wstring& key,
+                                                   size_t& length) {
+    length = 0;
+    ZtResource* res = FindResource(name);
+    return res == nullptr ? nullptr : res->GetData(key, length);
+}
+
+bool ZtResLib::IsOutOfDate(const std::wstring& name, const std::wstring& key) {
+    ZtResource* res = FindResource(name);
+    return res != nullptr && res->IsOutOfDate(key);
+}
+
+void ZtResLib::CreateResources() {
+    for (const auto& [name, kind] : m_kinds) {
+        if (m_resources.count(name) != 0 && m_resources[name]) continue;
+        if (auto res = MakeResource(kind, name)) m_resources[name] = std::move(res);
+    }
+}
+
+std::unique_ptr<ZtResource> ZtResLib::MakeResource(int kind, const std::wstring& name) {
+    switch (kind) {
+        case kFileResource: {
+            // Picture keys must never name one of the library's own files.
+            std::set<std::wstring> reserved;
+            for (const auto& [other, otherKind] : m_kinds) {
+                reserved.insert(other + kIndexExt);
+                reserved.insert(other + kTempExt);
+                if (otherKind == kDiscResource) reserved.insert(other + L"Data.kvr");
+            }
+            return std::make_unique<ZtFileResource>(name, m_rootDir, std::move(reserved));
+        }
+        case kTextResource:
+            return std::make_unique<ZtTextResource>(name);
+        case kDiscResource:
+            return std::make_unique<ZtDiscResouce>(name, m_rootDir);
+        default:
+            return nullptr;
+    }
+}
+
+void ZtResLib::DeleteResources() {
+    for (auto& [name, res] : m_resources) res.reset();
+}
+
+void ZtResLib::SaveAll() {
+    for (const auto& [name, res] : m_resources) {
+        if (!res) continue;
+        const fs::path path = WidePath(m_rootDir + name + kIndexExt);
+        const fs::path temp = WidePath(m_rootDir + name + kTempExt);
+        bool opened = false;
+        bool any = false;
+        bool written = false;
+        {
+            // Late users on other threads wait while the index is written.
+            std::lock_guard guard(res->Lock());
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            opened = static_cast<bool>(out);
+            if (opened) {
+                any = res->SaveIndex(out);
+                out.close();
+                written = !out.fail();
+            }
+        }
+        std::error_code ec;
+        if (any && written) {
+            SyncFile(temp);
+            fs::rename(temp, path, ec);
+        }
+        if (!any || !written || ec) fs::remove(temp, ec);
+        // An index that could not be written keeps its old file; one with nothing to write has none.
+        if (opened && !any) fs::remove(path, ec);
+        res->SaveOutOfDate();
+    }
+}
+
+void ZtResLib::LoadAll() {
+    for (const auto& [name, res] : m_resources) {
+        if (!res) continue;
+        const std::wstring path = m_rootDir + name + kIndexExt;
+        std::ifstream in(WidePath(path), std::ios::binary);
+        if (!in) continue;
+        res->LoadIndex(in);
+        if (res->IsDamaged()) g_log.WriteLine(L"资源索引文件已损坏，只读入了损坏处之前的条目：" + path);
+    }
+}
+
+// Without a program folder the library falls back to a folder of the same name in the working one.
+KVRResLib::KVRResLib() : KVRResLib(GetResLibDir().empty() ? std::wstring(L"KVRResLib/") : GetResLibDir()) {}
+
+KVRResLib::KVRResLib(const std::wstring& rootDir) : ZtResLib(rootDir) {
+    RegisterResources();
+    CreateResources();
+    LoadAll();
+}
+
+KVRResLib::~KVRResLib() = default;
+
+void KVRResLib::RegisterResources() {
+    m_kinds[L"pic"] = kFileResource;
+    m_kinds[L"mh"] = kDiscResource;
+    m_kinds[L"lk"] = kDiscResource;
+    m_kinds[L"hzbh"] = kTextResource;
+    m_kinds[L"hzpy"] = kTextResource;
+    m_kinds[L"catagery"] = kTextResource;
+    m_kinds[L"content"] = kTextResource;
+}
+
+KVRResLib& GlobalResLib() {
+    static KVRResLib lib;
+    return lib;
+}
