@@ -11,10 +11,10 @@
 #include "platform/log/zt_log.h"
 #include "platform/text/text_codec.h"
 #include "protocol/soap_client.h"
-#include "service/remote/remote_content.h"
 #include "service/calls/service_globals.h"
 #include "service/calls/service_proxy.h"
 #include "service/calls/soap_pool.h"
+#include "service/remote/remote_content.h"
 #include "standin/service/content_service.h"
 
 namespace {

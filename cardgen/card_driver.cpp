@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "cardgen/library/library_files.h"
+#include "cardgen/library/question_registry.h"
 #include "cardgen/pages/card_renderer.h"
 #include "cardgen/runtime/cs_object.h"
 #include "cardgen/runtime/cs_random.h"
-#include "cardgen/library/library_files.h"
-#include "cardgen/library/question_registry.h"
 #include "platform/files/app_dir.h"
 
 namespace pelgrum {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cardgen/pages/attention_question.h"
 #include "cardgen/library/library_records.h"
-#include "cardgen/pages/page_layout.h"
 #include "cardgen/library/question.h"
+#include "cardgen/pages/attention_question.h"
+#include "cardgen/pages/page_layout.h"
 
 namespace pelgrum {
 

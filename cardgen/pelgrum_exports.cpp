@@ -2,9 +2,9 @@
 
 #include "cardgen/card_driver.h"
 #include "cardgen/library/content_texts.h"
-#include "cardgen/runtime/cs_random.h"
 #include "cardgen/library/host_callbacks.h"
 #include "cardgen/pelgrum.h"
+#include "cardgen/runtime/cs_random.h"
 
 namespace pelgrum {
 

@@ -6,6 +6,7 @@
 // AStr ns1:ArrayOfString, AInt ns1:ArrayOfInt, Bin xsd:base64Binary.
 #pragma once
 
+// clang-format off
 #define KVR_OPERATION_CATALOGUE(X)                                                                      \
     X(0, ExchangeJifenPoint, 1, (Str, name)(Int, jifen)(Int, point), Int)                                \
     X(1, ExchangeJifenPointHistory, 1, (Str, username)(Str, startdate)(Str, enddate), Str)               \
@@ -160,3 +161,4 @@
     X(131, CheckCard, 0, (Str, code), Str)                                                               \
     X(132, GetJifen, 1, (Str, name), Int)                                                                \
     X(133, GetJifenPointScale, 1, , Str)
+// clang-format on

@@ -4,10 +4,10 @@
 #include <limits>
 #include <utility>
 
-#include "cardgen/runtime/cs_math.h"
-#include "cardgen/runtime/cs_random.h"
 #include "cardgen/generators/number_draws.h"
 #include "cardgen/generators/number_helpers.h"
+#include "cardgen/runtime/cs_math.h"
+#include "cardgen/runtime/cs_random.h"
 #include "cardgen/runtime/redraw_limit.h"
 
 namespace pelgrum {

@@ -3,8 +3,8 @@
 #pragma once
 #include <memory>
 
-#include "cardgen/runtime/cs_object.h"
 #include "cardgen/library/library_records.h"
+#include "cardgen/runtime/cs_object.h"
 
 namespace pelgrum {
 

@@ -4,9 +4,9 @@
 #include <cwchar>
 #include <limits>
 
+#include "cardgen/generators/number_helpers.h"
 #include "cardgen/runtime/cs_math.h"
 #include "cardgen/runtime/cs_random.h"
-#include "cardgen/generators/number_helpers.h"
 #include "cardgen/runtime/redraw_limit.h"
 
 namespace pelgrum {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "cardgen/runtime/cs_object.h"
 #include "cardgen/library/library_records.h"
+#include "cardgen/runtime/cs_object.h"
 
 namespace pelgrum {
 

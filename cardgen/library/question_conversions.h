@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "cardgen/runtime/cs_object.h"
 #include "cardgen/library/library_records.h"
 #include "cardgen/library/question.h"
+#include "cardgen/runtime/cs_object.h"
 
 namespace pelgrum {
 

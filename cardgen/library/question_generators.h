@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "cardgen/pages/attention_question.h"
-#include "cardgen/runtime/cs_object.h"
 #include "cardgen/library/library_records.h"
 #include "cardgen/library/question.h"
+#include "cardgen/pages/attention_question.h"
+#include "cardgen/runtime/cs_object.h"
 
 namespace pelgrum {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "cardgen/pages/attention_question.h"
 #include "cardgen/library/question.h"
+#include "cardgen/pages/attention_question.h"
 
 namespace pelgrum {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cardgen/pages/attention_question.h"
 #include "cardgen/library/library_records.h"
 #include "cardgen/library/question.h"
+#include "cardgen/pages/attention_question.h"
 
 namespace pelgrum {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cardgen/library/library_records.h"
+#include "cardgen/library/question.h"
 #include "cardgen/pages/page_layout.h"
 #include "cardgen/pages/page_metafiles.h"
-#include "cardgen/library/question.h"
 
 namespace pelgrum {
 

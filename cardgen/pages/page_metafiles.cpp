@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "cardgen/pages/card_layout.h"
 #include "cardgen/library/library_files.h"
+#include "cardgen/pages/card_layout.h"
 #include "platform/gdi/emf_player.h"
 #include "platform/gdi/emf_writer.h"
 

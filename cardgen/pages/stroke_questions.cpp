@@ -1,9 +1,9 @@
 #include "cardgen/pages/stroke_questions.h"
 
-#include "cardgen/runtime/cs_math.h"
-#include "cardgen/runtime/cs_random.h"
 #include "cardgen/library/host_callbacks.h"
 #include "cardgen/library/library_files.h"
+#include "cardgen/runtime/cs_math.h"
+#include "cardgen/runtime/cs_random.h"
 
 namespace pelgrum {
 

@@ -5,9 +5,13 @@
 
 #include "platform/text/text_codec.h"
 
-std::filesystem::path WidePath(const std::wstring& path) { return std::filesystem::path(kvr::WideToUtf8(path)); }
+std::filesystem::path WidePath(const std::wstring& path) {
+    return std::filesystem::path(kvr::WideToUtf8(path));
+}
 
-std::wstring PathToWide(const std::filesystem::path& path) { return kvr::Utf8ToWide(path.native()); }
+std::wstring PathToWide(const std::filesystem::path& path) {
+    return kvr::Utf8ToWide(path.native());
+}
 
 bool GetAppDir(std::wstring& out) {
     std::filesystem::path folder;

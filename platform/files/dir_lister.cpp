@@ -17,7 +17,9 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
 
 }  // namespace
 
-CDirLister::CDirLister(const std::wstring& folder, const std::wstring& pattern) { List(folder, pattern); }
+CDirLister::CDirLister(const std::wstring& folder, const std::wstring& pattern) {
+    List(folder, pattern);
+}
 
 void CDirLister::List(const std::wstring& folder, const std::wstring& pattern) {
     files.clear();
@@ -29,7 +31,8 @@ void CDirLister::Scan(const std::wstring& folder, const std::wstring& pattern) {
     std::error_code ec;
     std::string patternUtf8 = kvr::WideToUtf8(pattern);
     std::vector<std::wstring> folders;
-    for (std::filesystem::directory_iterator it(WidePath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(WidePath(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::string name = it->path().filename().native();
         if (name.empty() || name[0] == '.') continue;
         std::wstring full = JoinPath(folder, kvr::Utf8ToWide(name));

@@ -14,7 +14,7 @@ struct DirFileEntry {
 };
 
 class CDirLister {
-public:
+  public:
     CDirLister() = default;
     CDirLister(const std::wstring& folder, const std::wstring& pattern);
     virtual ~CDirLister() = default;

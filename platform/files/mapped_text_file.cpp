@@ -23,10 +23,14 @@ constexpr char32_t kLF = 0x0A;
 
 std::string MarkOf(int encoding) {
     switch (encoding) {
-        case MappedTextFile::kUtf16LE: return "\xFF\xFE";
-        case MappedTextFile::kUtf16BE: return "\xFE\xFF";
-        case MappedTextFile::kUtf8: return "\xEF\xBB\xBF";
-        default: return {};
+        case MappedTextFile::kUtf16LE:
+            return "\xFF\xFE";
+        case MappedTextFile::kUtf16BE:
+            return "\xFE\xFF";
+        case MappedTextFile::kUtf8:
+            return "\xEF\xBB\xBF";
+        default:
+            return {};
     }
 }
 
@@ -40,20 +44,26 @@ std::string EncodeLine(int encoding, const std::wstring& line, bool& ok) {
             if (bytes.empty() && !line.empty()) ok = false;
             return bytes + "\r\n";
         }
-        case MappedTextFile::kUtf16LE: return kvr::WideToUtf16LE(text);
+        case MappedTextFile::kUtf16LE:
+            return kvr::WideToUtf16LE(text);
         case MappedTextFile::kUtf16BE: {
             std::string bytes = kvr::WideToUtf16LE(text);
             for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
             return bytes;
         }
-        case MappedTextFile::kUtf8: return kvr::WideToUtf8(text);
-        default: ok = false; return {};
+        case MappedTextFile::kUtf8:
+            return kvr::WideToUtf8(text);
+        default:
+            ok = false;
+            return {};
     }
 }
 
 }  // namespace
 
-MappedTextFile::MappedTextFile() { Reset(); }
+MappedTextFile::MappedTextFile() {
+    Reset();
+}
 
 MappedTextFile::~MappedTextFile() {
     // Callers close first; this only guards against leaking the descriptor and the mapping.
@@ -223,8 +233,11 @@ bool MappedTextFile::ReadCharUtf16(bool littleEndian, char32_t& ch) {
 bool MappedTextFile::ReadCharUtf8(char32_t& ch) {
     uint8_t lead = 0;
     if (!ReadByte(lead)) return false;
-    int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    int length = lead < 0x80                    ? 1
+                 : lead >= 0xC2 && lead <= 0xDF ? 2
+                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                : 0;
     if (length == 1) {
         ch = lead;
         return true;
@@ -264,7 +277,8 @@ bool MappedTextFile::ReadCharAnsi(char32_t& ch) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && outLeft == 4) {
         ch = static_cast<uint8_t>(out[0]) | (static_cast<uint8_t>(out[1]) << 8) |
-             (static_cast<uint8_t>(out[2]) << 16) | (static_cast<char32_t>(static_cast<uint8_t>(out[3])) << 24);
+             (static_cast<uint8_t>(out[2]) << 16) |
+             (static_cast<char32_t>(static_cast<uint8_t>(out[3])) << 24);
     } else {
         // Not a double-byte character: only the lead byte is lost.
         --position_;
@@ -274,11 +288,16 @@ bool MappedTextFile::ReadCharAnsi(char32_t& ch) {
 
 bool MappedTextFile::ReadChar(char32_t& ch) {
     switch (encoding_) {
-        case kAnsi: return ReadCharAnsi(ch);
-        case kUtf16LE: return ReadCharUtf16(true, ch);
-        case kUtf16BE: return ReadCharUtf16(false, ch);
-        case kUtf8: return ReadCharUtf8(ch);
-        default: return false;
+        case kAnsi:
+            return ReadCharAnsi(ch);
+        case kUtf16LE:
+            return ReadCharUtf16(true, ch);
+        case kUtf16BE:
+            return ReadCharUtf16(false, ch);
+        case kUtf8:
+            return ReadCharUtf8(ch);
+        default:
+            return false;
     }
 }
 
@@ -324,7 +343,8 @@ bool MappedTextFile::WriteBytes(const std::string& bytes) {
     }
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(position_ + done));
+        ssize_t n =
+            ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(position_ + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             ReportError("WriteFile", errno);
@@ -353,7 +373,8 @@ bool MappedTextFile::Close() {
     if (gbkDecoder_) iconv_close(static_cast<iconv_t>(gbkDecoder_));
     gbkDecoder_ = nullptr;
     if (fd_ >= 0) {
-        if ((mode_ == kRewrite || mode_ == kAppend) && ::ftruncate(fd_, static_cast<off_t>(writtenLength_)) != 0) {
+        if ((mode_ == kRewrite || mode_ == kAppend) &&
+            ::ftruncate(fd_, static_cast<off_t>(writtenLength_)) != 0) {
             ReportError("SetEndOfFile", errno);
             ok = false;
         }

@@ -8,7 +8,7 @@
 #include <string>
 
 class MappedTextFile {
-public:
+  public:
     enum Encoding : int { kAnsi = 0, kUtf16LE = 1, kUtf16BE = 2, kUtf8 = 3, kDetect = 4, kUnknown = 5 };
     enum Mode : int { kRead = 0, kReadWrite = 1, kRewrite = 2, kAppend = 3 };
     // Longest piece ReadLine returns, in UTF-16 units; the rest of a longer line follows.
@@ -19,7 +19,8 @@ public:
     MappedTextFile(const MappedTextFile&) = delete;
     MappedTextFile& operator=(const MappedTextFile&) = delete;
 
-    // Opens the file; a writer holds it alone, readers share it. Failures of system calls are reported on standard output as
+    // Opens the file; a writer holds it alone, readers share it. Failures of system calls are reported on
+    // standard output as
     // "<call> failed with error <errno>: <text>".
     bool Open(int mode, const std::wstring& path, int encoding);
     // The next line without its CR LF; false at the end of the file.
@@ -33,7 +34,7 @@ public:
 
     int encoding() const { return encoding_; }
 
-private:
+  private:
     void Reset();
     void ReportError(const char* operation, int error) const;
     bool EnsureView();

@@ -108,8 +108,8 @@ void RecordingDC::DoPolygons(const std::vector<std::vector<POINT>>& polygons, co
     calls_.push_back(std::move(call));
 }
 
-void RecordingDC::RecordBoxShape(DrawCall::Kind kind, const RECT& rect, const LogPen& pen, const LogBrush& brush,
-                                 int rop2) {
+void RecordingDC::RecordBoxShape(DrawCall::Kind kind, const RECT& rect, const LogPen& pen,
+                                 const LogBrush& brush, int rop2) {
     DrawCall call;
     call.kind = kind;
     call.rect = rect;

@@ -50,7 +50,8 @@ class RecordingDC : public DeviceContext {
     void DoSetClip(const Region* region) override;
 
   private:
-    void RecordBoxShape(DrawCall::Kind kind, const RECT& rect, const LogPen& pen, const LogBrush& brush, int rop2);
+    void RecordBoxShape(DrawCall::Kind kind, const RECT& rect, const LogPen& pen, const LogBrush& brush,
+                        int rop2);
 
     std::vector<DrawCall> calls_;
 };

@@ -12,7 +12,9 @@ CZtLog::CZtLog(const std::wstring& folder) {
     if (!folder.empty()) Open(folder, L"");
 }
 
-CZtLog::~CZtLog() { Close(); }
+CZtLog::~CZtLog() {
+    Close();
+}
 
 std::wstring CZtLog::MakeFileName() {
     std::time_t now = std::time(nullptr);
@@ -81,4 +83,6 @@ void CZtLog::WriteIntsFiltered(const std::wstring& text, int number) {
     if (Passes(text)) Put(text + L" " + std::to_wstring(number), true);
 }
 
-void LogResultText(const std::wstring& prefix, const std::wstring& text) { g_log.WriteFiltered(prefix, text); }
+void LogResultText(const std::wstring& prefix, const std::wstring& text) {
+    g_log.WriteFiltered(prefix, text);
+}

@@ -8,7 +8,7 @@
 #include <string>
 
 class CZtLog {
-public:
+  public:
     CZtLog() = default;
     // Opens at once when the folder is not empty.
     explicit CZtLog(const std::wstring& folder);
@@ -36,7 +36,7 @@ public:
 
     std::wstring path() const;
 
-private:
+  private:
     bool Passes(const std::wstring& tested) const;
     void Put(const std::wstring& text, bool flush);
 

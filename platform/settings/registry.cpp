@@ -20,7 +20,9 @@ std::mutex& StoreMutex() {
     return mutex;
 }
 
-QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
+QString ToQString(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
 
 // "Software\qorv\qokvr\" becomes the settings group "Software/qorv/qokvr".
 QString GroupOf(const std::wstring& keyPath) {
@@ -43,7 +45,9 @@ QString EscapeName(const std::wstring& name) {
     return out;
 }
 
-QSettings OpenStore() { return QSettings(ToQString(RegistryFilePath()), QSettings::IniFormat); }
+QSettings OpenStore() {
+    return QSettings(ToQString(RegistryFilePath()), QSettings::IniFormat);
+}
 
 bool KeyExists(QSettings& store, const QString& group) {
     store.beginGroup(group);

@@ -9,7 +9,9 @@ namespace {
 
 constexpr size_t kEnd = std::wstring_view::npos;
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
 
 // Position of the quote that closes the one at `open`, skipping quotes after a backslash.
 size_t FindClosingQuote(std::wstring_view text, size_t open) {

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
 
 template <typename IsSeparator>
 void SplitWhere(std::wstring_view text, std::vector<std::wstring>& out, IsSeparator isSeparator) {
@@ -23,15 +25,25 @@ void SplitWhere(std::wstring_view text, std::vector<std::wstring>& out, IsSepara
 
 }  // namespace
 
-std::string WideToAnsi(const wchar_t* text) { return text ? kvr::WideToGbk(text) : std::string(); }
+std::string WideToAnsi(const wchar_t* text) {
+    return text ? kvr::WideToGbk(text) : std::string();
+}
 
-std::wstring AnsiToWide(const char* text) { return text ? kvr::GbkToWide(text) : std::wstring(); }
+std::wstring AnsiToWide(const char* text) {
+    return text ? kvr::GbkToWide(text) : std::wstring();
+}
 
-std::string WStringToString(const std::wstring& text) { return kvr::WideToGbk(text); }
+std::string WStringToString(const std::wstring& text) {
+    return kvr::WideToGbk(text);
+}
 
-std::wstring StringToWString(const std::string& text) { return kvr::GbkToWide(text); }
+std::wstring StringToWString(const std::string& text) {
+    return kvr::GbkToWide(text);
+}
 
-std::wstring IntToWString(int value) { return std::to_wstring(value); }
+std::wstring IntToWString(int value) {
+    return std::to_wstring(value);
+}
 
 std::wstring TrimBlanks(std::wstring_view text) {
     size_t first = 0;

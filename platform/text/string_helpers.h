@@ -15,8 +15,12 @@ std::wstring StringToWString(const std::string& text);
 
 // The class library's wide string is std::wstring on this platform; these keep the names the
 // card generator and the program share.
-inline std::wstring CStringToWString(const std::wstring& text) { return text; }
-inline std::wstring WStringToCString(const std::wstring& text) { return text; }
+inline std::wstring CStringToWString(const std::wstring& text) {
+    return text;
+}
+inline std::wstring WStringToCString(const std::wstring& text) {
+    return text;
+}
 
 std::wstring IntToWString(int value);
 

@@ -8,7 +8,9 @@
 namespace kvr {
 namespace {
 
-bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+bool IsSurrogate(char32_t cp) {
+    return cp >= 0xD800 && cp <= 0xDFFF;
+}
 
 // Length of the sequence a lead byte starts, 0 for a byte that cannot start one.
 int Utf8LeadLength(unsigned char b) {
@@ -105,7 +107,8 @@ std::wstring Utf8ToWide(std::string_view utf8) {
             cp = (cp << 6) | (next & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not characters.
-        if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || IsSurrogate(cp)))
+        if (ok &&
+            ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || IsSurrogate(cp)))
             ok = false;
         if (ok) {
             out += static_cast<wchar_t>(cp);
@@ -150,7 +153,8 @@ std::wstring Utf16ToWide(std::u16string_view utf16) {
 
 size_t Utf16Length(std::wstring_view wide) {
     size_t n = 0;
-    for (wchar_t c : wide) n += static_cast<char32_t>(c) >= 0x10000 && static_cast<char32_t>(c) <= 0x10FFFF ? 2 : 1;
+    for (wchar_t c : wide)
+        n += static_cast<char32_t>(c) >= 0x10000 && static_cast<char32_t>(c) <= 0x10FFFF ? 2 : 1;
     return n;
 }
 

@@ -57,7 +57,8 @@ bool OnApplicationThread() {
 
 // Caller holds the queue's lock.
 void PostWake(GuiQueue& q) {
-    QMetaObject::invokeMethod(q.waker, [] { ServeGuiRequests(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        q.waker, [] { ServeGuiRequests(); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -152,7 +153,8 @@ struct DropGuard {
 
 }  // namespace
 
-bool PostMsg(const MsgTarget& target, unsigned id, WPARAM wParam, LPARAM lParam, std::function<void()> dropped) {
+bool PostMsg(const MsgTarget& target, unsigned id, WPARAM wParam, LPARAM lParam,
+             std::function<void()> dropped) {
     auto guard = std::make_shared<DropGuard>(std::move(dropped));
     if (target.IsGone()) return false;
     GuiQueue& q = Queue();
@@ -203,7 +205,8 @@ bool WaitServingRequests(const std::function<bool()>& done, WaitBound bound) {
         std::unique_lock<std::mutex> hold(q.lock);
         const unsigned long seen = q.wakeCount;
         const bool serving = q.guiThread != nullptr && QThread::currentThread() == q.guiThread;
-        q.arrived.wait_for(hold, slice, [&] { return q.wakeCount != seen || (serving && !q.pending.empty()); });
+        q.arrived.wait_for(hold, slice,
+                           [&] { return q.wakeCount != seen || (serving && !q.pending.empty()); });
     }
 }
 

@@ -17,7 +17,7 @@ class QThread;
 
 // A window that takes messages implements this beside its QObject base.
 class MsgReceiver {
-public:
+  public:
     virtual ~MsgReceiver() = default;
     virtual LRESULT OnMessage(unsigned id, WPARAM wParam, LPARAM lParam) = 0;
 };
@@ -25,7 +25,7 @@ public:
 // A handle to a window that worker threads keep instead of the window pointer. It is made on the
 // GUI thread; a window that has gone away is detected and never called.
 class MsgTarget {
-public:
+  public:
     MsgTarget() = default;
     template <class Window>
     explicit MsgTarget(Window* window) : object_(window), receiver_(window) {}
@@ -36,7 +36,7 @@ public:
     // destroyed there, so the check cannot go stale.
     bool Deliver(unsigned id, WPARAM wParam, LPARAM lParam, LRESULT& result) const;
 
-private:
+  private:
     QPointer<QObject> object_;
     MsgReceiver* receiver_ = nullptr;
 };
@@ -67,7 +67,7 @@ bool IsGuiThread();
 // Installs the calling thread (the QApplication's) as the GUI thread for its lifetime. Requests
 // still waiting when it ends are dropped and their callers released.
 class GuiThreadScope {
-public:
+  public:
     GuiThreadScope();
     ~GuiThreadScope();
     GuiThreadScope(const GuiThreadScope&) = delete;

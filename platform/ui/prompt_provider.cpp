@@ -23,9 +23,12 @@ std::shared_ptr<PromptProvider> CurrentProvider() {
 
 int MessageBoxClosedAnswer(unsigned type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OK: return IDOK;
-        case MB_YESNO: return IDNO;
-        default: return IDCANCEL;
+        case MB_OK:
+            return IDOK;
+        case MB_YESNO:
+            return IDNO;
+        default:
+            return IDCANCEL;
     }
 }
 

@@ -58,7 +58,7 @@ struct PromptRequest {
 };
 
 class PromptProvider {
-public:
+  public:
     virtual ~PromptProvider() = default;
     virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
     virtual int ShowPrompt(const PromptRequest& request) = 0;

@@ -5,7 +5,7 @@
 #include "platform/ui/prompt_provider.h"
 
 class QtPromptProvider : public PromptProvider {
-public:
+  public:
     int ShowMessageBox(const MessageBoxRequest& request) override;
     int ShowPrompt(const PromptRequest& request) override;
 };

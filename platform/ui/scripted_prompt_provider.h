@@ -13,7 +13,7 @@
 #include "platform/ui/prompt_provider.h"
 
 class ScriptedPromptProvider : public PromptProvider {
-public:
+  public:
     // One scripted step: answer at once, or stay open until the prompt's auto-close condition
     // (polled at its interval) or Release() ends it.
     struct Step {
@@ -45,7 +45,7 @@ public:
     int ShowMessageBox(const MessageBoxRequest& request) override;
     int ShowPrompt(const PromptRequest& request) override;
 
-private:
+  private:
     // An empty script answers with the closed answer.
     int Run(Shown shown, int closedAnswer, const PromptRequest* prompt);
 

@@ -10,7 +10,7 @@
 namespace {
 
 class SystemTraceClock : public TraceClock {
-public:
+  public:
     long long MonotonicMs() override {
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -56,11 +56,14 @@ CallTrace::CallTrace(const std::wstring& tag, CZtLog& log)
     lines_.push_back(L"操作:" + tag + L" 开始时间:" + FormatClockTime());
 }
 
-CallTrace::~CallTrace() { WriteRecord(); }
+CallTrace::~CallTrace() {
+    WriteRecord();
+}
 
 bool CallTrace::IsSecretParam(const std::wstring& name) {
-    static const std::array<const wchar_t*, 9> kSecrets = {
-        L"pw", L"oldPw", L"newPw", L"changeCode", L"realName", L"email", L"address", L"postcode", L"telephone"};
+    static const std::array<const wchar_t*, 9> kSecrets = {L"pw",         L"oldPw",    L"newPw",
+                                                           L"changeCode", L"realName", L"email",
+                                                           L"address",    L"postcode", L"telephone"};
     for (const wchar_t* secret : kSecrets) {
         if (name == secret) return true;
     }
@@ -72,7 +75,8 @@ void CallTrace::AddParam(const std::wstring& name, const std::wstring& value) {
 }
 
 void CallTrace::AddIntParam(const std::wstring& name, int value) {
-    lines_.push_back(L"参数 " + name + L" : " + (IsSecretParam(name) ? kMaskedValue : std::to_wstring(value)));
+    lines_.push_back(L"参数 " + name + L" : " +
+                     (IsSecretParam(name) ? kMaskedValue : std::to_wstring(value)));
 }
 
 void CallTrace::WriteRecord() {

@@ -11,7 +11,7 @@ class CZtLog;
 
 // Where a trace takes its times; tests install a fixed one.
 class TraceClock {
-public:
+  public:
     virtual ~TraceClock() = default;
     // A monotonic clock in milliseconds.
     virtual long long MonotonicMs() = 0;
@@ -26,7 +26,7 @@ TraceClock* SetTraceClock(TraceClock* clock);
 std::wstring FormatClockTime();
 
 class CallTrace {
-public:
+  public:
     // Writes to g_log.
     explicit CallTrace(const std::wstring& tag);
     CallTrace(const std::wstring& tag, CZtLog& log);
@@ -49,7 +49,7 @@ public:
     int retries = 0;
     bool canceled = false;
 
-private:
+  private:
     void WriteRecord();
 
     CZtLog& log_;

@@ -66,4 +66,6 @@ RetryPrompt& SharedRetryPrompt() {
     return prompt;
 }
 
-int AskRetry() { return SharedRetryPrompt().Ask(); }
+int AskRetry() {
+    return SharedRetryPrompt().Ask();
+}

@@ -11,7 +11,7 @@
 
 // Dialog 424 as a plain description shown through the prompt provider.
 class CRetryDialog {
-public:
+  public:
     static constexpr int kDialogId = 424;
     static constexpr int kRetry = 1;   // the "重 试" button (1096) and Enter
     static constexpr int kCancel = 2;  // the "取 消" button (2000), Esc, the close box, the timer
@@ -26,7 +26,7 @@ public:
 // One prompt at a time for every thread: the first caller shows it, callers that arrive while it
 // is open wait (serving GUI requests when they are the GUI thread) and take its answer.
 class RetryPrompt {
-public:
+  public:
     // `show` shows the prompt and returns its dialog result.
     explicit RetryPrompt(std::function<int()> show);
     // 1 for Retry, 2 for Cancel.
@@ -36,7 +36,7 @@ public:
     // Callers waiting for the open prompt's answer.
     int WaiterCount();
 
-private:
+  private:
     struct Outcome {
         bool done = false;
         bool retry = true;

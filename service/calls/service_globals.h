@@ -15,7 +15,7 @@ extern std::atomic<int> g_userId;
 
 // A text that one thread writes and others read.
 class SharedText {
-public:
+  public:
     std::wstring Get() const {
         std::lock_guard<std::mutex> hold(lock_);
         return text_;
@@ -25,7 +25,7 @@ public:
         text_ = std::move(text);
     }
 
-private:
+  private:
     mutable std::mutex lock_;
     std::wstring text_;
 };

@@ -83,7 +83,9 @@ ServiceProxy::~ServiceProxy() {
     if (!keepContext) ReleaseContext();
 }
 
-const char* ServiceProxy::Endpoint() const { return useDefaultEndpoint ? builtIn_.c_str() : endpoint_.c_str(); }
+const char* ServiceProxy::Endpoint() const {
+    return useDefaultEndpoint ? builtIn_.c_str() : endpoint_.c_str();
+}
 
 bool ServiceProxy::TakeContext() {
     context_ = pool_.Acquire();

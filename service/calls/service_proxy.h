@@ -28,7 +28,7 @@ std::string BuiltInEndpoint();
 void ReloadBuiltInEndpoint();
 
 class ServiceProxy {
-public:
+  public:
     static constexpr int kTimeoutSeconds = 3;
 
     explicit ServiceProxy(SoapPool& pool);
@@ -56,19 +56,19 @@ public:
     // Set by the context's receive hook: the whole request went out during the current attempt.
     std::atomic<bool> requestSent{false};
 
-private:
+  private:
     friend class CallSeries;
     // Takes a context from the pool and sets it up; false when none or it reports an error.
     bool TakeContext();
 
-public:
+  public:
     // What the context's receive hook needs; lives as long as the proxy.
     struct ReceiveHook {
         size_t (*recv)(soap*, char*, size_t) = nullptr;
         std::atomic<bool>* sent = nullptr;
     };
 
-private:
+  private:
     SoapPool& pool_;
     ReceiveHook hook_;
     soap* context_ = nullptr;
@@ -90,7 +90,7 @@ enum class Resend {
 };
 
 class CallSeries {
-public:
+  public:
     static constexpr int kAttempts = 5;
     static constexpr std::chrono::milliseconds kWait{250};
 
@@ -99,5 +99,6 @@ public:
 
     // Runs the attempts; true when one succeeded (the answer is in the proxy's context, read it
     // before the next call). Counts failed attempts and the give-up in the trace.
-    static bool Run(ServiceProxy& proxy, CallTrace& trace, const Attempt& attempt, Resend resend = Resend::Always);
+    static bool Run(ServiceProxy& proxy, CallTrace& trace, const Attempt& attempt,
+                    Resend resend = Resend::Always);
 };

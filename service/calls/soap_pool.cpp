@@ -1,7 +1,7 @@
 #include "service/calls/soap_pool.h"
 
-#include <algorithm>
 #include <stdsoap2.h>
+#include <algorithm>
 
 #include "platform/log/zt_log.h"
 #include "platform/ui/prompt_provider.h"
@@ -12,9 +12,13 @@ void FinishContext(soap* context) {
     soap_done(context);
 }
 
-SoapPool::SoapPool() { Fill(); }
+SoapPool::SoapPool() {
+    Fill();
+}
 
-SoapPool::~SoapPool() { Clear(); }
+SoapPool::~SoapPool() {
+    Clear();
+}
 
 void SoapPool::Fill() {
     std::lock_guard<std::mutex> hold(lock_);

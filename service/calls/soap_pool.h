@@ -9,7 +9,7 @@
 struct soap;
 
 class SoapPool {
-public:
+  public:
     static constexpr int kCount = 20;
     static constexpr int kPoolTimeoutSeconds = 5;
 
@@ -32,7 +32,7 @@ public:
 
     int FreeCount() const;
 
-private:
+  private:
     mutable std::mutex lock_;
     int count_ = 0;
     std::unique_ptr<soap[]> contexts_;

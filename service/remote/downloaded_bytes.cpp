@@ -8,8 +8,14 @@ namespace {
 std::atomic<uint64_t> g_downloadedBytes{0};
 }
 
-void AddDownloadedBytes(uint64_t count) { g_downloadedBytes.fetch_add(count); }
+void AddDownloadedBytes(uint64_t count) {
+    g_downloadedBytes.fetch_add(count);
+}
 
-void AddDownloadedText(const std::wstring& text) { AddDownloadedBytes(2 * uint64_t{kvr::Utf16Length(text)}); }
+void AddDownloadedText(const std::wstring& text) {
+    AddDownloadedBytes(2 * uint64_t{kvr::Utf16Length(text)});
+}
 
-uint64_t DownloadedBytes() { return g_downloadedBytes.load(); }
+uint64_t DownloadedBytes() {
+    return g_downloadedBytes.load();
+}

@@ -4,8 +4,8 @@
 #include <cwchar>
 
 #include "service/calls/call_trace.h"
-#include "service/remote/remote_call_impl.h"
 #include "service/calls/service_globals.h"
+#include "service/remote/remote_call_impl.h"
 
 using remote::CallForNumber;
 using remote::CallForText;
@@ -82,8 +82,9 @@ int Remote_UpdatePw(ServiceProxy* proxy, const std::wstring& oldPw, const std::w
                          Resend::UntilSent);
 }
 
-int Remote_GetUserInfo(ServiceProxy* proxy, std::wstring& realName, std::wstring& email, std::wstring& address,
-                       std::wstring& postcode, std::wstring& telephone, std::wstring& sixth, std::wstring& reguid) {
+int Remote_GetUserInfo(ServiceProxy* proxy, std::wstring& realName, std::wstring& email,
+                       std::wstring& address, std::wstring& postcode, std::wstring& telephone,
+                       std::wstring& sixth, std::wstring& reguid) {
     const std::wstring user = g_userName.Get();
     std::wstring summary;
     RemoteCall call(proxy, L"Remote_GetUserInfo", {});
@@ -100,10 +101,12 @@ int Remote_GetUserInfo(ServiceProxy* proxy, std::wstring& realName, std::wstring
     for (int i = 0; i < 7; ++i) *outputs[i] = pieces[i];
     // Counted by the summary with the details; traced with them masked.
     auto summarize = [&](bool mask) {
-        auto shown = [&](const std::wstring& value) { return mask ? std::wstring(CallTrace::kMaskedValue) : value; };
+        auto shown = [&](const std::wstring& value) {
+            return mask ? std::wstring(CallTrace::kMaskedValue) : value;
+        };
         return L" realName: " + shown(realName) + L"," + L"email: " + shown(email) + L"," + L"address: " +
-               shown(address) + L"," + L"postcode: " + shown(postcode) + L"," + L"telephone: " + shown(telephone) +
-               L"," + L"reguid: " + reguid;
+               shown(address) + L"," + L"postcode: " + shown(postcode) + L"," + L"telephone: " +
+               shown(telephone) + L"," + L"reguid: " + reguid;
     };
     AddDownloadedText(summarize(false));
     summary = summarize(true);
@@ -111,7 +114,8 @@ int Remote_GetUserInfo(ServiceProxy* proxy, std::wstring& realName, std::wstring
 }
 
 int Remote_SaveUserInfo(ServiceProxy* proxy, const std::wstring& realName, const std::wstring& email,
-                        const std::wstring& address, const std::wstring& postcode, const std::wstring& telephone) {
+                        const std::wstring& address, const std::wstring& postcode,
+                        const std::wstring& telephone) {
     const std::wstring user = g_userName.Get();
     _ns1__UpdateUserInfo request;
     request.userName = Field(user);
@@ -135,7 +139,8 @@ int Remote_ChangePoint(ServiceProxy* proxy, const std::wstring& changeCode) {
     _ns1__ChargePoint request;
     request.name = Field(user);
     request.code = Field(changeCode);
-    return CallForNumber(proxy, L"Remote_ChangePoint", {Param(L"changeCode", changeCode)}, request, Resend::UntilSent);
+    return CallForNumber(proxy, L"Remote_ChangePoint", {Param(L"changeCode", changeCode)}, request,
+                         Resend::UntilSent);
 }
 
 int Remote_GetChargePointHistory(ServiceProxy* proxy, std::wstring& out) {
@@ -158,8 +163,8 @@ int Remote_Jifen2Point(ServiceProxy* proxy, int jifen, int point) {
     request.name = Field(user);
     request.jifen = jifen;
     request.point = point;
-    return CallForNumber(proxy, L"Remote_Jifen2Point", {Param(L"jifen", jifen), Param(L"point", point)}, request,
-                         Resend::UntilSent);
+    return CallForNumber(proxy, L"Remote_Jifen2Point", {Param(L"jifen", jifen), Param(L"point", point)},
+                         request, Resend::UntilSent);
 }
 
 int Remote_GetJifen2PointHistory(ServiceProxy* proxy, std::wstring& out) {

@@ -16,8 +16,9 @@ void SplitAtChar(const std::wstring& text, wchar_t separator, std::vector<std::w
 // Sets g_userId and g_loginText from the answer "<id>\t<text>"; the caller judges the values.
 int Remote_CheckLogin(ServiceProxy* proxy, const std::wstring& name, const std::wstring& pw);
 int Remote_UpdatePw(ServiceProxy* proxy, const std::wstring& oldPw, const std::wstring& newPw);  // number
-int Remote_GetUserInfo(ServiceProxy* proxy, std::wstring& realName, std::wstring& email, std::wstring& address,
-                       std::wstring& postcode, std::wstring& telephone, std::wstring& sixth, std::wstring& reguid);
+int Remote_GetUserInfo(ServiceProxy* proxy, std::wstring& realName, std::wstring& email,
+                       std::wstring& address, std::wstring& postcode, std::wstring& telephone,
+                       std::wstring& sixth, std::wstring& reguid);
 int Remote_SaveUserInfo(ServiceProxy* proxy, const std::wstring& realName, const std::wstring& email,
                         const std::wstring& address, const std::wstring& postcode,
                         const std::wstring& telephone);  // number

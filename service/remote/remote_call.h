@@ -14,9 +14,9 @@
 namespace remote {
 
 // One client stub per request class, so that templates can call the stub of their operation.
-#define KVR_STUB_OVERLOAD(k, op, called, fields, result)                                              \
+#define KVR_STUB_OVERLOAD(k, op, called, fields, result)                                               \
     KVR_STUB_IF_##called(inline int CallStub(soap* context, const char* endpoint, _ns1__##op* request, \
-                                             _ns1__##op##Response* response) {                          \
+                                             _ns1__##op##Response* response) {                         \
         return soap_call___ns1__##op(context, endpoint, request, response);                            \
     })
 KVR_OPERATION_CATALOGUE(KVR_STUB_OVERLOAD)
@@ -33,7 +33,9 @@ struct Param {
 };
 
 // Request fields point at the caller's texts for the length of the call.
-inline wchar_t* Field(const std::wstring& text) { return const_cast<wchar_t*>(text.c_str()); }
+inline wchar_t* Field(const std::wstring& text) {
+    return const_cast<wchar_t*>(text.c_str());
+}
 
 // The response's one result element.
 template <class T, class Response>
@@ -46,8 +48,9 @@ T* ResultAs(Response& response) {
 }
 
 class RemoteCall {
-public:
-    RemoteCall(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params) : trace(tag), proxy_(proxy) {
+  public:
+    RemoteCall(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params)
+        : trace(tag), proxy_(proxy) {
         for (const Param& p : params) {
             if (p.isNumber) {
                 trace.AddIntParam(p.name, p.number);
@@ -73,13 +76,15 @@ public:
         if (proxy_ == nullptr) return false;
         return CallSeries::Run(
             *proxy_, trace,
-            [&](soap* context, const char* endpoint) { return CallStub(context, endpoint, &request, &response); },
+            [&](soap* context, const char* endpoint) {
+                return CallStub(context, endpoint, &request, &response);
+            },
             resend);
     }
 
     CallTrace trace;
 
-private:
+  private:
     ServiceProxy* proxy_;
 };
 
@@ -93,13 +98,14 @@ enum class TextCount { PerChar, Fixed10 };
 // The common wrapper form: one text answer into out (untouched on failure), traced as the result.
 // An answer without its result element fails.
 template <class Request>
-int CallForText(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params, Request& request,
-                std::wstring& out, TextCount count = TextCount::PerChar, Resend resend = Resend::Always);
+int CallForText(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params,
+                Request& request, std::wstring& out, TextCount count = TextCount::PerChar,
+                Resend resend = Resend::Always);
 
 // The form of operations that answer with a number: that number on success, 0 on failure, traced
 // as the result and counted as 10.
 template <class Request>
-int CallForNumber(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params, Request& request,
-                  Resend resend = Resend::Always);
+int CallForNumber(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params,
+                  Request& request, Resend resend = Resend::Always);
 
 }  // namespace remote

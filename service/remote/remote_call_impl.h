@@ -9,8 +9,8 @@ namespace remote {
 inline constexpr uint64_t kNumberAnswerBytes = 10;
 
 template <class Request>
-int CallForText(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params, Request& request,
-                std::wstring& out, TextCount count, Resend resend) {
+int CallForText(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params,
+                Request& request, std::wstring& out, TextCount count, Resend resend) {
     RemoteCall call(proxy, tag, params);
     if (const int r = call.CheckContext(); r < 0) return r;
     call.trace.resultText = &out;
@@ -28,8 +28,8 @@ int CallForText(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<P
 }
 
 template <class Request>
-int CallForNumber(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params, Request& request,
-                  Resend resend) {
+int CallForNumber(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<Param> params,
+                  Request& request, Resend resend) {
     int number = 0;
     RemoteCall call(proxy, tag, params);
     if (const int r = call.CheckContext(); r < 0) return r;

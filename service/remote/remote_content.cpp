@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "service/remote/remote_call_impl.h"
 #include "service/calls/service_globals.h"
+#include "service/remote/remote_call_impl.h"
 
 using remote::CallForText;
 using remote::Field;
@@ -107,7 +107,8 @@ int Remote_GetContent(const std::wstring& id, ServiceProxy* proxy, std::wstring&
     return CallForText(proxy, L"Remote_GetContent", {Param(L"id", id)}, request, out);
 }
 
-int Remote_GetPageMargin(const std::wstring& kind, const std::wstring& id, ServiceProxy* proxy, std::wstring& out) {
+int Remote_GetPageMargin(const std::wstring& kind, const std::wstring& id, ServiceProxy* proxy,
+                         std::wstring& out) {
     RemoteCall call(proxy, L"Remote_GetPageMargin", {Param(L"id", id), Param(L"type", kind)});
     if (const int r = call.CheckContext(); r < 0) return r;
     _ns1__GetPageMargin request;
@@ -175,8 +176,8 @@ int Remote_GetTikaAndAnswerWithHeadBottom(ServiceProxy* proxy, const std::wstrin
     return CallForText(proxy, L"Remote_GetTikaAndAnswerWithHeadBottom", {Param(L"id", id)}, request, out);
 }
 
-int Remote_GetPartBinFile(ServiceProxy* proxy, const std::wstring& fn, int offset, int length, unsigned char*& bytes,
-                          int& count, int& total, int kind) {
+int Remote_GetPartBinFile(ServiceProxy* proxy, const std::wstring& fn, int offset, int length,
+                          unsigned char*& bytes, int& count, int& total, int kind) {
     bytes = nullptr;
     count = 0;
     RemoteCall call(proxy, L"Remote_GetPartBinFile",
@@ -193,7 +194,8 @@ int Remote_GetPartBinFile(ServiceProxy* proxy, const std::wstring& fn, int offse
     constexpr int kTotalBytes = 4;
     if (!UsableBytes(block) || block->__size <= kTotalBytes) return kCallFailed;
     const unsigned char* p = block->__ptr;
-    const int32_t fileSize = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    const int32_t fileSize =
+        int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     // A total the transfer would size its file by: positive and below the cap.
     if (fileSize <= 0 || fileSize > kMaxByteAnswer) return kCallFailed;
     const int blockSize = block->__size - kTotalBytes;

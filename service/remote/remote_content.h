@@ -28,7 +28,8 @@ int Remote_GetNextOptions(ServiceProxy* proxy, const std::wstring& option, std::
 int Remote_GetResources(const std::wstring& resource, ServiceProxy* proxy, std::wstring& out);
 int Remote_GetContent(const std::wstring& id, ServiceProxy* proxy, std::wstring& out);
 // out: every number followed by ",".
-int Remote_GetPageMargin(const std::wstring& kind, const std::wstring& id, ServiceProxy* proxy, std::wstring& out);
+int Remote_GetPageMargin(const std::wstring& kind, const std::wstring& id, ServiceProxy* proxy,
+                         std::wstring& out);
 int Remote_GetImgDpi(ServiceProxy* proxy, const std::wstring& id, std::wstring& out);
 int Remote_GetTitleType(ServiceProxy* proxy, const std::wstring& resID, std::wstring& out);
 // No connection check. out is always set (empty on failure); 0 while the program is quitting.
@@ -39,5 +40,5 @@ int Remote_GetJpg(ServiceProxy* proxy, unsigned char*& bytes, int& length, const
 int Remote_GetTikaAndAnswerWithHeadBottom(ServiceProxy* proxy, const std::wstring& id, std::wstring& out);
 // No connection check and no quitting test. bytes: an array from new[] that the caller frees with
 // delete[]; total: the whole file's size.
-int Remote_GetPartBinFile(ServiceProxy* proxy, const std::wstring& fn, int offset, int length, unsigned char*& bytes,
-                          int& count, int& total, int kind);
+int Remote_GetPartBinFile(ServiceProxy* proxy, const std::wstring& fn, int offset, int length,
+                          unsigned char*& bytes, int& count, int& total, int kind);

@@ -8,8 +8,8 @@
 #include <cwctype>
 
 #include "platform/text/text_codec.h"
-#include "service/remote/remote_call_impl.h"
 #include "service/calls/service_globals.h"
+#include "service/remote/remote_call_impl.h"
 
 using remote::CallForText;
 using remote::Field;
@@ -21,7 +21,8 @@ using remote::RemoteCall;
 #define KVR_VERSION_TEXT ""
 #endif
 
-void SplitAnnotatedChars(const std::wstring& text, std::wstring& chars, std::vector<std::wstring>& annotations) {
+void SplitAnnotatedChars(const std::wstring& text, std::wstring& chars,
+                         std::vector<std::wstring>& annotations) {
     chars.clear();
     annotations.clear();
     size_t i = 1;
@@ -61,7 +62,8 @@ void GetLocalIpAddress(std::wstring& out) {
     if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return;
     char dotted[INET_ADDRSTRLEN] = {};
     const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    if (inet_ntop(AF_INET, &address->sin_addr, dotted, sizeof(dotted)) != nullptr) out = kvr::Utf8ToWide(dotted);
+    if (inet_ntop(AF_INET, &address->sin_addr, dotted, sizeof(dotted)) != nullptr)
+        out = kvr::Utf8ToWide(dotted);
     freeaddrinfo(found);
 }
 
@@ -76,8 +78,8 @@ int Remote_SaveZiDingYiRes(ServiceProxy* proxy, const std::wstring& title, const
     request.type = Field(type);
     request.tag = Field(none);
     return CallForText(proxy, L"Remote_SaveZiDingYiRes",
-                       {Param(L"title", title), Param(L"content", content), Param(L"type", type)}, request, out,
-                       remote::TextCount::PerChar, Resend::UntilSent);
+                       {Param(L"title", title), Param(L"content", content), Param(L"type", type)}, request,
+                       out, remote::TextCount::PerChar, Resend::UntilSent);
 }
 
 int Remote_GetZDYContent(const std::wstring& id, ServiceProxy* proxy, std::wstring& out,
@@ -181,7 +183,8 @@ int Remote_GetTip(std::vector<std::wstring>& list, const std::wstring& flag, Ser
     request.version = Field(version);
     _ns1__GetTipResponse response;
     const ns1__ArrayOfString* texts = call.Run(request, response) ? response.GetTipResult : nullptr;
-    if (texts == nullptr || texts->__sizestring < 0 || (texts->__sizestring > 0 && texts->string == nullptr)) {
+    if (texts == nullptr || texts->__sizestring < 0 ||
+        (texts->__sizestring > 0 && texts->string == nullptr)) {
         list.emplace_back();
         return kCallFailed;
     }

@@ -10,7 +10,8 @@ class ServiceProxy;
 
 // Skips the first character, then takes each character with its "(annotation)" when one follows
 // (an empty annotation otherwise); trailing white space is cut from the characters.
-void SplitAnnotatedChars(const std::wstring& text, std::wstring& chars, std::vector<std::wstring>& annotations);
+void SplitAnnotatedChars(const std::wstring& text, std::wstring& chars,
+                         std::vector<std::wstring>& annotations);
 // "%d.%d.%d.%d" of the program's version; "3.2.0.0" and 0 when it cannot be had.
 int GetProgramVersion(std::wstring& out);
 // The first IPv4 address of the local host name; "127.0.0.1" when it has none.

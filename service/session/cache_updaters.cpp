@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "service/session/local_cache.h"
+#include "service/calls/service_proxy.h"
 #include "service/remote/remote_content.h"
 #include "service/reslib/res_lib.h"
-#include "service/calls/service_proxy.h"
+#include "service/session/local_cache.h"
 
 namespace {
 

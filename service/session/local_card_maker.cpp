@@ -6,8 +6,8 @@
 #include "platform/files/app_dir.h"
 #include "platform/files/shell_file_ops.h"
 #include "service/calls/call_trace.h"
-#include "service/session/local_cache.h"
 #include "service/reslib/res_lib.h"
+#include "service/session/local_cache.h"
 
 namespace {
 

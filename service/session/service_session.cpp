@@ -6,13 +6,13 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "service/session/local_card_maker.h"
+#include "service/calls/service_proxy.h"
+#include "service/calls/soap_pool.h"
 #include "service/remote/remote_content.h"
 #include "service/remote/remote_tables.h"
 #include "service/reslib/res_index.h"
 #include "service/reslib/res_lib.h"
-#include "service/calls/service_proxy.h"
-#include "service/calls/soap_pool.h"
+#include "service/session/local_card_maker.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "cardgen/card_driver.h"
-#include "cardgen/pages/card_renderer.h"
-#include "cardgen/runtime/cs_random.h"
 #include "cardgen/library/host_callbacks.h"
-#include "cardgen/pelgrum.h"
 #include "cardgen/library/question_generators.h"
+#include "cardgen/pages/card_renderer.h"
+#include "cardgen/pelgrum.h"
+#include "cardgen/runtime/cs_random.h"
 #include "cardgen/runtime/runtime_error.h"
 #include "tests/cardgen/lib_fixture.h"
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <map>
 
-#include "cardgen/pages/card_renderer.h"
-#include "cardgen/runtime/cs_random.h"
 #include "cardgen/library/library_files.h"
+#include "cardgen/pages/card_renderer.h"
 #include "cardgen/pages/page_card_renderer.h"
-#include "cardgen/pelgrum.h"
 #include "cardgen/pages/stroke_questions.h"
+#include "cardgen/pelgrum.h"
+#include "cardgen/runtime/cs_random.h"
 #include "platform/files/app_dir.h"
 #include "platform/gdi/emf_player.h"
 #include "platform/gdi/font.h"

@@ -11,7 +11,8 @@
 
 struct FuzzHome {
     explicit FuzzHome(const std::string& name) {
-        std::string pattern = (std::filesystem::temp_directory_path() / ("kvr-fuzz-" + name + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("kvr-fuzz-" + name + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) __builtin_trap();
         path = pattern;
         ::setenv("KVR_HOME", path.c_str(), 1);

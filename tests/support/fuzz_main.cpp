@@ -20,11 +20,21 @@ std::string Mutate(std::string input, std::mt19937& rng) {
     for (int i = 0; i < edits; ++i) {
         size_t at = input.empty() ? 0 : rng() % input.size();
         switch (rng() % 5) {
-            case 0: if (!input.empty()) input[at] = static_cast<char>(byte(rng)); break;
-            case 1: input.insert(at, 1, static_cast<char>(byte(rng))); break;
-            case 2: if (!input.empty()) input.erase(at, 1 + rng() % 4); break;
-            case 3: if (!input.empty()) input.insert(at, input.substr(at, 1 + rng() % 16)); break;
-            default: input.resize(at); break;
+            case 0:
+                if (!input.empty()) input[at] = static_cast<char>(byte(rng));
+                break;
+            case 1:
+                input.insert(at, 1, static_cast<char>(byte(rng)));
+                break;
+            case 2:
+                if (!input.empty()) input.erase(at, 1 + rng() % 4);
+                break;
+            case 3:
+                if (!input.empty()) input.insert(at, input.substr(at, 1 + rng() % 16));
+                break;
+            default:
+                input.resize(at);
+                break;
         }
     }
     return input;

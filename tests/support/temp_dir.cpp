@@ -18,7 +18,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::wstring TempDir::wide() const { return kvr::Utf8ToWide(path_.string()) + L"/"; }
+std::wstring TempDir::wide() const {
+    return kvr::Utf8ToWide(path_.string()) + L"/";
+}
 
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
     if (const char* old = std::getenv(name_.c_str())) old_ = old;

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "cardgen/library/library_records.h"
 #include "cardgen/runtime/cs_object.h"
 #include "cardgen/runtime/cs_random.h"
-#include "cardgen/library/library_records.h"
 
 namespace pelgrum::testing {
 

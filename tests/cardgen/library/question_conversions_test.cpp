@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "cardgen/runtime/cs_random.h"
 #include "cardgen/library/question_conversions.h"
+#include "cardgen/runtime/cs_random.h"
 
 using namespace pelgrum;
 

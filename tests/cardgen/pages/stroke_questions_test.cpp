@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cardgen/runtime/cs_random.h"
 #include "cardgen/library/host_callbacks.h"
+#include "cardgen/runtime/cs_random.h"
 #include "tests/cardgen/lib_fixture.h"
 
 namespace pelgrum {

@@ -63,7 +63,8 @@ TEST(DirLister, ListsMatchingVisibleEntries) {
     deep.recursive = 1;
     deep.List(dir.wide(), L"*.txt");
     std::sort(deep.files.begin(), deep.files.end());
-    EXPECT_EQ(deep.files, (std::vector<std::wstring>{dir.wide() + L"one.txt", dir.wide() + L"sub.txt/inner.txt"}));
+    EXPECT_EQ(deep.files,
+              (std::vector<std::wstring>{dir.wide() + L"one.txt", dir.wide() + L"sub.txt/inner.txt"}));
     EXPECT_EQ(deep.fileTable.count(L"sub.txt/inner.txt"), 1u);
 
     CDirLister none(dir.wide() + L"missing", L"*");

@@ -10,7 +10,7 @@ namespace {
 using Lines = std::vector<std::wstring>;
 
 class MappedTextFileTest : public ::testing::Test {
-protected:
+  protected:
     std::wstring PathOf(const std::string& name) { return kvr::Utf8ToWide((dir_ / name).string()); }
 
     std::wstring Write(const std::string& name, const std::string& bytes) {
@@ -38,16 +38,34 @@ TEST_F(MappedTextFileTest, ReadsLinesInEveryEncoding) {
         int encoding;
         Lines lines;
     } cases[] = {
-        {"le", std::string("\xFF\xFE" "a\0b\0\r\0\n\0\r\0\n\0c\0d\0", 18), 4, {L"ab", L"", L"cd"}},
+        {"le",
+         std::string("\xFF\xFE"
+                     "a\0b\0\r\0\n\0\r\0\n\0c\0d\0",
+                     18),
+         4,
+         {L"ab", L"", L"cd"}},
         {"be", std::string("\xFE\xFF\0x\0\r\0\n\0y", 10), 4, {L"x", L"y"}},
-        {"u8", "\xEF\xBB\xBF" "a", 4, {L"a"}},
+        {"u8",
+         "\xEF\xBB\xBF"
+         "a",
+         4,
+         {L"a"}},
         {"gbk", "\xBA\xBA\xD7\xD6\r\nA", 4, {L"汉字", L"A"}},
         // Characters outside the BMP come back whole from UTF-8 and UTF-16.
         {"u8wide", "\xEF\xBB\xBF\xF0\xA0\xAE\xB7!", 4, {L"\U00020BB7!"}},
         {"lewide", std::string("\xFF\xFE\x42\xD8\xB7\xDF", 6), 4, {L"\U00020BB7"}},
         // A stray byte becomes U+FFFD and the rest of the line is kept.
-        {"stray", "\xEF\xBB\xBF" "ab\x80" "cd\r\n\x80x", 4, {L"ab\uFFFDcd", L"\uFFFDx"}},
-        {"truncated", "\xEF\xBB\xBF" "a\xE4\xB8", 4, {L"a\uFFFD"}},
+        {"stray",
+         "\xEF\xBB\xBF"
+         "ab\x80"
+         "cd\r\n\x80x",
+         4,
+         {L"ab\uFFFDcd", L"\uFFFDx"}},
+        {"truncated",
+         "\xEF\xBB\xBF"
+         "a\xE4\xB8",
+         4,
+         {L"a\uFFFD"}},
         // CR ends a line only before LF; CR CR LF keeps the second CR and the LF.
         {"cr", "a\rb\r\r\nc\r", 3, {L"a\rb\r\r\nc\r"}},
         // A named encoding keeps the first bytes of a file that has no byte-order mark.
@@ -66,7 +84,8 @@ TEST_F(MappedTextFileTest, EmptyAndMissingFiles) {
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(file.Open(MappedTextFile::kRead, PathOf("missing"), 4));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CreateFile failed with error 2: No such file or directory\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "CreateFile failed with error 2: No such file or directory\n");
     file.Close();
 
     testing::internal::CaptureStdout();
@@ -104,12 +123,16 @@ TEST_F(MappedTextFileTest, RewriteAndAppendBytes) {
     EXPECT_TRUE(file.WriteLine(L"x"));
     EXPECT_TRUE(file.WriteLine(L"y"));
     ASSERT_TRUE(file.Close());
-    EXPECT_EQ(ReadFileBytes(dir_ / "out"), std::string("\xFF\xFE" "x\0\r\0\n\0y\0\r\0\n\0", 14));
+    EXPECT_EQ(ReadFileBytes(dir_ / "out"), std::string("\xFF\xFE"
+                                                       "x\0\r\0\n\0y\0\r\0\n\0",
+                                                       14));
 
     ASSERT_TRUE(file.Open(MappedTextFile::kAppend, path, 1));
     EXPECT_TRUE(file.WriteLine(L"z"));
     ASSERT_TRUE(file.Close());
-    EXPECT_EQ(ReadFileBytes(dir_ / "out"), std::string("\xFF\xFE" "x\0\r\0\n\0y\0\r\0\n\0z\0\r\0\n\0", 20));
+    EXPECT_EQ(ReadFileBytes(dir_ / "out"), std::string("\xFF\xFE"
+                                                       "x\0\r\0\n\0y\0\r\0\n\0z\0\r\0\n\0",
+                                                       20));
 
     // Appending to an empty file writes the mark, as rewriting does.
     ASSERT_TRUE(file.Open(MappedTextFile::kAppend, PathOf("new"), 3));
@@ -130,7 +153,9 @@ TEST_F(MappedTextFileTest, WriteEncodings) {
         bool ok;
         std::string bytes;
     } cases[] = {
-        {0, L"汉A", true, "\xBA\xBA" "A\r\n"},
+        {0, L"汉A", true,
+         "\xBA\xBA"
+         "A\r\n"},
         {2, L"a", true, std::string("\xFE\xFF\0a\0\r\0\n", 8)},
         {0, L"\U0001F600", false, ""},  // not in the code page: refused, not dropped silently
     };

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Utf16Line(const std::wstring& text) { return kvr::WideToUtf16LE(text) + std::string("\r\0\n\0", 4); }
+std::string Utf16Line(const std::wstring& text) {
+    return kvr::WideToUtf16LE(text) + std::string("\r\0\n\0", 4);
+}
 
 TEST(ZtLog, FreshInstallationKeepsItsFirstLog) {
     TempDir dir;
@@ -52,21 +54,24 @@ TEST(ZtLog, RecordsOfSeveralThreadsStayTogether) {
         threads.emplace_back([&log, t] {
             for (int r = 0; r < 200; ++r) {
                 auto hold = log.HoldRecord();
-                for (int line = 0; line < 4; ++line) log.AppendLine(std::to_wstring(t) + L":" + std::to_wstring(line));
+                for (int line = 0; line < 4; ++line)
+                    log.AppendLine(std::to_wstring(t) + L":" + std::to_wstring(line));
                 log.WriteLine(std::to_wstring(t) + L":end");
             }
         });
     }
     for (auto& thread : threads) thread.join();
     log.Close();
-    std::wstring text = kvr::Utf16LEToWide(ReadFileBytes(std::filesystem::path(kvr::WideToUtf8(log.path()))).substr(2));
+    std::wstring text =
+        kvr::Utf16LEToWide(ReadFileBytes(std::filesystem::path(kvr::WideToUtf8(log.path()))).substr(2));
     std::vector<std::wstring> lines;
     for (size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
         lines.push_back(text.substr(start, end - start));
     ASSERT_EQ(lines.size(), 8u * 200u * 5u);
     for (size_t i = 0; i < lines.size(); i += 5) {
         std::wstring thread = lines[i].substr(0, lines[i].find(L':'));
-        for (int line = 0; line < 4; ++line) EXPECT_EQ(lines[i + line], thread + L":" + std::to_wstring(line));
+        for (int line = 0; line < 4; ++line)
+            EXPECT_EQ(lines[i + line], thread + L":" + std::to_wstring(line));
         EXPECT_EQ(lines[i + 4], thread + L":end");
     }
 }

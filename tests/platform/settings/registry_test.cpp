@@ -7,7 +7,7 @@
 namespace {
 
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir_;
     ScopedEnv config_{"XDG_CONFIG_HOME", dir_.path().string()};
 };
@@ -15,10 +15,14 @@ protected:
 TEST_F(RegistryTest, FreshUserGetsEveryDefaultAndEditsSurvive) {
     InitRegistryDefaults();
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"kvrVersion", L"1 0 3"},          {L"kvrResVersion", L"1 0 0"},
-        {L"kvrUpdate_mh", L"no record"},    {L"kvrUpdate_lk", L"no record"},
-        {L"kvrUpdate_pic", L"no record"},   {L"kvrUpdate_content", L"no record"},
-        {L"kvrUpdate_catagery", L"no record"}, {L"kvrUpdate_hzbh", L"no record"},
+        {L"kvrVersion", L"1 0 3"},
+        {L"kvrResVersion", L"1 0 0"},
+        {L"kvrUpdate_mh", L"no record"},
+        {L"kvrUpdate_lk", L"no record"},
+        {L"kvrUpdate_pic", L"no record"},
+        {L"kvrUpdate_content", L"no record"},
+        {L"kvrUpdate_catagery", L"no record"},
+        {L"kvrUpdate_hzbh", L"no record"},
         {L"kvrInstallPath", L"default"},
     };
     for (const auto& [name, value] : expected) {

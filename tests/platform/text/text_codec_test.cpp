@@ -15,11 +15,13 @@ TEST(TextCodec, InvalidUtf8BecomesReplacementWithoutLosingTheRest) {
         std::string in;
         std::wstring out;
     } cases[] = {
-        {"a\x80" "b", L"a\uFFFDb"},
-        {"\xE4\xB8", L"\uFFFD"},                  // truncated at the end
-        {"\xE4\xB8z", L"\uFFFDz"},                // broken in the middle
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong
-        {"\xED\xA0\x80z", L"\uFFFDz"},  // encoded surrogate
+        {"a\x80"
+         "b",
+         L"a\uFFFDb"},
+        {"\xE4\xB8", L"\uFFFD"},          // truncated at the end
+        {"\xE4\xB8z", L"\uFFFDz"},        // broken in the middle
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},    // overlong
+        {"\xED\xA0\x80z", L"\uFFFDz"},    // encoded surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD"},  // past U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8ToWide(c.in), c.out) << c.in;
@@ -36,7 +38,11 @@ TEST(TextCodec, Utf16LeBytesAndUnitCounts) {
 }
 
 TEST(TextCodec, GbkRoundTrip) {
-    EXPECT_EQ(WideToGbk(L"汉字A"), "\xBA\xBA\xD7\xD6" "A");
-    EXPECT_EQ(GbkToWide("\xBA\xBA\xD7\xD6" "A"), L"汉字A");
+    EXPECT_EQ(WideToGbk(L"汉字A"),
+              "\xBA\xBA\xD7\xD6"
+              "A");
+    EXPECT_EQ(GbkToWide("\xBA\xBA\xD7\xD6"
+                        "A"),
+              L"汉字A");
     EXPECT_EQ(WideToGbk(L"\U0001F600"), "");  // not in the code page
 }

@@ -28,7 +28,7 @@ struct Received {
 };
 
 class RecordingWindow : public QWidget, public MsgReceiver {
-public:
+  public:
     LRESULT OnMessage(unsigned id, WPARAM wParam, LPARAM lParam) override {
         received.push_back({id, wParam, lParam, std::this_thread::get_id()});
         return static_cast<LRESULT>(wParam) + lParam;
@@ -38,7 +38,7 @@ public:
 
 // A real GUI thread: the QApplication lives on the test's main thread, which serves the bridge.
 class GuiBridge : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "test_platform_ui";

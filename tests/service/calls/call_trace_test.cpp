@@ -81,8 +81,8 @@ TEST(CallTrace, SecretsKeepTheirLineButNotTheirValue) {
     TraceLog log;
     {
         CallTrace trace(L"Remote_SaveUserInfo");
-        for (const wchar_t* name : {L"pw", L"oldPw", L"newPw", L"changeCode", L"realName", L"email", L"address",
-                                    L"postcode", L"telephone"}) {
+        for (const wchar_t* name : {L"pw", L"oldPw", L"newPw", L"changeCode", L"realName", L"email",
+                                    L"address", L"postcode", L"telephone"}) {
             trace.AddParam(name, L"s3cret-值");
         }
         trace.AddIntParam(L"changeCode", 4711);

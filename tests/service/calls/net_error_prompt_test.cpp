@@ -15,7 +15,7 @@ namespace {
 
 // A prompt whose answer the test gives once it knows who is waiting.
 class HeldDialog {
-public:
+  public:
     int Show() {
         std::unique_lock<std::mutex> hold(lock_);
         ++shown_;
@@ -39,7 +39,7 @@ public:
         return shown_;
     }
 
-private:
+  private:
     std::mutex lock_;
     std::condition_variable changed_;
     int shown_ = 0;
@@ -79,7 +79,7 @@ TEST(RetryPrompt, ACallerAfterTheCloseOpensANewPrompt) {
 }
 
 class AskRetryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { previous_ = SetPromptProvider(script_); }
     void TearDown() override {
         SetPromptProvider(previous_);

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 #include <stdsoap2.h>
 
+#include "platform/settings/registry.h"
 #include "platform/ui/scripted_prompt_provider.h"
 #include "service/calls/call_trace.h"
 #include "service/calls/net_error_prompt.h"
 #include "service/calls/service_globals.h"
 #include "service/calls/soap_pool.h"
-#include "platform/settings/registry.h"
 #include "tests/service/calls/trace_log_fixture.h"
 
 namespace {
@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 
 // Every test gets its own pool, a scripted prompt, recorded (not slept) waits and clean flags.
 class ProxyTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previousProvider_ = SetPromptProvider(script_);
         previousWait_ = SetRetryWait([this](milliseconds span) {
@@ -56,7 +56,8 @@ protected:
         int retries;
         bool canceled;
     };
-    Outcome RunSeries(ServiceProxy& proxy, const CallSeries::Attempt& attempt, Resend resend = Resend::Always) {
+    Outcome RunSeries(ServiceProxy& proxy, const CallSeries::Attempt& attempt,
+                      Resend resend = Resend::Always) {
         TraceLog log;
         CallTrace trace(L"Remote_Test");
         current_ = &proxy;
@@ -125,7 +126,8 @@ TEST_F(ProxyTest, BuiltInEndpointIsASettingWithTheStandInAsDefault) {
     EXPECT_EQ(BuiltInEndpoint(), kDefaultServiceEndpoint);
     EXPECT_EQ(std::string(kDefaultServiceEndpoint).rfind("http://127.0.0.1:", 0), 0u);
     ASSERT_TRUE(CreateRegKey(g_regKeyPath));
-    ASSERT_TRUE(WriteRegString(g_regKeyPath, L"http://127.0.0.1:4711/kelvaronWS/service.asmx", kEndpointValueName));
+    ASSERT_TRUE(
+        WriteRegString(g_regKeyPath, L"http://127.0.0.1:4711/kelvaronWS/service.asmx", kEndpointValueName));
     ReloadBuiltInEndpoint();
     ServiceProxy proxy(pool_);
     EXPECT_EQ(std::string(proxy.Endpoint()), "http://127.0.0.1:4711/kelvaronWS/service.asmx");
@@ -169,8 +171,8 @@ TEST_F(ProxyTest, SeriesOutcomes) {
         EXPECT_EQ(out.retries, c.retries);
         EXPECT_EQ(out.canceled, c.canceled);
         EXPECT_EQ(waits_, std::vector<milliseconds>(c.retries, milliseconds(250)));
-        EXPECT_EQ(script_->Count(), c.interactive && !c.succeeded ? std::max<size_t>(c.answers.size(), 1)
-                                                                  : c.answers.size());
+        EXPECT_EQ(script_->Count(),
+                  c.interactive && !c.succeeded ? std::max<size_t>(c.answers.size(), 1) : c.answers.size());
         if (!c.succeeded) {
             EXPECT_EQ(proxy.context()->error, E) << "the next check replaces this context";
         }

@@ -10,7 +10,7 @@
 namespace {
 
 class SoapPoolTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { previous_ = SetPromptProvider(script_); }
     void TearDown() override { SetPromptProvider(previous_); }
 

@@ -13,7 +13,7 @@
 
 // Every reading advances the monotonic clock by `step` ms; local time is 09:05:07 unless broken.
 class FixedTraceClock : public TraceClock {
-public:
+  public:
     long long MonotonicMs() override { return now += step; }
     bool LocalTime(std::tm& out) override {
         if (broken) return false;
@@ -29,7 +29,7 @@ public:
 };
 
 class TraceLog {
-public:
+  public:
     TraceLog() {
         previous_ = SetTraceClock(&clock);
         g_log.Open(dir_.wide(), L"");
@@ -51,7 +51,7 @@ public:
 
     FixedTraceClock clock;
 
-private:
+  private:
     TempDir dir_;
     TraceClock* previous_ = nullptr;
 };

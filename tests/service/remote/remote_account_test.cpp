@@ -36,12 +36,14 @@ TEST_F(AccountTest, UserInfoFillsMissingFieldsWithEmptyTextsAndMasksTheTrace) {
     EXPECT_EQ(out[2], L"北京");
     for (int i = 3; i < 7; ++i) EXPECT_EQ(out[i], L"") << i;
     EXPECT_EQ(Captured<_ns1__GetUserInfo>(), L"userName=小明;");
-    const std::wstring summary = L" realName: 王小明,email: w@x.cn,address: 北京,postcode: ,telephone: ,reguid: ";
+    const std::wstring summary =
+        L" realName: 王小明,email: w@x.cn,address: 北京,postcode: ,telephone: ,reguid: ";
     EXPECT_EQ(Counted(), 2 * summary.size());
     const std::wstring log = LogText();
-    EXPECT_NE(log.find(L"结果: realName: ******,email: ******,address: ******,postcode: ******,telephone: ******,"
-                       L"reguid: \r\n"),
-              std::wstring::npos);
+    EXPECT_NE(
+        log.find(L"结果: realName: ******,email: ******,address: ******,postcode: ******,telephone: ******,"
+                 L"reguid: \r\n"),
+        std::wstring::npos);
     EXPECT_EQ(log.find(L"王小明"), std::wstring::npos);
 }
 
@@ -57,17 +59,21 @@ TEST_F(AccountTest, TextWrappersSendTheirFieldsAndCountTheirAnswer) {
         const wchar_t* fields;
         uint64_t counted;
     };
-#define ROW(fn, Req, fields, counted)                                                   \
-    Row { L## #fn, fn, [&] { ServeText<Req>(answer); }, [&] { return Captured<Req>(); }, \
-          fields, counted }
+#define ROW(fn, Req, fields, counted)                                                                  \
+    Row {                                                                                              \
+        L## #fn, fn, [&] { ServeText<Req>(answer); }, [&] { return Captured<Req>(); }, fields, counted \
+    }
     const Row rows[] = {
-        ROW(Remote_GetChargePointHistory, _ns1__ChargePointHistory, L"name=小明;startdate=;enddate=;", perChar),
-        ROW(Remote_GetJifen2PointHistory, _ns1__ExchangeJifenPointHistory, L"username=小明;startdate=;enddate=;", 10),
+        ROW(Remote_GetChargePointHistory, _ns1__ChargePointHistory, L"name=小明;startdate=;enddate=;",
+            perChar),
+        ROW(Remote_GetJifen2PointHistory, _ns1__ExchangeJifenPointHistory,
+            L"username=小明;startdate=;enddate=;", 10),
         ROW(Remote_GetJifenPointScales, _ns1__GetJifenPointScale, L"", 10),
         ROW(Remote_GetYqRules, _ns1__GetYaoQingRule, L"", perChar),
         ROW(Remote_GetYqLink, _ns1__GetYaoQingLink, L"", perChar),
         ROW(Remote_GetYqRecords, _ns1__GetMyExtendHistory, L"userName=小明;", perChar),
-        ROW(Remote_GetOtherExchange, _ns1__GetOtherExchange, L"name=小明;startdate=;enddate=;type=;", perChar),
+        ROW(Remote_GetOtherExchange, _ns1__GetOtherExchange, L"name=小明;startdate=;enddate=;type=;",
+            perChar),
         ROW(Remote_GetRewardContent, _ns1__GetRewardContent, L"", perChar),
         ROW(Remote_GetMyRewardInfo, _ns1__GetMyRewardInfo, L"userName=小明;", perChar),
         ROW(Remote_GetRules, _ns1__GetRules, L"", perChar),

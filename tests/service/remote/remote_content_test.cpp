@@ -14,11 +14,12 @@ using ContentTest = RemoteTest;
 
 TEST_F(ContentTest, TextAnswerIsReadCountedAndTraced) {
     std::wstring asked;
-    service_.On<_ns1__getContent>([&](soap* ctx, const _ns1__getContent& req, _ns1__getContentResponse& resp) {
-        asked = Text(req.id);
-        resp.getContentResult = DupWide(ctx, L"床前明月光\U00020BB7");
-        return SOAP_OK;
-    });
+    service_.On<_ns1__getContent>(
+        [&](soap* ctx, const _ns1__getContent& req, _ns1__getContentResponse& resp) {
+            asked = Text(req.id);
+            resp.getContentResult = DupWide(ctx, L"床前明月光\U00020BB7");
+            return SOAP_OK;
+        });
     std::wstring out = L"old";
     EXPECT_EQ(Remote_GetContent(L"课文/春天", proxy_.get(), out), 1);
     EXPECT_EQ(asked, L"课文/春天");
@@ -32,7 +33,8 @@ TEST_F(ContentTest, TextAnswerIsReadCountedAndTraced) {
 
 TEST_F(ContentTest, FailuresLeaveTheOutputAndCountNothing) {
     // Without its result element, after five failed attempts, and when quitting.
-    service_.On<_ns1__getContent>([](soap*, const _ns1__getContent&, _ns1__getContentResponse&) { return SOAP_OK; });
+    service_.On<_ns1__getContent>(
+        [](soap*, const _ns1__getContent&, _ns1__getContentResponse&) { return SOAP_OK; });
     std::wstring out = L"old";
     EXPECT_EQ(Remote_GetContent(L"a", proxy_.get(), out), 0);
     EXPECT_EQ(out, L"old");
@@ -90,12 +92,13 @@ TEST_F(ContentTest, MultipleWebUrlsSplitAtLineFeeds) {
 
 TEST_F(ContentTest, PageMarginsAreNumbersEachFollowedByAComma) {
     std::vector<int> numbers{10, 20, 30};
-    service_.On<_ns1__GetPageMargin>([&](soap* ctx, const _ns1__GetPageMargin& req, _ns1__GetPageMarginResponse& resp) {
-        EXPECT_EQ(Text(req.id), L"r1");
-        EXPECT_EQ(Text(req.type), L"kw");
-        resp.GetPageMarginResult = NewArrayOfInt(ctx, numbers);
-        return SOAP_OK;
-    });
+    service_.On<_ns1__GetPageMargin>(
+        [&](soap* ctx, const _ns1__GetPageMargin& req, _ns1__GetPageMarginResponse& resp) {
+            EXPECT_EQ(Text(req.id), L"r1");
+            EXPECT_EQ(Text(req.type), L"kw");
+            resp.GetPageMarginResult = NewArrayOfInt(ctx, numbers);
+            return SOAP_OK;
+        });
     std::wstring out = L"old";
     EXPECT_EQ(Remote_GetPageMargin(L"kw", L"r1", proxy_.get(), out), 1);
     EXPECT_EQ(out, L"10,20,30,");
@@ -106,10 +109,11 @@ TEST_F(ContentTest, PageMarginsAreNumbersEachFollowedByAComma) {
 }
 
 TEST_F(ContentTest, TitleTypeCountsNothing) {
-    service_.On<_ns1__GetTitleType>([](soap* ctx, const _ns1__GetTitleType&, _ns1__GetTitleTypeResponse& resp) {
-        resp.GetTitleTypeResult = DupWide(ctx, L"课文");
-        return SOAP_OK;
-    });
+    service_.On<_ns1__GetTitleType>(
+        [](soap* ctx, const _ns1__GetTitleType&, _ns1__GetTitleTypeResponse& resp) {
+            resp.GetTitleTypeResult = DupWide(ctx, L"课文");
+            return SOAP_OK;
+        });
     std::wstring out;
     EXPECT_EQ(Remote_GetTitleType(proxy_.get(), L"12", out), 1);
     EXPECT_EQ(out, L"课文");
@@ -156,10 +160,11 @@ TEST_F(ContentTest, CoordinateCalls) {
 TEST_F(ContentTest, ByteAnswers) {
     std::string block;
     bool present = true;
-    service_.On<_ns1__getSysBinFile>([&](soap* ctx, const _ns1__getSysBinFile&, _ns1__getSysBinFileResponse& resp) {
-        if (present) resp.getSysBinFileResult = NewBase64Binary(ctx, block);
-        return SOAP_OK;
-    });
+    service_.On<_ns1__getSysBinFile>(
+        [&](soap* ctx, const _ns1__getSysBinFile&, _ns1__getSysBinFileResponse& resp) {
+            if (present) resp.getSysBinFileResult = NewBase64Binary(ctx, block);
+            return SOAP_OK;
+        });
     unsigned char* bytes = nullptr;
     int length = -1;
     block = std::string("\xFF\xD8\x00\x01", 4);
@@ -182,13 +187,14 @@ TEST_F(ContentTest, ByteAnswers) {
 TEST_F(ContentTest, PartOfABinaryFile) {
     std::string block;
     LONG64 offset = -1, len = -1, kind = -1;
-    service_.On<_ns1__GetPartBinFile>([&](soap* ctx, const _ns1__GetPartBinFile& req, _ns1__GetPartBinFileResponse& resp) {
-        offset = req.offset;
-        len = req.len;
-        kind = req.bType;
-        resp.GetPartBinFileResult = NewBase64Binary(ctx, block);
-        return SOAP_OK;
-    });
+    service_.On<_ns1__GetPartBinFile>(
+        [&](soap* ctx, const _ns1__GetPartBinFile& req, _ns1__GetPartBinFileResponse& resp) {
+            offset = req.offset;
+            len = req.len;
+            kind = req.bType;
+            resp.GetPartBinFileResult = NewBase64Binary(ctx, block);
+            return SOAP_OK;
+        });
     const std::string total5("\x05\x00\x00\x00", 4);
     const struct {
         const char* name;
@@ -211,7 +217,8 @@ TEST_F(ContentTest, PartOfABinaryFile) {
         int count = -1;
         int total = -1;
         const uint64_t before = Counted();
-        EXPECT_EQ(Remote_GetPartBinFile(proxy_.get(), L"lib/a.bin", 0, 1024, bytes, count, total, 3), c.result);
+        EXPECT_EQ(Remote_GetPartBinFile(proxy_.get(), L"lib/a.bin", 0, 1024, bytes, count, total, 3),
+                  c.result);
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(total, c.total);
         if (c.result == 1) {

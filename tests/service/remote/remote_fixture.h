@@ -12,19 +12,21 @@
 
 #include "platform/ui/scripted_prompt_provider.h"
 #include "protocol/soap_server.h"
-#include "service/remote/downloaded_bytes.h"
-#include "service/remote/remote_call.h"
 #include "service/calls/service_globals.h"
 #include "service/calls/service_proxy.h"
 #include "service/calls/soap_pool.h"
+#include "service/remote/downloaded_bytes.h"
+#include "service/remote/remote_call.h"
 #include "tests/protocol/loopback_peer.h"
 #include "tests/service/calls/trace_log_fixture.h"
 #include "tests/support/temp_dir.h"
 
-inline std::wstring Text(const wchar_t* field) { return field != nullptr ? field : L"(null)"; }
+inline std::wstring Text(const wchar_t* field) {
+    return field != nullptr ? field : L"(null)";
+}
 
 class RemoteTest : public ::testing::Test {
-protected:
+  protected:
     RemoteTest() {
         service_.SetRequestObserver([this](soap*, int operation) {
             std::lock_guard<std::mutex> hold(lock_);
@@ -110,9 +112,10 @@ protected:
     // The operation's handler answers with a fault.
     template <class Request>
     void Fail() {
-        service_.On<Request>([](soap* ctx, const Request&, typename kvr::soapc::OperationOf<Request>::Response&) {
-            return kvr::soapc::ReceiverFault(ctx, "scripted failure");
-        });
+        service_.On<Request>(
+            [](soap* ctx, const Request&, typename kvr::soapc::OperationOf<Request>::Response&) {
+                return kvr::soapc::ReceiverFault(ctx, "scripted failure");
+            });
     }
 
     TempDir home_;
@@ -131,4 +134,3 @@ protected:
     std::map<int, int> requests_;
     std::map<int, std::wstring> captured_;
 };
-

@@ -94,10 +94,12 @@ TEST_F(TablesTest, LogAndDeleteAnswersOfZeroFail) {
     EXPECT_EQ(Captured<_ns1__SaveLogInfo>(), L"userName=小明;type=登录;content=ok;");
     const std::wstring printLog = Captured<_ns1__writePrintLog>();
     EXPECT_EQ(printLog.rfind(L"id=课文/春天;ncopy=2;npage=3;ip=", 0), 0u) << printLog;
-    EXPECT_NE(printLog.find(L";tag=t;printer=PDF####pdf####file;username=小明;"), std::wstring::npos) << printLog;
+    EXPECT_NE(printLog.find(L";tag=t;printer=PDF####pdf####file;username=小明;"), std::wstring::npos)
+        << printLog;
     log = LogText();
     EXPECT_NE(log.find(L"参数 resIds : 1,2\r\n结果: 3\r\n"), std::wstring::npos);
-    EXPECT_NE(log.find(L"参数 ncopies : 2\r\n参数 npages : 3\r\n参数 deviceName : PDF####pdf####file\r\n参数 tag : t\r\n耗时:"),
+    EXPECT_NE(log.find(L"参数 ncopies : 2\r\n参数 npages : 3\r\n参数 deviceName : PDF####pdf####file\r\n参数 "
+                       L"tag : t\r\n耗时:"),
               std::wstring::npos);
 }
 

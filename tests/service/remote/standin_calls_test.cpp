@@ -15,7 +15,7 @@ using kvr::standin::Script;
 using kvr::standin::ScriptKind;
 
 class StandinTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         kvr::standin::ServiceConfig config;
         config.hashStrength = kvr::standin::HashStrength::Min;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/text/text_codec.h"
+#include "service/reslib/res_lib.h"
 #include "service/session/cache_updaters.h"
 #include "service/session/local_cache.h"
 #include "service/session/local_card_maker.h"
-#include "service/reslib/res_lib.h"
 #include "tests/support/fuzz_home.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "service/reslib/res_lib.h"
-#include "tests/service/reslib/res_test_home.h"
 #include "tests/service/calls/trace_log_fixture.h"
+#include "tests/service/reslib/res_test_home.h"
 
 namespace {
 

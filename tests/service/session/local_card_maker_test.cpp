@@ -11,8 +11,8 @@
 
 #include "platform/files/app_dir.h"
 #include "platform/text/text_codec.h"
-#include "service/session/local_cache.h"
 #include "service/reslib/res_lib.h"
+#include "service/session/local_cache.h"
 #include "tests/service/reslib/res_test_home.h"
 
 namespace {

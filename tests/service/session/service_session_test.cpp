@@ -6,8 +6,8 @@
 #include <QImage>
 
 #include "platform/settings/registry.h"
-#include "service/session/local_card_maker.h"
 #include "service/remote/remote_content.h"
+#include "service/session/local_card_maker.h"
 #include "tests/service/session/session_fixture.h"
 
 namespace {

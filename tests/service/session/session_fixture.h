@@ -10,11 +10,11 @@
 
 #include "platform/settings/registry.h"
 #include "platform/ui/scripted_prompt_provider.h"
-#include "service/reslib/res_lib.h"
 #include "service/calls/service_globals.h"
 #include "service/calls/service_proxy.h"
-#include "service/session/service_session.h"
 #include "service/calls/soap_pool.h"
+#include "service/reslib/res_lib.h"
+#include "service/session/service_session.h"
 #include "standin/service/content_service.h"
 #include "tests/service/calls/trace_log_fixture.h"
 #include "tests/support/temp_dir.h"

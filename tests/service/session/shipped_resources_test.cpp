@@ -5,8 +5,8 @@
 
 #include "platform/text/text_codec.h"
 
-#include "service/session/local_cache.h"
 #include "service/reslib/res_lib.h"
+#include "service/session/local_cache.h"
 #include "tests/service/reslib/res_test_home.h"
 
 namespace {
