@@ -7,11 +7,12 @@ function(kvr_add_subdirectories)
   endforeach()
 endfunction()
 
-# kvr_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest program, one ctest entry.
+# kvr_add_test(NAME name SOURCES ... LIBS ... [TSAN]): one GoogleTest program, one ctest entry.
 # Every test gets a private program folder and configuration folder so that no test touches
-# the user's files or another test's.
+# the user's files or another test's. TSAN marks a test of threads: the ThreadSanitizer build
+# builds (target tsan_tests) and runs (label tsan) only those.
 function(kvr_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
@@ -21,6 +22,10 @@ function(kvr_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KVR_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(T_TSAN)
+    set_property(TEST ${T_NAME} APPEND PROPERTY LABELS tsan)
+    set_property(GLOBAL APPEND PROPERTY KVR_TSAN_TESTS ${T_NAME})
+  endif()
 endfunction()
 
 # kvr_add_fuzz(NAME name SOURCES ... LIBS ... [SEEDS file ...]): a fuzz target (a source that
