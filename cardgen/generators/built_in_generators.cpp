@@ -1,5 +1,6 @@
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/library/question_generators.h"
+#include "cardgen/pages/attention_generators.h"
 #include "cardgen/pages/stroke_questions.h"
 
 namespace pelgrum {
@@ -13,7 +14,18 @@ QuestionGenerators BuiltInQuestionGenerators() {
 }
 
 AttentionGenerators BuiltInAttentionGenerators() {
-    return AttentionGenerators();
+    AttentionGenerators generators;
+    generators.readDigits = GenerateReadDigits;
+    generators.reversedStory = GenerateReversedStory;
+    generators.fillDigits = GenerateFillDigits;
+    generators.numberGridFill = GenerateNumberGridFill;
+    generators.digitChain = GenerateDigitChain;
+    generators.figureCount = GenerateFigureCount;
+    generators.digitPairCount = GenerateDigitPairCount;
+    generators.findDifferentDigits = GenerateFindDifferentDigits;
+    generators.findSameSequence = GenerateFindSameSequence;
+    generators.sudoku = GenerateSudoku;
+    return generators;
 }
 
 }  // namespace pelgrum
