@@ -103,6 +103,10 @@ std::wstring GridText(const BoardGrid& grid) {
     return text;
 }
 
+void LoadIdiomsLocked(const std::wstring& path) {
+    if (g_idioms.connectable.empty()) g_idioms = BuildIndex(ReadIdiomList(path));
+}
+
 }  // namespace
 
 wchar_t BoardGrid::At(int32_t row, int32_t column) const {
@@ -119,8 +123,7 @@ wchar_t& BoardGrid::Cell(int32_t row, int32_t column) {
 
 void LoadIdioms(const std::wstring& path) {
     std::lock_guard<std::mutex> lock(g_idiomMutex);
-    if (!g_idioms.connectable.empty()) return;
-    g_idioms = BuildIndex(ReadIdiomList(path));
+    LoadIdiomsLocked(path);
 }
 
 void ResetIdioms() {
@@ -267,7 +270,9 @@ void TrimTrailingCommas(std::wstring& text) {
 }
 
 std::wstring GenerateIdiomText(const std::wstring& baseDir) {
-    LoadIdioms(LibraryFilePath(baseDir, kIdiomFile));
+    // The index is read throughout the build; a reload by another caller waits for it.
+    std::lock_guard<std::mutex> lock(g_idiomMutex);
+    LoadIdiomsLocked(LibraryFilePath(baseDir, kIdiomFile));
     PuzzleBoard board;
     if (!BuildPuzzleBoard(board, kMaxRedrawAttempts)) return {};
     return BuildPuzzleText(board);

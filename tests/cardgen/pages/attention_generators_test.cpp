@@ -14,6 +14,11 @@ namespace {
 
 constexpr int kSeeds = 200;
 
+// Neighbouring seeds give nearly the same first draws; spreading them covers the draws.
+void SeedFrom(int seed) {
+    CSRandom::Seed(static_cast<uint32_t>(seed) * 2654435761u);
+}
+
 AttentionItem Item(std::array<int32_t, 4> integers, std::array<std::wstring, 4> texts = {}) {
     AttentionItem item;
     item.integer = integers;
@@ -44,7 +49,7 @@ bool IsSolvedSudoku(const std::vector<TextBlock>& rows) {
 
 TEST(AttentionSudoku, PuzzleKeepsItsGivensAndTheAnswerIsSolved) {
     for (int seed = 0; seed < kSeeds; ++seed) {
-        CSRandom::Seed(static_cast<uint32_t>(seed));
+        SeedFrom(seed);
         AttentionQuestion out;
         ASSERT_TRUE(GenerateSudoku(out, 40));
         ASSERT_TRUE(IsSolvedSudoku(out.answer)) << seed;
@@ -106,7 +111,7 @@ TEST(AttentionReadDigits, FullLinesOfFourGroupsOnly) {
 
 TEST(AttentionFillDigits, BlanksAreTheAnswersAndEmptyRowsAreRefused) {
     for (int seed = 0; seed < kSeeds; ++seed) {
-        CSRandom::Seed(static_cast<uint32_t>(seed));
+        SeedFrom(seed);
         const int32_t blanks = 1 + seed % 10;
         AttentionQuestion out;
         ASSERT_TRUE(GenerateFillDigits(Item({0, blanks, 3, 23}), out));
@@ -150,7 +155,7 @@ TEST(AttentionFillDigits, BlanksAreTheAnswersAndEmptyRowsAreRefused) {
 
 TEST(AttentionNumberGrid, DrawnAndMissingNumbersAreEachNumberOnce) {
     for (int seed = 0; seed < 50; ++seed) {
-        CSRandom::Seed(static_cast<uint32_t>(seed));
+        SeedFrom(seed);
         AttentionQuestion out;
         ASSERT_TRUE(GenerateNumberGridFill(Item({0, 2, 5, 6}), out));
         ASSERT_EQ(out.question.size(), 2u);
@@ -173,7 +178,7 @@ TEST(AttentionNumberGrid, DrawnAndMissingNumbersAreEachNumberOnce) {
 TEST(AttentionDigitChain, LinesFollowTheRuleForSixtyStepsAndCloseTheCycle) {
     for (const std::wstring rule : {L"加法", L"减法", L""}) {
         for (int seed = 0; seed < 60; ++seed) {
-            CSRandom::Seed(static_cast<uint32_t>(seed));
+            SeedFrom(seed);
             AttentionQuestion out;
             ASSERT_TRUE(GenerateDigitChain(Item({0, 0, 2, 0}, {L"", L"", rule, L""}), out));
             ASSERT_EQ(out.answer.at(0).size(), 2u);
@@ -204,7 +209,7 @@ TEST_F(AttentionFiles, FigureCountsAreTheFiguresOfTheGrid) {
     WriteLib("素材.txt", {"【图形】", "○", "△", "□", "$"});
     const AttentionItem item = Item({0, 0, 5, 6}, {L"【图形】", L"", L"", L"\\lib\\素材.txt"});
     for (int seed = 0; seed < 50; ++seed) {
-        CSRandom::Seed(static_cast<uint32_t>(seed));
+        SeedFrom(seed);
         AttentionQuestion out;
         ASSERT_TRUE(GenerateFigureCount(item, BaseDir(), out));
         ASSERT_EQ(out.question.size(), 2u);
@@ -229,7 +234,7 @@ TEST_F(AttentionFiles, FigureCountsAreTheFiguresOfTheGrid) {
 
 TEST(AttentionDigitPairs, TheCountIsThePairsWithinRows) {
     for (int seed = 0; seed < kSeeds; ++seed) {
-        CSRandom::Seed(static_cast<uint32_t>(seed));
+        SeedFrom(seed);
         AttentionQuestion out;
         ASSERT_TRUE(GenerateDigitPairCount(Item({10, 0, 6, 8}), out));
         const TextBlock& rows = out.question.at(0);
@@ -259,7 +264,7 @@ TEST(AttentionDigitPairs, TheCountIsThePairsWithinRows) {
 
 TEST(AttentionDifferentDigits, MaskMarksEveryDifferenceAndIsNeverEmpty) {
     for (int seed = 0; seed < kSeeds; ++seed) {
-        CSRandom::Seed(static_cast<uint32_t>(seed));
+        SeedFrom(seed);
         const int32_t n = 2 + seed % 9;
         AttentionQuestion out;
         ASSERT_TRUE(GenerateFindDifferentDigits(Item({n, 0, 0, 0}), out));
@@ -285,7 +290,7 @@ TEST_F(AttentionFiles, OneLineOfEachBlockMatchesTheTarget) {
     WriteLib("序列.txt", {"【序列】", "9", "AB12345", "C☆○△□", "$", "【宽度】", "x", "AB1", "$", "【一种】",
                           "3", "A1", "$"});
     for (int seed = 0; seed < 100; ++seed) {
-        CSRandom::Seed(static_cast<uint32_t>(seed));
+        SeedFrom(seed);
         AttentionQuestion out;
         ASSERT_TRUE(GenerateFindSameSequence(Item({5, 0, 0, 0}, {L"【序列】", L"", L"", L"\\lib\\序列.txt"}),
                                              BaseDir(), out));
@@ -340,7 +345,7 @@ TEST_F(AttentionFiles, ReversedStoryLinesAndTheirReadings) {
 
 TEST(AttentionScramble, KeepsTheCharacters) {
     for (int seed = 0; seed < 50; ++seed) {
-        CSRandom::Seed(static_cast<uint32_t>(seed));
+        SeedFrom(seed);
         std::wstring scrambled = ScrambleSequence(L"1234567");
         std::sort(scrambled.begin(), scrambled.end());
         EXPECT_EQ(scrambled, L"1234567");
