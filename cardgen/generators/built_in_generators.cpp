@@ -1,3 +1,4 @@
+#include "cardgen/generators/comparison_questions.h"
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/library/question_generators.h"
 #include "cardgen/pages/attention_generators.h"
@@ -9,6 +10,7 @@ namespace pelgrum {
 QuestionGenerators BuiltInQuestionGenerators() {
     QuestionGenerators generators;
     generators.expression = GenerateExpression;
+    generators.comparison = GenerateComparison;
     generators.strokeQuestion = GenerateStrokeQuestion;
     return generators;
 }

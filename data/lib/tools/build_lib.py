@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the card generator's library files (data/lib/*.txt) from the readable tables in src/.
 
-Record tables (cards.tables, attention-cards.tables, templates.tables, attention.tables) hold one block per record:
+Record tables (cards.tables, templates.tables, attention.tables and the further tables listed
+in RECORD_FILES) hold one block per record:
 a "[key]" line, then "field = value" lines naming the record's fields (integer0, text2,
 columns, keys, ...); "#" starts a comment line. A template key may appear on two blocks (the
 two templates of a comparison). Fields a block leaves out are written with the value a new
@@ -31,8 +32,10 @@ ATTENTION_COLUMNS = [("integer0", "0"), ("text0", ""), ("integer1", "0"), ("text
                      ("integer2", "0"), ("integer3", "0"), ("text2", ""), ("text3", "")]
 
 # A library file may be made of several tables, written one after the other.
-RECORD_FILES = [(("cards.tables", "attention-cards.tables"), "TiKaInfor.txt", CARD_COLUMNS, "card"),
-                (("templates.tables",), "TikaLib.txt", TEMPLATE_COLUMNS, "template"),
+RECORD_FILES = [(("cards.tables", "attention-cards.tables", "comparison-cards.tables"), "TiKaInfor.txt",
+                 CARD_COLUMNS, "card"),
+                (("templates.tables", "comparison-templates.tables"), "TikaLib.txt", TEMPLATE_COLUMNS,
+                 "template"),
                 (("attention.tables",), "ConcentrationLib.txt", ATTENTION_COLUMNS, "attention")]
 TEXT_FILES = [("rules.section", "TiXingShuoMing.txt"), ("characters.section", "ShengZiBiao.txt"),
               ("idioms.list", "成语.txt"), ("attention-material.section", "ZhuYiLiSuCai.txt")]
