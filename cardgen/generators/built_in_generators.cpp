@@ -1,5 +1,7 @@
+#include "cardgen/generators/comparison_questions.h"
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/library/question_generators.h"
+#include "cardgen/pages/attention_generators.h"
 #include "cardgen/pages/stroke_questions.h"
 
 namespace pelgrum {
@@ -8,12 +10,24 @@ namespace pelgrum {
 QuestionGenerators BuiltInQuestionGenerators() {
     QuestionGenerators generators;
     generators.expression = GenerateExpression;
+    generators.comparison = GenerateComparison;
     generators.strokeQuestion = GenerateStrokeQuestion;
     return generators;
 }
 
 AttentionGenerators BuiltInAttentionGenerators() {
-    return AttentionGenerators();
+    AttentionGenerators generators;
+    generators.readDigits = GenerateReadDigits;
+    generators.reversedStory = GenerateReversedStory;
+    generators.fillDigits = GenerateFillDigits;
+    generators.numberGridFill = GenerateNumberGridFill;
+    generators.digitChain = GenerateDigitChain;
+    generators.figureCount = GenerateFigureCount;
+    generators.digitPairCount = GenerateDigitPairCount;
+    generators.findDifferentDigits = GenerateFindDifferentDigits;
+    generators.findSameSequence = GenerateFindSameSequence;
+    generators.sudoku = GenerateSudoku;
+    return generators;
 }
 
 }  // namespace pelgrum

@@ -1,5 +1,6 @@
 #include "cardgen/pages/attention_layout.h"
 
+#include <algorithm>
 #include <string>
 
 namespace pelgrum {
@@ -64,10 +65,12 @@ void LayoutAttentionHeader(RegionList& regions, PageLayout& layout, float scale,
                               Unscaled(312, scale), 0};
     const PictureRegion heading{Unscaled(600, scale), title.y + title.height, Unscaled(3840, scale),
                                 Unscaled(240, scale), Unscaled(48, scale)};
-    // The quotient is formed first and multiplied before truncation.
-    const PictureRegion rules{Unscaled(600, scale), heading.y + heading.height, Unscaled(3840, scale),
-                              static_cast<int32_t>(static_cast<float>(rulesLines - 2) * (240.0f / scale)),
-                              Unscaled(72, scale)};
+    // The quotient is formed first and multiplied before truncation. A card without rules text
+    // gets an empty block, not one reaching back over the title.
+    const PictureRegion rules{
+        Unscaled(600, scale), heading.y + heading.height, Unscaled(3840, scale),
+        static_cast<int32_t>(static_cast<float>(std::max(rulesLines - 2, 0)) * (240.0f / scale)),
+        Unscaled(72, scale)};
     regions.push_back(title);
     regions.push_back(heading);
     regions.push_back(rules);

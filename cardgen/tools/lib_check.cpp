@@ -8,6 +8,8 @@
 #include "cardgen/card_driver.h"
 #include "cardgen/library/library_files.h"
 #include "cardgen/library/question_registry.h"
+#include "cardgen/pages/attention_layout.h"
+#include "cardgen/pages/attention_sheet.h"
 #include "platform/files/app_dir.h"
 #include "platform/text/string_helpers.h"
 #include "platform/text/text_codec.h"
@@ -194,6 +196,14 @@ class Checker {
         std::vector<std::wstring> rules;
         ReadKeyedSection(base_, kRulesFile, card.text[2], rules);
         if (rules.empty()) Report(where, "no rules section: " + kvr::WideToUtf8(card.text[2]));
+        // Such a card fails at every generation.
+        RegionList regions;
+        PageLayout layout;
+        LayoutAttentionPage(regions, layout, static_cast<int32_t>(rules.size()), card, 10.0f);
+        if (!IsAttentionLayoutKind(card.text[3]))
+            Report(where, "unknown layout kind: " + kvr::WideToUtf8(card.text[3]));
+        else if (regions.size() < 3 + AttentionExerciseBlocks(card.text[3]))
+            Report(where, "no layout for the card's size (integer 0, integer 1)");
     }
 
     void CheckTemplateKeys(const CardInfo& card, CardCategory category, const std::string& where) {

@@ -159,6 +159,15 @@ TEST(AttentionLayout, HeaderAndExerciseBlocksByKind) {
         EXPECT_EQ(layout.middle, header[1]);
         EXPECT_EQ(layout.bottom, header[2]);
     }
+    // A missing rules section: the exercise starts right below the heading.
+    CardInfo sudoku;
+    sudoku.text[3] = L"数独";
+    PageLayout layout;
+    RegionList regions;
+    LayoutAttentionPage(regions, layout, 0, sudoku, scale);
+    ASSERT_EQ(regions.size(), 4u);
+    EXPECT_EQ(regions[2], (PictureRegion{60, 103, 384, 0, 7}));
+    EXPECT_EQ(regions[3].y, 113);
 }
 
 }  // namespace
