@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/files/app_dir.h"
+#include "platform/files/confined_path.h"
 #include "platform/text/text_codec.h"
 
 namespace fs = std::filesystem;
@@ -243,12 +244,8 @@ ZtFileResource::~ZtFileResource() = default;
 
 bool ZtFileResource::FilePath(const std::wstring& key, fs::path& path) const {
     const std::wstring name = MakeSafeFileName(KeyToFileName(key));
-    // After MakeSafeFileName no separator is left; what remains could still name the folder itself,
-    // its parent, or be cut short at a zero character by the system.
-    if (name.empty() || name == L"." || name == L".." || name.find(L'\0') != std::wstring::npos) return false;
     if (m_reserved.count(name) != 0) return false;
-    path = m_folder / WidePath(name);
-    return true;
+    return ConfineName(m_folder, name, path);
 }
 
 bool ZtFileResource::PutData(const std::wstring& key, const unsigned char* bytes, size_t length) {
