@@ -1,8 +1,8 @@
 #include "platform/files/dir_lister.h"
 
-#include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -15,7 +15,65 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     return !folder.empty() && folder.back() == L'/' ? folder + name : folder + L"/" + name;
 }
 
+// Case folding of the scripts that have case, fixed so that the user's locale cannot change it.
+wchar_t FoldCase(wchar_t c) {
+    if ((c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9) ||
+        (c >= 0x410 && c <= 0x42F) || (c >= 0xFF21 && c <= 0xFF3A))
+        return static_cast<wchar_t>(c + 0x20);
+    if (c >= 0x400 && c <= 0x40F) return static_cast<wchar_t>(c + 0x50);
+    return c;
+}
+
+// '*' any run of characters, '?' one character (or none at the end of the name or before a
+// "."), other characters without regard to case.
+bool MatchFrom(const std::wstring& pattern, size_t p, const std::wstring& name, size_t n) {
+    while (p < pattern.size()) {
+        const wchar_t c = pattern[p];
+        if (c == L'*') {
+            while (p < pattern.size() && pattern[p] == L'*') ++p;
+            if (p == pattern.size()) return true;
+            for (size_t k = n; k <= name.size(); ++k)
+                if (MatchFrom(pattern, p, name, k)) return true;
+            return false;
+        }
+        if (c == L'?') {
+            if (n < name.size() && MatchFrom(pattern, p + 1, name, n + 1)) return true;
+            if (n == name.size() || name[n] == L'.') {
+                ++p;
+                continue;
+            }
+            return false;
+        }
+        if (n == name.size() || FoldCase(c) != FoldCase(name[n])) return false;
+        ++p;
+        ++n;
+    }
+    return n == name.size();
+}
+
+bool NameLess(const std::wstring& a, const std::wstring& b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const wchar_t x = FoldCase(a[i]);
+        const wchar_t y = FoldCase(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 }  // namespace
+
+bool MatchesWildcard(const std::wstring& pattern, const std::wstring& name) {
+    if (MatchFrom(pattern, 0, name, 0)) return true;
+    // "name.*" also matches a name without an extension, so "*.*" matches every name; "name."
+    // matches only such names.
+    const size_t size = pattern.size();
+    if (size >= 2 && pattern.compare(size - 2, 2, L".*") == 0 && name.find(L'.') == std::wstring::npos)
+        return MatchFrom(pattern.substr(0, size - 2), 0, name, 0);
+    if (size >= 1 && pattern.back() == L'.' && name.find(L'.') == std::wstring::npos)
+        return MatchFrom(pattern.substr(0, size - 1), 0, name, 0);
+    return false;
+}
 
 CDirLister::CDirLister(const std::wstring& folder, const std::wstring& pattern) {
     List(folder, pattern);
@@ -29,22 +87,31 @@ void CDirLister::List(const std::wstring& folder, const std::wstring& pattern) {
 
 void CDirLister::Scan(const std::wstring& folder, const std::wstring& pattern) {
     std::error_code ec;
-    std::string patternUtf8 = kvr::WideToUtf8(pattern);
-    std::vector<std::wstring> folders;
+    std::vector<std::filesystem::directory_entry> entries;
     for (std::filesystem::directory_iterator it(WidePath(folder), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string name = it->path().filename().native();
-        if (name.empty() || name[0] == '.') continue;
-        std::wstring full = JoinPath(folder, kvr::Utf8ToWide(name));
-        bool isDir = it->is_directory(ec);
+         it.increment(ec))
+        entries.push_back(*it);
+    // The file system's own order is a hash order; callers show and pick the first of these lists.
+    std::vector<std::pair<std::wstring, std::filesystem::directory_entry>> named;
+    for (auto& entry : entries) {
+        std::wstring name = kvr::Utf8ToWide(entry.path().filename().native());
+        if (name.empty() || name[0] == L'.') continue;
+        named.emplace_back(std::move(name), std::move(entry));
+    }
+    std::sort(named.begin(), named.end(),
+              [](const auto& a, const auto& b) { return NameLess(a.first, b.first); });
+    std::vector<std::wstring> folders;
+    for (const auto& [name, entry] : named) {
+        std::wstring full = JoinPath(folder, name);
+        bool isDir = entry.is_directory(ec);
         if (isDir) folders.push_back(full);
-        if (::fnmatch(patternUtf8.c_str(), name.c_str(), FNM_PERIOD) != 0) continue;
+        if (!MatchesWildcard(pattern, name)) continue;
         if (isDir) {
             subDirs.push_back(full);
             continue;
         }
         struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0) continue;
+        if (::stat(entry.path().c_str(), &st) != 0) continue;
         files.push_back(full);
         std::wstring relative = full.substr(std::min(full.size(), JoinPath(root, L"").size()));
         fileTable[relative] = DirFileEntry{static_cast<uint64_t>(st.st_size), st.st_atime, full};
