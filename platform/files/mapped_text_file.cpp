@@ -38,9 +38,8 @@ std::string EncodeLine(int encoding, const std::wstring& line, bool& ok) {
     std::wstring text = line + L"\r\n";
     switch (encoding) {
         case MappedTextFile::kAnsi: {
-            std::string bytes = kvr::WideToGbk(line);
-            // A character the code page cannot hold must not vanish silently.
-            if (bytes.empty() && !line.empty()) ok = false;
+            // A character the code page cannot hold must not be written as "?" silently.
+            std::string bytes = kvr::WideToGbk(line, &ok);
             return bytes + "\r\n";
         }
         case MappedTextFile::kUtf16LE:
