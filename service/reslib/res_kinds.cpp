@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/files/app_dir.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/confined_path.h"
 #include "platform/text/text_codec.h"
 
@@ -129,6 +130,11 @@ bool ZtDiscResouce::LoadIndex(std::istream& in) {
     const bool any = ReadIndexMap(in, m_index, damaged);
     SetDamaged(damaged);
     return any;
+}
+
+bool ZtDiscResouce::SyncData() {
+    std::lock_guard guard(m_lock);
+    return !IsRegularFile(m_dataPath) || SyncPath(m_dataPath);
 }
 
 bool ZtDiscResouce::AppendText(const std::wstring& text, long long& offset, long long& length) {
@@ -252,19 +258,14 @@ bool ZtFileResource::PutData(const std::wstring& key, const unsigned char* bytes
     std::lock_guard guard(m_lock);
     fs::path path;
     if (bytes == nullptr || !FilePath(key, path)) return false;
-    if (IsRegularFile(path)) Delete(key);
-    if (length == 0) return false;
-    const auto scrambled = ScramblePicBytes(bytes, length);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(scrambled.get()), static_cast<std::streamsize>(length));
-    out.close();
-    if (!out) {
-        std::error_code ec;
-        fs::remove(path, ec);
+    if (length == 0) {
+        if (IsRegularFile(path)) Delete(key);
         return false;
     }
-    return true;
+    const auto scrambled = ScramblePicBytes(bytes, length);
+    // Never in place: a torn picture would be served as fresh for ever.
+    return ReplaceFileAtomically(path,
+                                 std::string_view(reinterpret_cast<const char*>(scrambled.get()), length));
 }
 
 std::unique_ptr<unsigned char[]> ZtFileResource::GetData(const std::wstring& key, size_t& length) {
