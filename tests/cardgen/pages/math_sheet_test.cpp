@@ -6,6 +6,7 @@
 #include "platform/files/app_dir.h"
 #include "platform/text/text_codec.h"
 #include "tests/cardgen/pages/page_test_support.h"
+#include "tests/cardgen/pages/sample_outline.h"
 
 namespace pelgrum {
 namespace {
@@ -188,7 +189,7 @@ TEST_F(MathSheet, GlyphStrokesWithOneHighlighted) {
     for (const auto& c : cases) {
         r_.question->Clear();
         kvr::RECT flow{100, 50, 400, 120};
-        DrawElement(flow, {std::wstring(kBuiltInOutline) + L";" + std::to_wstring(c.index), L"笔画答案"},
+        DrawElement(flow, {std::wstring(kSampleOutline) + L";" + std::to_wstring(c.index), L"笔画答案"},
                     r_.pages, r_.pages.question, L"填空");
         const std::vector<DrawCall> fills = Of(*r_.question, Kind::Polygons);
         ASSERT_EQ(fills.size(), 2u);
@@ -198,7 +199,7 @@ TEST_F(MathSheet, GlyphStrokesWithOneHighlighted) {
     // The first stroke of 人: 30 points and 29 midpoints, moved to the flow's corner, 20 units a pixel.
     r_.question->Clear();
     kvr::RECT flow{100, 50, 400, 120};
-    DrawGlyphOutline(flow, r_.pages.question, std::wstring(kBuiltInOutline) + L";1");
+    DrawGlyphOutline(flow, r_.pages.question, std::wstring(kSampleOutline) + L";1");
     const std::vector<kvr::POINT> polygon = Of(*r_.question, Kind::Polygons).at(0).points.at(0);
     ASSERT_EQ(polygon.size(), 59u);
     EXPECT_EQ(polygon[0], (kvr::POINT{101, 86}));  // (22, 625)
@@ -207,7 +208,7 @@ TEST_F(MathSheet, GlyphStrokesWithOneHighlighted) {
     // No ";": nothing drawn and no move.
     r_.question->Clear();
     kvr::RECT unmoved{0, 0, 100, 40};
-    DrawGlyphOutline(unmoved, r_.pages.question, kBuiltInOutline);
+    DrawGlyphOutline(unmoved, r_.pages.question, kSampleOutline);
     EXPECT_TRUE(r_.question->Calls().empty());
     EXPECT_EQ(unmoved.left, 0);
 }
@@ -248,7 +249,7 @@ TEST(SheetTextHelpers, SplittingAndParsing) {
     EXPECT_EQ(SplitStrokes(L"#x#0:(1,2) (3,4)1:(5,6)"), (std::vector<std::wstring>{L"(1,2)(3,4)", L"(5,6)"}));
     EXPECT_EQ(SplitStrokes(L"no strokes"), std::vector<std::wstring>{});
     EXPECT_EQ(SplitStrokes(L"0::"), (std::vector<std::wstring>{L"", L""}));
-    EXPECT_EQ(SplitStrokes(kBuiltInOutline).size(), 2u);
+    EXPECT_EQ(SplitStrokes(kSampleOutline).size(), 2u);
 
     const struct {
         const wchar_t* stroke;
