@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/files/app_dir.h"
 #include "platform/text/text_codec.h"
@@ -25,30 +27,27 @@ wchar_t FoldCase(wchar_t c) {
 }
 
 // '*' any run of characters, '?' one character (or none at the end of the name or before a
-// "."), other characters without regard to case.
-bool MatchFrom(const std::wstring& pattern, size_t p, const std::wstring& name, size_t n) {
-    while (p < pattern.size()) {
-        const wchar_t c = pattern[p];
-        if (c == L'*') {
-            while (p < pattern.size() && pattern[p] == L'*') ++p;
-            if (p == pattern.size()) return true;
-            for (size_t k = n; k <= name.size(); ++k)
-                if (MatchFrom(pattern, p, name, k)) return true;
-            return false;
+// "."), other characters without regard to case. A table of suffix matches keeps the time at
+// pattern length times name length whatever the pattern.
+bool MatchFrom(std::wstring_view pattern, const std::wstring& name) {
+    const size_t columns = name.size() + 1;
+    // matches[i * columns + j]: pattern from i matches name from j.
+    std::vector<char> matches((pattern.size() + 1) * columns, 0);
+    matches[pattern.size() * columns + name.size()] = 1;
+    for (size_t i = pattern.size(); i-- > 0;) {
+        for (size_t j = columns; j-- > 0;) {
+            const bool more = j < name.size();
+            const char next = more ? matches[(i + 1) * columns + j + 1] : 0;
+            char& cell = matches[i * columns + j];
+            if (pattern[i] == L'*')
+                cell = matches[(i + 1) * columns + j] || (more && matches[i * columns + j + 1]);
+            else if (pattern[i] == L'?')
+                cell = next || ((!more || name[j] == L'.') && matches[(i + 1) * columns + j]);
+            else
+                cell = more && FoldCase(pattern[i]) == FoldCase(name[j]) && next;
         }
-        if (c == L'?') {
-            if (n < name.size() && MatchFrom(pattern, p + 1, name, n + 1)) return true;
-            if (n == name.size() || name[n] == L'.') {
-                ++p;
-                continue;
-            }
-            return false;
-        }
-        if (n == name.size() || FoldCase(c) != FoldCase(name[n])) return false;
-        ++p;
-        ++n;
     }
-    return n == name.size();
+    return matches[0] != 0;
 }
 
 bool NameLess(const std::wstring& a, const std::wstring& b) {
@@ -64,14 +63,14 @@ bool NameLess(const std::wstring& a, const std::wstring& b) {
 }  // namespace
 
 bool MatchesWildcard(const std::wstring& pattern, const std::wstring& name) {
-    if (MatchFrom(pattern, 0, name, 0)) return true;
+    if (MatchFrom(pattern, name)) return true;
     // "name.*" also matches a name without an extension, so "*.*" matches every name; "name."
     // matches only such names.
     const size_t size = pattern.size();
     if (size >= 2 && pattern.compare(size - 2, 2, L".*") == 0 && name.find(L'.') == std::wstring::npos)
-        return MatchFrom(pattern.substr(0, size - 2), 0, name, 0);
+        return MatchFrom(std::wstring_view(pattern).substr(0, size - 2), name);
     if (size >= 1 && pattern.back() == L'.' && name.find(L'.') == std::wstring::npos)
-        return MatchFrom(pattern.substr(0, size - 1), 0, name, 0);
+        return MatchFrom(std::wstring_view(pattern).substr(0, size - 1), name);
     return false;
 }
 

@@ -63,6 +63,10 @@ TEST(DirLister, MatchesAsWindowsWildcards) {
     for (const auto& c : cases)
         EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches)
             << fs::path(c.pattern).string() << " " << fs::path(c.name).string();
+    // Many stars over a long name that almost matches: answered without backtracking through
+    // every split of the name.
+    EXPECT_FALSE(MatchesWildcard(L"*a*a*a*a*a*a*a*a*a*a*a*a*b", std::wstring(250, L'a')));
+    EXPECT_TRUE(MatchesWildcard(L"*a*a*a*a*a*a*a*a*a*a*a*a*", std::wstring(250, L'a')));
 }
 
 TEST(DirLister, ListsEveryNameOfStarDotStarSorted) {
