@@ -5,6 +5,7 @@ SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
+  locales
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6svg6
   libgsoap-dev
   zlib1g-dev libsqlite3-dev libsodium-dev qtkeychain-qt6-dev

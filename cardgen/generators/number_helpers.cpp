@@ -71,10 +71,6 @@ std::wstring DigitByDigitReading(const std::wstring& digits) {
     return reading;
 }
 
-int32_t GreatestCommonDivisor(int32_t a, int32_t b) {
-    return static_cast<int32_t>(std::gcd(static_cast<int64_t>(a), static_cast<int64_t>(b)));
-}
-
 Fraction ReduceFraction(int32_t numerator, int32_t denominator) {
     if (denominator == 0) return {numerator, denominator};
     int64_t n = numerator;

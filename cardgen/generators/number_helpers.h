@@ -35,8 +35,6 @@ struct MixedNumber {
     friend bool operator==(const MixedNumber&, const MixedNumber&) = default;
 };
 
-int32_t GreatestCommonDivisor(int32_t a, int32_t b);
-
 // Lowest terms; a zero denominator comes back unchanged, a negative one moves its sign up.
 Fraction ReduceFraction(int32_t numerator, int32_t denominator);
 

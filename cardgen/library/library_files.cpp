@@ -4,6 +4,7 @@
 
 #include "cardgen/runtime/cs_math.h"
 #include "platform/files/app_dir.h"
+#include "platform/files/confined_path.h"
 #include "platform/files/mapped_text_file.h"
 
 namespace pelgrum {
@@ -109,17 +110,9 @@ QuestionTemplate::QuestionTemplate(const std::wstring& baseDir) {
 }
 
 std::wstring LibraryFilePath(const std::wstring& baseDir, const std::wstring& relativePath) {
-    std::wstring relative = relativePath;
-    for (wchar_t& c : relative)
-        if (c == L'\\') c = L'/';
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find(L'/', start);
-        if (end == std::wstring::npos) end = relative.size();
-        if (relative.compare(start, end - start, L"..") == 0) return std::wstring();
-        start = end + 1;
-    }
-    return baseDir + relative;
+    std::filesystem::path path;
+    if (!ConfineRelativePath(WidePath(baseDir), relativePath, path)) return std::wstring();
+    return PathToWide(path);
 }
 
 bool ForEachLibraryLine(const std::wstring& path, const std::function<void(const std::wstring&)>& visit) {

@@ -41,8 +41,8 @@ bool ReadCharTable(const std::wstring& baseDir, const std::wstring& relativePath
                    std::vector<std::wstring>& readings, std::vector<std::wstring>& texts);
 void SplitReadings(std::wstring line, std::wstring& readings, std::wstring& text);
 
-// The file path of a library file: `relativePath` may use "\" or "/"; a path that climbs out of the
-// program folder ("..") gives the empty path, which opens nothing.
+// The file path of a library file: `relativePath` may use "\" or "/"; a path with a part that could
+// leave the program folder (see ConfineRelativePath) gives the empty path, which opens nothing.
 std::wstring LibraryFilePath(const std::wstring& baseDir, const std::wstring& relativePath);
 
 // Field reading of record lines: each field ends with ";"; a rest without ";" gives empty fields.

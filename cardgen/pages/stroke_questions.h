@@ -1,6 +1,6 @@
 // Stroke questions: distinct characters from a character table, each asked for its number of
 // strokes with one stroke highlighted in its glyph; stroke data and outlines come from the host
-// through the two registered lookups, with fixed replacements when the host has none.
+// through the two registered lookups, and a character the host lacks either for is not asked.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -12,11 +12,9 @@
 
 namespace pelgrum {
 
-// The glyph drawn when the host has no outline for a character: 人 in two strokes.
-extern const wchar_t kBuiltInOutline[];
-
-// Five elements a character on each side; count characters from the section text 30 of the table
-// file text 31. Null when the table cannot be read or an outline comes back empty.
+// Five elements a character on each side; up to count characters from the section text 30 of the
+// table file text 31, each one the host has stroke kinds and an outline for. Null when the table
+// cannot be read or no character has both.
 std::unique_ptr<Question> GenerateStrokeQuestion(const QuestionTemplate& t, int32_t count,
                                                  const std::wstring& baseDir);
 
@@ -24,10 +22,10 @@ bool LoadStrokeCharacters(const std::wstring& sectionKey, const std::wstring& ta
                           const std::wstring& baseDir, std::vector<std::wstring>& readings,
                           std::vector<std::wstring>& texts);
 
-// "字:aaaa;" per character, one letter per stroke; every character "字:hspdz;" when the host lacks
-// one of them; empty without a stroke-kinds lookup.
+// "字:aaaa;" per character, one letter per stroke; a character the host has no strokes for is
+// left out; empty without a stroke-kinds lookup.
 std::wstring GetStrokeKinds(const std::wstring& text);
-// The host's outline of the character, or the built-in one.
+// The host's outline of the character; empty when the host has none.
 std::wstring GetGlyphOutline(const std::wstring& character);
 
 }  // namespace pelgrum

@@ -1,9 +1,11 @@
 #include "cardgen/runtime/cs_math.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cwctype>
+#include <limits>
 
 namespace pelgrum {
 
@@ -27,6 +29,36 @@ size_t SkipWhiteSpace(const std::wstring& text) {
     size_t i = 0;
     while (i < text.size() && std::iswspace(text[i])) ++i;
     return i;
+}
+
+// The power of ten of the leading significant digit of a decimal text (digits, an optional
+// fraction, an optional exponent), counted so that 1 to 9.99 give 1; saturates far out.
+int64_t DecimalMagnitude(const char* first, const char* last) {
+    constexpr int64_t kFar = int64_t{1} << 40;
+    int64_t magnitude = 0;
+    bool significant = false;
+    bool fraction = false;
+    const char* p = first;
+    for (; p != last && (IsDigit(*p) || *p == '.'); ++p) {
+        if (*p == '.') {
+            fraction = true;
+        } else if (!significant && *p == '0') {
+            if (fraction) --magnitude;
+        } else {
+            significant = true;
+            if (!fraction && magnitude < kFar) ++magnitude;
+        }
+    }
+    if (!significant) return -kFar;
+    if (p != last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p != last && *p == '-';
+        if (p != last && (*p == '-' || *p == '+')) ++p;
+        int64_t exponent = 0;
+        for (; p != last && IsDigit(*p); ++p) exponent = std::min(kFar, exponent * 10 + (*p - '0'));
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude;
 }
 
 }  // namespace
@@ -54,7 +86,10 @@ std::wstring CSConverter::IntToString(int32_t value) {
 }
 
 std::wstring CSConverter::DoubleToString(double value) {
-    std::wstring text = std::to_wstring(value);  // the "%f" form
+    // The "%f" form, always with a "." whatever the user's locale.
+    char buffer[std::numeric_limits<double>::max_exponent10 + 32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    std::wstring text(buffer, result.ptr);
     TrimTrailingZeros(text);
     return text;
 }
@@ -106,26 +141,25 @@ int32_t ParseLeadingInt(const std::wstring& text) {
 
 double ParseLeadingDouble(const std::wstring& text) {
     size_t i = SkipWhiteSpace(text);
-    size_t start = i;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ++i;
-    size_t digits = 0;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == L'.') {
-        ++i;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return 0.0;
-    if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
-        size_t j = i + 1;
-        if (j < text.size() && (text[j] == L'+' || text[j] == L'-')) ++j;
-        if (j < text.size() && IsDigit(text[j])) {
-            while (j < text.size() && IsDigit(text[j])) ++j;
-            i = j;
-        }
-    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    // Digits, a "." and an exponent are all ASCII; the number ends at the first other character.
     std::string number;
-    for (size_t k = start; k < i; ++k) number += static_cast<char>(text[k]);
-    return std::strtod(number.c_str(), nullptr);
+    for (; i < text.size() && text[i] < 0x80; ++i) number += static_cast<char>(text[i]);
+    const char* first = number.data();
+    const char* last = first + number.size();
+    // from_chars also reads "inf" and "nan", which are not numbers of a library line.
+    if (first == last || !(IsDigit(*first) || (*first == '.' && last - first > 1 && IsDigit(first[1]))))
+        return 0.0;
+    double value = 0.0;
+    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // As strtod: too large is infinite, too small is zero.
+        value = DecimalMagnitude(first, result.ptr) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (result.ec != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
 }
 
 }  // namespace pelgrum

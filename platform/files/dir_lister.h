@@ -1,5 +1,6 @@
-// Lists the files and sub-folders of one folder whose names match a wildcard pattern, optionally
-// descending into sub-folders. Hidden entries (names starting with ".") are left out.
+// Lists the files and sub-folders of one folder whose names match a wildcard pattern as Windows
+// matches them, optionally descending into sub-folders, each folder's names in order without
+// regard to case. Hidden entries (names starting with ".") are left out.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,10 @@ struct DirFileEntry {
     int64_t lastAccessTime = 0;  // seconds since the epoch
     std::wstring fullPath;
 };
+
+// '*' and '?' as Windows wildcards, without regard to case: "*.*" matches every name, "*.txt"
+// matches "A.TXT".
+bool MatchesWildcard(const std::wstring& pattern, const std::wstring& name);
 
 class CDirLister {
   public:

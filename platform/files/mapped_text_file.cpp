@@ -3,15 +3,14 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 
 #include "platform/files/app_dir.h"
+#include "platform/text/diagnostics.h"
 #include "platform/text/text_codec.h"
 
 namespace {
@@ -39,9 +38,8 @@ std::string EncodeLine(int encoding, const std::wstring& line, bool& ok) {
     std::wstring text = line + L"\r\n";
     switch (encoding) {
         case MappedTextFile::kAnsi: {
-            std::string bytes = kvr::WideToGbk(line);
-            // A character the code page cannot hold must not vanish silently.
-            if (bytes.empty() && !line.empty()) ok = false;
+            // A character the code page cannot hold must not be written as "?" silently.
+            std::string bytes = kvr::WideToGbk(line, &ok);
             return bytes + "\r\n";
         }
         case MappedTextFile::kUtf16LE:
@@ -66,8 +64,8 @@ MappedTextFile::MappedTextFile() {
 }
 
 MappedTextFile::~MappedTextFile() {
-    // Callers close first; this only guards against leaking the descriptor and the mapping.
-    if (fd_ >= 0 || view_) Close();
+    // Callers close first; this only guards against leaking the descriptor.
+    if (fd_ >= 0) Close();
 }
 
 void MappedTextFile::Reset() {
@@ -77,7 +75,7 @@ void MappedTextFile::Reset() {
     path_.clear();
     fileSize_ = position_ = writtenLength_ = 0;
     pendingMark_.clear();
-    view_ = nullptr;
+    view_.clear();
     viewStart_ = viewLength_ = 0;
     window_ = 0;
     empty_ = false;
@@ -85,8 +83,8 @@ void MappedTextFile::Reset() {
 }
 
 void MappedTextFile::ReportError(const char* operation, int error) const {
-    std::wcout << kvr::Utf8ToWide(operation) << L" failed with error " << error << L": "
-               << kvr::Utf8ToWide(std::strerror(error)) << std::endl;
+    kvr::ReportDiagnostic(std::string(operation) + " failed with error " + std::to_string(error) + ": " +
+                          std::strerror(error) + " (" + kvr::WideToUtf8(path_) + ")");
 }
 
 int MappedTextFile::DetectEncoding(const std::wstring& path) {
@@ -174,25 +172,31 @@ bool MappedTextFile::Open(int mode, const std::wstring& path, int encoding) {
 }
 
 void MappedTextFile::ReleaseView() {
-    if (view_) ::munmap(const_cast<uint8_t*>(view_), viewLength_);
-    view_ = nullptr;
     viewLength_ = 0;
 }
 
 bool MappedTextFile::EnsureView() {
-    if (view_ && position_ >= viewStart_ && position_ < viewStart_ + viewLength_) return true;
+    if (viewLength_ > 0 && position_ >= viewStart_ && position_ < viewStart_ + viewLength_) return true;
     ReleaseView();
     if (position_ >= fileSize_) return false;
     viewStart_ = position_ - position_ % kGranularity;
-    viewLength_ = std::min<uint64_t>(window_ ? window_ : kWindow, fileSize_ - viewStart_);
-    void* base = ::mmap(nullptr, viewLength_, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(viewStart_));
-    if (base == MAP_FAILED) {
-        ReportError("MapViewofFile", errno);
-        viewLength_ = 0;
-        return false;
+    const uint64_t wanted = std::min<uint64_t>(window_ ? window_ : kWindow, fileSize_ - viewStart_);
+    view_.resize(static_cast<size_t>(wanted));
+    uint64_t got = 0;
+    while (got < wanted) {
+        ssize_t n = ::pread(fd_, view_.data() + got, wanted - got, static_cast<off_t>(viewStart_ + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ReportError("ReadFile", errno);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<uint64_t>(n);
     }
-    view_ = static_cast<const uint8_t*>(base);
-    return true;
+    viewLength_ = got;
+    // Someone cut the file short under the reader: its text ends where the file now ends.
+    if (got < wanted) fileSize_ = viewStart_ + got;
+    return position_ < viewStart_ + viewLength_;
 }
 
 bool MappedTextFile::ReadByte(uint8_t& byte) {
@@ -203,7 +207,7 @@ bool MappedTextFile::ReadByte(uint8_t& byte) {
 
 bool MappedTextFile::PeekByte(uint8_t& byte) {
     if (empty_ || fd_ < 0 || position_ >= fileSize_ || !EnsureView()) return false;
-    byte = view_[position_ - viewStart_];
+    byte = view_[static_cast<size_t>(position_ - viewStart_)];
     return true;
 }
 
@@ -355,7 +359,7 @@ bool MappedTextFile::WriteBytes(const std::string& bytes) {
     position_ += bytes.size();
     writtenLength_ = std::max(writtenLength_, position_);
     fileSize_ = std::max(fileSize_, position_);
-    // The mapped view may end before the new bytes.
+    // The read window may end before the new bytes.
     ReleaseView();
     return true;
 }

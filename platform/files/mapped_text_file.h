@@ -1,11 +1,12 @@
-// Line-oriented text files read and written through a file mapping: the one text-file class of
-// the program and of the card generator. Detects UTF-16LE, UTF-16BE and UTF-8 by byte-order mark
-// (GBK without one), reads lines that end at CR LF and writes lines in the encoding the caller
-// names, each followed by CR LF.
+// Line-oriented text files, read through windows of positioned reads (a file cut short under a reader
+// ends its text, never the process): the one text-file class of the program and of the card generator.
+// Detects UTF-16LE, UTF-16BE and UTF-8 by byte-order mark (GBK without one), reads lines that end at CR LF
+// and writes lines in the encoding the caller names, each followed by CR LF.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MappedTextFile {
   public:
@@ -19,9 +20,8 @@ class MappedTextFile {
     MappedTextFile(const MappedTextFile&) = delete;
     MappedTextFile& operator=(const MappedTextFile&) = delete;
 
-    // Opens the file; a writer holds it alone, readers share it. Failures of system calls are reported on
-    // standard output as
-    // "<call> failed with error <errno>: <text>".
+    // Opens the file; a writer holds it alone, readers share it. Failures of system calls are reported
+    // as diagnostics (standard error and the run log): "<call> failed with error <errno>: <text> (<path>)".
     bool Open(int mode, const std::wstring& path, int encoding);
     // The next line without its CR LF; false at the end of the file.
     bool ReadLine(std::wstring& line);
@@ -58,7 +58,7 @@ class MappedTextFile {
     // Byte-order mark of a rewritten file, written with its first line so that a file closed
     // without lines stays empty.
     std::string pendingMark_;
-    const uint8_t* view_ = nullptr;
+    std::vector<uint8_t> view_;
     uint64_t viewStart_ = 0;
     uint64_t viewLength_ = 0;
     uint64_t window_ = 0;

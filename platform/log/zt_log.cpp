@@ -1,12 +1,35 @@
 #include "platform/log/zt_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 
 #include "platform/files/app_dir.h"
 #include "platform/files/shell_file_ops.h"
+#include "platform/text/diagnostics.h"
 #include "platform/text/text_codec.h"
 
 CZtLog g_log;
+
+namespace {
+
+// Names tried after the first when another run of the same second holds it.
+constexpr int kMaxNameSuffix = 99;
+
+void WriteDiagnosticToRunLog(std::string_view utf8Line) {
+    g_log.WriteLine(kvr::Utf8ToWide(utf8Line));
+}
+
+std::wstring SuffixedName(const std::wstring& name, int suffix) {
+    const size_t dot = name.rfind(L'.');
+    const std::wstring stem = dot == std::wstring::npos ? name : name.substr(0, dot);
+    const std::wstring ext = dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+    return stem + L"_" + std::to_wstring(suffix) + ext;
+}
+
+}  // namespace
 
 CZtLog::CZtLog(const std::wstring& folder) {
     if (!folder.empty()) Open(folder, L"");
@@ -26,7 +49,7 @@ std::wstring CZtLog::MakeFileName() {
     return name;
 }
 
-void CZtLog::Open(const std::wstring& folder, const std::wstring& filter) {
+void CZtLog::Open(const std::wstring& folder, const std::wstring& filter, const std::wstring& fileName) {
     std::lock_guard lock(mutex_);
     if (file_) std::fclose(file_);
     file_ = nullptr;
@@ -35,13 +58,24 @@ void CZtLog::Open(const std::wstring& folder, const std::wstring& filter) {
     std::wstring dir = folder.empty() || folder.back() == L'/' ? folder : folder + L"/";
     // The first run of a fresh installation has no folder yet; its log must not be lost.
     CreateDirectories(dir);
-    path_ = dir + MakeFileName();
-    file_ = std::fopen(WidePath(path_).c_str(), "wb");
-    if (file_) std::fwrite("\xFF\xFE", 1, 2, file_);
+    // The self-replacing copy and the program it starts can start within one second: each run
+    // takes a name nobody holds, so two runs never write into one file.
+    for (int suffix = 1; suffix <= kMaxNameSuffix + 1 && !file_; ++suffix) {
+        path_ = dir + (suffix == 1 ? fileName : SuffixedName(fileName, suffix));
+        int fd = ::open(WidePath(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) break;
+        file_ = ::fdopen(fd, "wb");
+        if (!file_) ::close(fd);
+    }
+    if (!file_) return;
+    std::fwrite("\xFF\xFE", 1, 2, file_);
+    if (this == &g_log) kvr::SetDiagnosticSink(WriteDiagnosticToRunLog);
 }
 
 void CZtLog::Close() {
     std::lock_guard lock(mutex_);
+    if (this == &g_log) kvr::SetDiagnosticSink(nullptr);
     if (file_) std::fclose(file_);
     file_ = nullptr;
 }

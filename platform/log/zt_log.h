@@ -16,9 +16,11 @@ class CZtLog {
     CZtLog(const CZtLog&) = delete;
     CZtLog& operator=(const CZtLog&) = delete;
 
-    // Creates the folder when it does not exist yet, then replaces folder/<start time>.log.
-    // A file that cannot be created leaves the log silent for the run.
-    void Open(const std::wstring& folder, const std::wstring& filter);
+    // Creates the folder when it does not exist yet, then creates folder/<start time>.log, or
+    // <start time>_2.log and so on when another run holds the name. A file that cannot be created
+    // leaves the log silent for the run. The program's log also receives the foundations' diagnostics.
+    void Open(const std::wstring& folder, const std::wstring& filter,
+              const std::wstring& fileName = MakeFileName());
     void Close();
     static std::wstring MakeFileName();
 

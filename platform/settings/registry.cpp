@@ -4,11 +4,14 @@
 #include <QString>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include "platform/text/text_codec.h"
 
 const std::wstring g_regKeyPath = L"Software\\qorv\\qokvr\\";
+const std::wstring kNoRegistryLocationMessage =
+    L"无法保存设置：找不到用户的配置文件夹（XDG_CONFIG_HOME 和 HOME 都没有设置）。";
 
 namespace {
 
@@ -45,8 +48,11 @@ QString EscapeName(const std::wstring& name) {
     return out;
 }
 
-QSettings OpenStore() {
-    return QSettings(ToQString(RegistryFilePath()), QSettings::IniFormat);
+// Nothing is read or written without the user's own settings folder.
+std::unique_ptr<QSettings> OpenStore() {
+    const std::wstring path = RegistryFilePath();
+    if (path.empty()) return nullptr;
+    return std::make_unique<QSettings>(ToQString(path), QSettings::IniFormat);
 }
 
 bool KeyExists(QSettings& store, const QString& group) {
@@ -65,40 +71,51 @@ std::wstring RegistryFilePath() {
     } else if (const char* home = std::getenv("HOME"); home && *home) {
         base = kvr::Utf8ToWide(home) + L"/.config";
     } else {
-        base = L"/tmp";
+        // A shared folder such as /tmp is not the user's own: another user could create the file
+        // first and feed the program its settings.
+        return std::wstring();
     }
     return base + L"/qorv/registry.ini";
 }
 
+bool CheckRegistryLocation(std::wstring& message) {
+    if (!RegistryFilePath().empty()) return true;
+    message = kNoRegistryLocationMessage;
+    return false;
+}
+
 bool CreateRegKey(const std::wstring& keyPath) {
     std::lock_guard lock(StoreMutex());
-    QSettings store = OpenStore();
+    auto store = OpenStore();
+    if (!store) return false;
     QString group = GroupOf(keyPath);
-    if (!KeyExists(store, group)) store.setValue(group + QLatin1Char('/') + kKeyMarker, true);
-    store.sync();
-    return store.status() == QSettings::NoError;
+    if (!KeyExists(*store, group)) store->setValue(group + QLatin1Char('/') + kKeyMarker, true);
+    store->sync();
+    return store->status() == QSettings::NoError;
 }
 
 bool ReadRegString(const std::wstring& keyPath, const std::wstring& valueName, std::wstring& out) {
     std::lock_guard lock(StoreMutex());
-    QSettings store = OpenStore();
+    auto store = OpenStore();
+    if (!store) return false;
     QString key = GroupOf(keyPath) + QLatin1Char('/') + EscapeName(valueName);
-    if (store.status() != QSettings::NoError || !store.contains(key)) return false;
-    out = store.value(key).toString().toStdWString();
+    if (store->status() != QSettings::NoError || !store->contains(key)) return false;
+    out = store->value(key).toString().toStdWString();
     return true;
 }
 
 bool WriteRegString(const std::wstring& keyPath, const std::wstring& text, const std::wstring& valueName) {
     std::lock_guard lock(StoreMutex());
-    QSettings store = OpenStore();
+    auto store = OpenStore();
+    if (!store) return false;
     QString group = GroupOf(keyPath);
-    if (store.status() != QSettings::NoError || !KeyExists(store, group)) return false;
-    store.setValue(group + QLatin1Char('/') + EscapeName(valueName), ToQString(text));
-    store.sync();
-    return store.status() == QSettings::NoError;
+    if (store->status() != QSettings::NoError || !KeyExists(*store, group)) return false;
+    store->setValue(group + QLatin1Char('/') + EscapeName(valueName), ToQString(text));
+    store->sync();
+    return store->status() == QSettings::NoError;
 }
 
-void InitRegistryDefaults() {
+bool InitRegistryDefaults() {
     static const std::pair<const wchar_t*, const wchar_t*> kDefaults[] = {
         {L"kvrVersion", L"1 0 3"},
         {L"kvrResVersion", L"1 0 0"},
@@ -110,9 +127,10 @@ void InitRegistryDefaults() {
         {L"kvrUpdate_hzbh", L"no record"},
         {L"kvrInstallPath", L"default"},
     };
-    CreateRegKey(g_regKeyPath);
+    bool ok = CreateRegKey(g_regKeyPath);
     for (const auto& [name, value] : kDefaults) {
         std::wstring current;
-        if (!ReadRegString(g_regKeyPath, name, current)) WriteRegString(g_regKeyPath, value, name);
+        if (!ReadRegString(g_regKeyPath, name, current)) ok = WriteRegString(g_regKeyPath, value, name) && ok;
     }
+    return ok;
 }

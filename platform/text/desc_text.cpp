@@ -1,7 +1,8 @@
 #include "platform/text/desc_text.h"
 
+#include <charconv>
 #include <climits>
-#include <cwchar>
+#include <string>
 
 #include "platform/text/string_helpers.h"
 
@@ -86,6 +87,20 @@ bool GetList(const DescMap& map, const std::wstring& key, std::vector<T>& out, P
     return true;
 }
 
+// The text of a number without its leading white space and "+", as ASCII; false when another
+// character would remain.
+bool NumberText(const std::wstring& text, std::string& out) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r'))) ++i;
+    if (i < text.size() && text[i] == L'+' && i + 1 < text.size() && text[i + 1] != L'-') ++i;
+    out.clear();
+    for (; i < text.size(); ++i) {
+        if (text[i] >= 0x80) return false;
+        out += static_cast<char>(text[i]);
+    }
+    return !out.empty();
+}
+
 }  // namespace
 
 std::unique_ptr<DescMap> ParseDescText(std::wstring_view text) {
@@ -109,9 +124,16 @@ bool DescParseInt(const std::wstring& text, int& out) {
         out = 0;
         return true;
     }
-    wchar_t* end = nullptr;
-    long long value = std::wcstoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != L'\0') return false;
+    std::string number;
+    if (!NumberText(text, number)) return false;
+    long long value = 0;
+    const char* last = number.data() + number.size();
+    const auto result = std::from_chars(number.data(), last, value, 10);
+    if (result.ptr != last) return false;
+    if (result.ec == std::errc::result_out_of_range)
+        value = number.front() == '-' ? LLONG_MIN : LLONG_MAX;
+    else if (result.ec != std::errc())
+        return false;
     out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
     return true;
 }
@@ -121,9 +143,12 @@ bool DescParseDouble(const std::wstring& text, double& out) {
         out = 0.0;
         return true;
     }
-    wchar_t* end = nullptr;
-    double value = std::wcstod(text.c_str(), &end);
-    if (end == text.c_str() || *end != L'\0') return false;
+    std::string number;
+    if (!NumberText(text, number)) return false;
+    double value = 0.0;
+    const char* last = number.data() + number.size();
+    const auto result = std::from_chars(number.data(), last, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != last) return false;
     out = value;
     return true;
 }

@@ -25,7 +25,7 @@ bool DescGetDoubleList(const DescMap& map, const std::wstring& key, std::vector<
 // Items between commas outside parentheses; quotes do not protect commas here.
 void DescSplitList(std::wstring_view text, std::vector<std::wstring>& out);
 
-// Whole-text decimal conversions in the C locale; an empty text gives 0. Integers beyond the
-// 32-bit range saturate.
+// Whole-text decimal conversions with "." as the fraction mark whatever the user's locale; an
+// empty text gives 0. Integers beyond the 32-bit range saturate; reals beyond double's range fail.
 bool DescParseInt(const std::wstring& text, int& out);
 bool DescParseDouble(const std::wstring& text, double& out);

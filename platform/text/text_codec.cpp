@@ -21,7 +21,11 @@ int Utf8LeadLength(unsigned char b) {
     return 0;
 }
 
-std::string IconvConvert(const char* to, const char* from, std::string_view in) {
+// Converts through iconv; input it cannot convert is replaced piece by piece: `skip` says how many
+// input bytes one bad piece takes, `substitute` is written in its place. Counts the replacements.
+std::string IconvConvert(const char* to, const char* from, std::string_view in,
+                         size_t (*skip)(std::string_view), std::string_view substitute, size_t& replaced) {
+    replaced = 0;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return {};
     std::string out(in.size() * 2 + 16, '\0');
@@ -29,22 +33,43 @@ std::string IconvConvert(const char* to, const char* from, std::string_view in) 
     size_t inLeft = in.size();
     char* outPtr = out.data();
     size_t outLeft = out.size();
-    bool ok = true;
-    while (inLeft > 0) {
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) continue;
-        if (errno != E2BIG) {
-            ok = false;
-            break;
-        }
+    auto room = [&](size_t needed) {
+        if (outLeft >= needed) return;
         size_t used = static_cast<size_t>(outPtr - out.data());
-        out.resize(out.size() * 2);
+        out.resize(out.size() * 2 + needed);
         outPtr = out.data() + used;
         outLeft = out.size() - used;
+    };
+    while (inLeft > 0) {
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) continue;
+        if (errno == E2BIG) {
+            room(out.size());
+            continue;
+        }
+        // EILSEQ or EINVAL (cut short at the end): replace one piece and go on after it.
+        const size_t bad = std::min(inLeft, std::max<size_t>(1, skip(std::string_view(inPtr, inLeft))));
+        inPtr += bad;
+        inLeft -= bad;
+        room(substitute.size());
+        std::copy(substitute.begin(), substitute.end(), outPtr);
+        outPtr += substitute.size();
+        outLeft -= substitute.size();
+        ++replaced;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(cd);
-    if (!ok) return {};
     out.resize(static_cast<size_t>(outPtr - out.data()));
     return out;
+}
+
+// One UTF-8 character (the input is always well formed: it comes from WideToUtf8).
+size_t Utf8CharLength(std::string_view bytes) {
+    return static_cast<size_t>(std::max(1, Utf8LeadLength(static_cast<unsigned char>(bytes.front()))));
+}
+
+// One byte: the byte after a bad lead byte may start the next character.
+size_t OneByte(std::string_view) {
+    return 1;
 }
 
 }  // namespace
@@ -178,15 +203,19 @@ std::wstring Utf16LEToWide(std::string_view bytes) {
     return Utf16ToWide(units);
 }
 
-std::string WideToGbk(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    std::string utf8 = WideToUtf8(wide);
-    return IconvConvert("GBK", "UTF-8", utf8);
+std::string WideToGbk(std::wstring_view wide, bool* lossless) {
+    size_t replaced = 0;
+    std::string out = wide.empty()
+                          ? std::string()
+                          : IconvConvert("GBK", "UTF-8", WideToUtf8(wide), Utf8CharLength, "?", replaced);
+    if (lossless) *lossless = replaced == 0;
+    return out;
 }
 
 std::wstring GbkToWide(std::string_view gbk) {
     if (gbk.empty()) return {};
-    return Utf8ToWide(IconvConvert("UTF-8", "GBK", gbk));
+    size_t replaced = 0;
+    return Utf8ToWide(IconvConvert("UTF-8", "GBK", gbk, OneByte, "\xEF\xBF\xBD", replaced));
 }
 
 }  // namespace kvr

@@ -28,8 +28,9 @@ std::string WideToUtf16LE(std::wstring_view wide);
 // An odd last byte is ignored.
 std::wstring Utf16LEToWide(std::string_view bytes);
 
-// GBK through iconv. Unconvertible input gives the empty text.
-std::string WideToGbk(std::wstring_view wide);
+// GBK through iconv, character by character: a character GBK cannot hold becomes "?" (and
+// `lossless`, when given, false); a byte that does not decode becomes U+FFFD.
+std::string WideToGbk(std::wstring_view wide, bool* lossless = nullptr);
 std::wstring GbkToWide(std::string_view gbk);
 
 // Appends the UTF-8 bytes of one code point.

@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "platform/files/app_dir.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/confined_path.h"
 #include "platform/text/text_codec.h"
 
 namespace fs = std::filesystem;
@@ -130,6 +132,11 @@ bool ZtDiscResouce::LoadIndex(std::istream& in) {
     return any;
 }
 
+bool ZtDiscResouce::SyncData() {
+    std::lock_guard guard(m_lock);
+    return !IsRegularFile(m_dataPath) || SyncPath(m_dataPath);
+}
+
 bool ZtDiscResouce::AppendText(const std::wstring& text, long long& offset, long long& length) {
     offset = 0;
     length = 0;
@@ -243,31 +250,22 @@ ZtFileResource::~ZtFileResource() = default;
 
 bool ZtFileResource::FilePath(const std::wstring& key, fs::path& path) const {
     const std::wstring name = MakeSafeFileName(KeyToFileName(key));
-    // After MakeSafeFileName no separator is left; what remains could still name the folder itself,
-    // its parent, or be cut short at a zero character by the system.
-    if (name.empty() || name == L"." || name == L".." || name.find(L'\0') != std::wstring::npos) return false;
     if (m_reserved.count(name) != 0) return false;
-    path = m_folder / WidePath(name);
-    return true;
+    return ConfineName(m_folder, name, path);
 }
 
 bool ZtFileResource::PutData(const std::wstring& key, const unsigned char* bytes, size_t length) {
     std::lock_guard guard(m_lock);
     fs::path path;
     if (bytes == nullptr || !FilePath(key, path)) return false;
-    if (IsRegularFile(path)) Delete(key);
-    if (length == 0) return false;
-    const auto scrambled = ScramblePicBytes(bytes, length);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(scrambled.get()), static_cast<std::streamsize>(length));
-    out.close();
-    if (!out) {
-        std::error_code ec;
-        fs::remove(path, ec);
+    if (length == 0) {
+        if (IsRegularFile(path)) Delete(key);
         return false;
     }
-    return true;
+    const auto scrambled = ScramblePicBytes(bytes, length);
+    // Never in place: a torn picture would be served as fresh for ever.
+    return ReplaceFileAtomically(path,
+                                 std::string_view(reinterpret_cast<const char*>(scrambled.get()), length));
 }
 
 std::unique_ptr<unsigned char[]> ZtFileResource::GetData(const std::wstring& key, size_t& length) {

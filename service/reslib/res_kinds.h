@@ -44,6 +44,7 @@ class ZtDiscResouce : public ZtResource {
     bool GetText(const std::wstring& key, std::wstring& text) override;
     bool Delete(const std::wstring& key) override;
     bool Rename(const std::wstring& oldKey, const std::wstring& newKey) override;
+    bool SyncData() override;
 
     const std::filesystem::path& DataPath() const { return m_dataPath; }
 

@@ -1,14 +1,12 @@
 #include "service/reslib/res_lib.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <system_error>
 
 #include "platform/files/app_dir.h"
+#include "platform/files/atomic_file.h"
 #include "platform/log/zt_log.h"
 #include "service/reslib/res_kinds.h"
 
@@ -18,14 +16,7 @@ namespace {
 
 const wchar_t kIndexExt[] = L".kvr";
 const wchar_t kTempExt[] = L".kvr.tmp";
-
-// On disk before the rename, so that a crash leaves the old index or the new one, never an empty one.
-void SyncFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+const wchar_t kDamagedExt[] = L".kvr.damaged";
 
 std::wstring WithSlash(std::wstring dir) {
     if (!dir.empty() && dir.back() != L'/') dir += L'/';
@@ -92,6 +83,7 @@ std::unique_ptr<ZtResource> ZtResLib::MakeResource(int kind, const std::wstring&
             for (const auto& [other, otherKind] : m_kinds) {
                 reserved.insert(other + kIndexExt);
                 reserved.insert(other + kTempExt);
+                reserved.insert(other + kDamagedExt);
                 if (otherKind == kDiscResource) reserved.insert(other + L"Data.kvr");
             }
             return std::make_unique<ZtFileResource>(name, m_rootDir, std::move(reserved));
@@ -114,6 +106,25 @@ void ZtResLib::SaveAll() {
         if (!res) continue;
         const fs::path path = WidePath(m_rootDir + name + kIndexExt);
         const fs::path temp = WidePath(m_rootDir + name + kTempExt);
+        std::error_code ec;
+        if (m_damagedIndexes.count(name) != 0) {
+            // The entries after the damage are lost to the program, not to whoever repairs the file.
+            const fs::path kept = WidePath(m_rootDir + name + kDamagedExt);
+            fs::rename(path, kept, ec);
+            if (ec && fs::exists(path)) {
+                g_log.WriteLine(L"无法保留损坏的资源索引文件，索引未写入：" + PathToWide(path));
+                res->SaveOutOfDate();
+                continue;
+            }
+            SyncPath(WidePath(m_rootDir));
+            g_log.WriteLine(L"损坏的资源索引文件已保留为：" + PathToWide(kept));
+            m_damagedIndexes.erase(name);
+        }
+        // The index must never point past what its data file holds on the disk.
+        if (!res->SyncData()) {
+            res->SaveOutOfDate();
+            continue;
+        }
         bool opened = false;
         bool any = false;
         bool written = false;
@@ -128,10 +139,11 @@ void ZtResLib::SaveAll() {
                 written = !out.fail();
             }
         }
-        std::error_code ec;
         if (any && written) {
-            SyncFile(temp);
+            // On disk before the rename, so that a crash leaves the old index or the new one.
+            SyncPath(temp);
             fs::rename(temp, path, ec);
+            if (!ec) SyncPath(WidePath(m_rootDir));
         }
         if (!any || !written || ec) fs::remove(temp, ec);
         // An index that could not be written keeps its old file; one with nothing to write has none.
@@ -147,7 +159,10 @@ void ZtResLib::LoadAll() {
         std::ifstream in(WidePath(path), std::ios::binary);
         if (!in) continue;
         res->LoadIndex(in);
-        if (res->IsDamaged()) g_log.WriteLine(L"资源索引文件已损坏，只读入了损坏处之前的条目：" + path);
+        if (res->IsDamaged()) {
+            g_log.WriteLine(L"资源索引文件已损坏，只读入了损坏处之前的条目：" + path);
+            m_damagedIndexes.insert(name);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "service/reslib/res_index.h"
@@ -30,8 +31,10 @@ class ZtResLib {
     // when the text parsed and every item named a resource of the library, which is then saved.
     bool ApplyUpdateDescription(const std::wstring& description);
 
-    // Writes every index (through a temporary file renamed over the old one) and every
-    // out-of-date list; a resource with nothing to write ends with no index file.
+    // Writes every index (through a temporary file renamed over the old one, after the data files
+    // it points into are on the disk) and every out-of-date list; a resource with nothing to write
+    // ends with no index file. An index found damaged by LoadAll is first kept as
+    // "<name>.kvr.damaged" (replacing an older one).
     void SaveAll();
     void LoadAll();
 
@@ -54,6 +57,8 @@ class ZtResLib {
   private:
     std::wstring m_rootDir;
     std::map<std::wstring, std::unique_ptr<ZtResource>, Utf16Less> m_resources;
+    // Resources whose index file LoadAll found damaged and SaveAll has not set aside yet.
+    std::set<std::wstring, Utf16Less> m_damagedIndexes;
 };
 
 // The program's library with its seven resources: "pic" (pictures), "mh" and "lk" (coordinate

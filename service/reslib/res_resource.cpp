@@ -45,6 +45,10 @@ ZtResource::~ZtResource() {
     SaveOutOfDate();
 }
 
+bool ZtResource::SyncData() {
+    return true;
+}
+
 bool ZtResource::SaveIndex(std::ostream&) {
     return false;
 }

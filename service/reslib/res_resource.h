@@ -28,6 +28,8 @@ class ZtResource {
 
     // The kinds override what they support; everything else reports false or null.
     virtual bool SaveIndex(std::ostream& out);
+    // Puts the data the index points into on the disk; the library calls it before writing the index.
+    virtual bool SyncData();
     virtual bool LoadIndex(std::istream& in);
     virtual bool PutText(const std::wstring& key, const std::wstring& text);
     virtual bool GetText(const std::wstring& key, std::wstring& text);

@@ -40,12 +40,11 @@ bool LookupStrokes(const std::wstring* request, std::wstring* reply) {
     return true;
 }
 
+// Three strokes for every character, labelled with the character as the program's host does.
 bool LookupOutline(const std::wstring* request, std::wstring* reply) {
-    reply->clear();
-    if (*request != L"口") return false;
-    *reply =
-        L"#口#0:(100,200) (150,200) (150,800) (100,800)1:(150,200) (800,200) (800,260) (150,260)"
-        L"2:(150,740) (800,740) (800,800) (150,800)";
+    *reply = L"#" + *request +
+             L"#0:(100,200) (150,200) (150,800) (100,800)1:(150,200) (800,200) (800,260) (150,260)"
+             L"2:(150,740) (800,740) (800,800) (150,800)";
     return true;
 }
 
@@ -190,6 +189,14 @@ TEST_F(CardFiles, StrokeCardPlaysBackAsDrawn) {
     size_t glyphStrokes = 0;
     for (const kvr::DrawCall& call : question) glyphStrokes += call.kind == kvr::DrawCall::Kind::Polygons;
     EXPECT_GE(glyphStrokes, 4u * 2u);
+}
+
+TEST_F(CardFiles, StrokeCardWithoutTheHostsDataFails) {
+    // Nothing to ask about truthfully: the program then fetches the card from the service.
+    SetBihuaFunc(nullptr, nullptr);
+    EXPECT_FALSE(Generate(kStrokeCard));
+    SetBihuaFunc(LookupStrokes, nullptr);
+    EXPECT_FALSE(Generate(kStrokeCard));
 }
 
 TEST_F(CardFiles, OtherAdditionCardsAreWritten) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cardgen/pages/stroke_questions.h"
 #include "platform/files/app_dir.h"
 #include "platform/text/text_codec.h"
 #include "tests/cardgen/pages/page_test_support.h"
+#include "tests/cardgen/pages/sample_outline.h"
 
 namespace pelgrum {
 namespace {
@@ -13,7 +16,7 @@ namespace {
 using kvr::DrawCall;
 using Kind = DrawCall::Kind;
 
-// Fixed metrics at a cell of 16 pixels: Chinese and full-width characters 14 wide, others 7.
+// The cell height of the body font; widths and heights come from the real font.
 constexpr int32_t kFont = 16;
 
 std::vector<DrawCall> Of(const kvr::RecordingDC& dc, Kind kind) {
@@ -62,6 +65,8 @@ class MathSheet : public ::testing::Test {
         for (MetafilePage* page : {&r_.pages.question, &r_.pages.answer})
             SelectFaceFont(*page, L"宋体", kFont, false);
     }
+    int32_t W(const std::wstring& text) { return TextWidth(r_.pages.question, text); }
+    int32_t H() { return TextHeight(r_.pages.question, L"3"); }
     testing::RecordingPages r_;
 };
 
@@ -73,17 +78,27 @@ TEST_F(MathSheet, ElementsFlowWithTheirGap) {
         {L"3", L"数字"}, {L"加号", L"符号"}, {L"4", L"数字"}, {L"等号", L"符号"}, {L"7", L"数字答案"}};
     DrawQuestion({10, 20, 300, 40, 0}, q, r_.pages, L"填空");
 
-    // Single line, vertically centred: (40 - 16) / 2 below the cell's top.
-    const std::vector<Text> question = {
-        {L"3", 10, 32}, {L"+", 22, 32}, {L"4", 34, 32}, {L"=", 46, 32}, {L"□", 58, 32}};
+    // Single line, vertically centred; each element starts 5 pixels after the measured end of the
+    // one before it, so none runs into the next.
+    const int32_t y = 20 + (40 - H()) / 2;
+    std::vector<Text> question;
+    int32_t x = 10;
+    for (const wchar_t* text : {L"3", L"+", L"4", L"=", L"□"}) {
+        question.push_back({text, x, y});
+        x += W(text) + 5;
+    }
     EXPECT_EQ(Texts(*r_.question), question);
     EXPECT_TRUE(Lines(*r_.question).empty());
+    // The box is a full-width sign: as wide as a Chinese character, not half of one.
+    EXPECT_GE(W(L"□"), W(L"汉") * 3 / 4);
 
     std::vector<Text> answer = question;
     answer.back().text = L"7";
     EXPECT_EQ(Texts(*r_.answer), answer);
-    // 5 pixels below the centred text, 2 wider each side: d = (40 - 16) / 2 - 5 = 7.
-    EXPECT_EQ(Lines(*r_.answer), (std::vector<Line>{{56, 53, 67, 53}}));
+    // 5 pixels below the centred text, 2 wider each side.
+    const int32_t d = (40 - H()) / 2 - 5;
+    const int32_t at = answer.back().x;
+    EXPECT_EQ(Lines(*r_.answer), (std::vector<Line>{{at - 2, 60 - d, at + W(L"7") + 2, 60 - d}}));
 }
 
 TEST_F(MathSheet, BlanksBySymbolAndStyle) {
@@ -128,37 +143,50 @@ TEST_F(MathSheet, SignsAndTheWritingLine) {
         EXPECT_EQ(flow.left, 5 + TextWidth(r_.pages.question, s.sign));
     }
 
-    // 300 pixels after the room kept free hold 42 underscores of 7; the line stops at 30.
+    // As many underscores as the width holds after the 100 pixels kept free, at most 30.
     r_.question->Clear();
     kvr::RECT wide{0, 0, 400, 40};
     DrawSymbol(r_.pages.question, r_.pages, {L"下划线", L"符号"}, false, wide);
-    EXPECT_EQ(Lines(*r_.question), (std::vector<Line>{{0, 40, 210, 40}}));
-    EXPECT_EQ(wide.left, 215);
+    const int32_t count = std::min(300 / W(L"_"), 30);
+    const int32_t length = W(std::wstring(static_cast<size_t>(count), L'_'));
+    EXPECT_EQ(Lines(*r_.question), (std::vector<Line>{{0, 40, length, 40}}));
+    EXPECT_EQ(wide.left, length + 5);
     EXPECT_TRUE(Texts(*r_.question).empty());
 
-    // An answer sign is underlined first.
+    // An answer sign is underlined first, 2 pixels wider than the sign each side.
     r_.answer->Clear();
     kvr::RECT flow{20, 0, 200, 40};
     DrawElement(flow, {L"大于号", L"符号答案"}, r_.pages, r_.pages.answer, L"比较");
-    EXPECT_EQ(Lines(*r_.answer), (std::vector<Line>{{18, 33, 36, 33}}));
+    const int32_t d = (40 - H()) / 2 - 5;
+    EXPECT_EQ(Lines(*r_.answer), (std::vector<Line>{{18, 40 - d, 20 + W(L"＞") + 2, 40 - d}}));
     EXPECT_EQ(r_.answer->Calls().front().kind, Kind::Polyline);
 }
 
 TEST_F(MathSheet, FractionsStackTheirParts) {
+    // The bar gap is 7: mid = (40 - 7) / 2 = 16; the numerator sits on it, the denominator 7 lower,
+    // each centred over the wider part; the bar 3 below mid, 2 wider each side.
+    const int32_t h = H();
     kvr::RECT flow{0, 0, 100, 40};
     DrawFraction(flow, r_.pages.question, r_.pages, {L"3,4", L"分数"}, false);
-    // mid = (40 - 7) / 2 = 16: numerator above it, denominator 7 lower, the bar between.
-    EXPECT_EQ(Texts(*r_.question), (std::vector<Text>{{L"3", 0, 0}, {L"4", 0, 23}}));
-    EXPECT_EQ(Lines(*r_.question), (std::vector<Line>{{-2, 19, 9, 19}}));
-    EXPECT_EQ(flow.left, 12);
+    const int32_t w = std::max(W(L"3"), W(L"4"));
+    EXPECT_EQ(Texts(*r_.question),
+              (std::vector<Text>{{L"3", (w - W(L"3")) / 2, 16 - h}, {L"4", (w - W(L"4")) / 2, 23}}));
+    EXPECT_EQ(Lines(*r_.question), (std::vector<Line>{{-2, 19, w + 2, 19}}));
+    EXPECT_EQ(flow.left, w + 5);
 
     r_.question->Clear();
     kvr::RECT mixed{0, 0, 100, 40};
     DrawFraction(mixed, r_.pages.question, r_.pages, {L"1,12,13", L"分数"}, false);
     // The whole number, 2 pixels, then the stack as wide as its wider part.
-    EXPECT_EQ(Texts(*r_.question), (std::vector<Text>{{L"1", 0, 12}, {L"12", 9, 0}, {L"13", 9, 23}}));
-    EXPECT_EQ(Lines(*r_.question), (std::vector<Line>{{7, 19, 25, 19}}));
-    EXPECT_EQ(mixed.left, 9 + 5 + 14);
+    const int32_t x = W(L"1") + 2;
+    const int32_t stack = std::max(W(L"12"), W(L"13"));
+    EXPECT_EQ(Texts(*r_.question), (std::vector<Text>{{L"1", 0, (40 - h) / 2},
+                                                      {L"12", x + (stack - W(L"12")) / 2, 16 - h},
+                                                      {L"13", x + (stack - W(L"13")) / 2, 23}}));
+    EXPECT_EQ(Lines(*r_.question), (std::vector<Line>{{x - 2, 19, x + stack + 2, 19}}));
+    EXPECT_EQ(mixed.left, x + 5 + stack);
+    // The whole number ends before the stack begins.
+    EXPECT_LT(W(L"1"), x);
 
     r_.question->Clear();
     kvr::RECT four{0, 0, 100, 40};
@@ -166,14 +194,16 @@ TEST_F(MathSheet, FractionsStackTheirParts) {
     EXPECT_TRUE(r_.question->Calls().empty());
     EXPECT_EQ(four.left, 0);
 
-    // An answer fraction is underlined below both lines: d = (40 - 32) / 2 - 5 = -1.
+    // An answer fraction is underlined below both lines.
+    const int32_t d = (40 - 2 * h) / 2 - 5;
     kvr::RECT answer{0, 0, 100, 40};
     DrawElement(answer, {L"5,6", L"分数答案"}, r_.pages, r_.pages.answer, L"填空");
-    EXPECT_EQ(Lines(*r_.answer).front(), (Line{-2, 41, 9, 41}));
+    EXPECT_EQ(Lines(*r_.answer).front(), (Line{-2, 40 - d, std::max(W(L"5"), W(L"6")) + 2, 40 - d}));
     kvr::RECT whole{0, 0, 100, 40};
     r_.answer->Clear();
     DrawElement(whole, {L"2,1,3", L"分数答案"}, r_.pages, r_.pages.answer, L"填空");
-    EXPECT_EQ(Lines(*r_.answer).front(), (Line{-2, 41, 16, 41}));
+    const int32_t widest = std::max({W(L"2"), W(L"1"), W(L"3")});
+    EXPECT_EQ(Lines(*r_.answer).front(), (Line{-2, 40 - d, 2 * widest + 2, 40 - d}));
 }
 
 TEST_F(MathSheet, GlyphStrokesWithOneHighlighted) {
@@ -188,7 +218,7 @@ TEST_F(MathSheet, GlyphStrokesWithOneHighlighted) {
     for (const auto& c : cases) {
         r_.question->Clear();
         kvr::RECT flow{100, 50, 400, 120};
-        DrawElement(flow, {std::wstring(kBuiltInOutline) + L";" + std::to_wstring(c.index), L"笔画答案"},
+        DrawElement(flow, {std::wstring(kSampleOutline) + L";" + std::to_wstring(c.index), L"笔画答案"},
                     r_.pages, r_.pages.question, L"填空");
         const std::vector<DrawCall> fills = Of(*r_.question, Kind::Polygons);
         ASSERT_EQ(fills.size(), 2u);
@@ -198,7 +228,7 @@ TEST_F(MathSheet, GlyphStrokesWithOneHighlighted) {
     // The first stroke of 人: 30 points and 29 midpoints, moved to the flow's corner, 20 units a pixel.
     r_.question->Clear();
     kvr::RECT flow{100, 50, 400, 120};
-    DrawGlyphOutline(flow, r_.pages.question, std::wstring(kBuiltInOutline) + L";1");
+    DrawGlyphOutline(flow, r_.pages.question, std::wstring(kSampleOutline) + L";1");
     const std::vector<kvr::POINT> polygon = Of(*r_.question, Kind::Polygons).at(0).points.at(0);
     ASSERT_EQ(polygon.size(), 59u);
     EXPECT_EQ(polygon[0], (kvr::POINT{101, 86}));  // (22, 625)
@@ -207,7 +237,7 @@ TEST_F(MathSheet, GlyphStrokesWithOneHighlighted) {
     // No ";": nothing drawn and no move.
     r_.question->Clear();
     kvr::RECT unmoved{0, 0, 100, 40};
-    DrawGlyphOutline(unmoved, r_.pages.question, kBuiltInOutline);
+    DrawGlyphOutline(unmoved, r_.pages.question, kSampleOutline);
     EXPECT_TRUE(r_.question->Calls().empty());
     EXPECT_EQ(unmoved.left, 0);
 }
@@ -248,7 +278,7 @@ TEST(SheetTextHelpers, SplittingAndParsing) {
     EXPECT_EQ(SplitStrokes(L"#x#0:(1,2) (3,4)1:(5,6)"), (std::vector<std::wstring>{L"(1,2)(3,4)", L"(5,6)"}));
     EXPECT_EQ(SplitStrokes(L"no strokes"), std::vector<std::wstring>{});
     EXPECT_EQ(SplitStrokes(L"0::"), (std::vector<std::wstring>{L"", L""}));
-    EXPECT_EQ(SplitStrokes(kBuiltInOutline).size(), 2u);
+    EXPECT_EQ(SplitStrokes(kSampleOutline).size(), 2u);
 
     const struct {
         const wchar_t* stroke;
@@ -269,17 +299,33 @@ TEST(SheetTextHelpers, SplittingAndParsing) {
 }
 
 TEST_F(MathSheet, TextInRectBreaksOnlyWhenTooWide) {
-    // "abcd" is 28 pixels wide.
-    DrawTextInRect(L"abcd", r_.pages.question, {0, 0, 28, 40}, 0);
+    // Lines that fit, one below the other, holding the whole text in order.
+    auto expectBroken = [&](const std::wstring& text, int32_t width, size_t minLines) {
+        const std::vector<Text> lines = Texts(*r_.question);
+        ASSERT_GE(lines.size(), minLines);
+        std::wstring joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(W(lines[i].text), width) << testing::Narrow(lines[i].text);
+            EXPECT_EQ(lines[i].x, 0);
+            EXPECT_EQ(lines[i].y, static_cast<int32_t>(i) * H());
+            joined += lines[i].text;
+        }
+        std::wstring expected = text;
+        std::erase(expected, L'\n');
+        EXPECT_EQ(joined, expected);
+    };
+    const int32_t width = W(L"abcd");
+    DrawTextInRect(L"abcd", r_.pages.question, {0, 0, width, 40}, 0);
     EXPECT_EQ(Texts(*r_.question), (std::vector<Text>{{L"abcd", 0, 0}}));
 
     r_.question->Clear();
-    DrawTextInRect(L"abcd", r_.pages.question, {0, 0, 27, 40}, 0);
-    EXPECT_EQ(Texts(*r_.question), (std::vector<Text>{{L"abc", 0, 0}, {L"d", 0, 16}}));
+    DrawTextInRect(L"abcd", r_.pages.question, {0, 0, width - 1, 40}, 0);
+    expectBroken(L"abcd", width - 1, 2);
 
     r_.question->Clear();
-    DrawTextInRect(L"ab\ncdef", r_.pages.question, {0, 0, 27, 80}, 0);
-    EXPECT_EQ(Texts(*r_.question), (std::vector<Text>{{L"ab", 0, 0}, {L"cde", 0, 16}, {L"f", 0, 32}}));
+    DrawTextInRect(L"ab\ncdef", r_.pages.question, {0, 0, width - 1, 80}, 0);
+    expectBroken(L"ab\ncdef", width - 1, 2);
+    EXPECT_EQ(Texts(*r_.question).front().text, L"ab");
 
     // A closed page draws nothing and measures nothing.
     MetafilePage closed;
@@ -311,6 +357,7 @@ TEST_F(MathSheet, TitlesOfBothPages) {
     r_.question->Clear();
     r_.answer->Clear();
     DrawStrokeSheet(r_.pages, stroke, regions, 0.1f, {});
+    // A 20-pixel cell centred in the title region {59, 59, 248, 40}.
     EXPECT_EQ(Texts(*r_.question), (std::vector<Text>{{L"数笔画", 59, 69}}));
     EXPECT_EQ(Texts(*r_.answer)[0].text, L"数笔画答案");
     EXPECT_EQ(Of(*r_.answer, Kind::Text)[0].text.font.height, 20);

@@ -1,5 +1,5 @@
-// Helpers for the card page tests: pages recorded as display lists with fixed font metrics, and
-// small pictures of a chosen size written as enhanced metafiles.
+// Helpers for the card page tests: pages recorded as display lists measured with the real fonts (as
+// the program measures its cards), and small pictures of a chosen size written as enhanced metafiles.
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "cardgen/pages/page_metafiles.h"
 #include "platform/gdi/emf_writer.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/recording_dc.h"
 #include "platform/text/text_codec.h"
 #include "tests/support/temp_dir.h"
@@ -30,17 +31,19 @@ inline std::string Narrow(const std::wstring& text) {
     return kvr::WideToUtf8(text);
 }
 
-// A question page and an answer page that record their calls.
+// A question page and an answer page that record their calls. Fixed metrics would hide text that
+// runs into its neighbour ("□" would be half an em), so the pages measure with the real fonts of
+// an offscreen GUI application.
 struct RecordingPages {
     RecordingPages() {
-        auto q = std::make_unique<kvr::RecordingDC>(ReferenceScreenFacts(), &metrics);
-        auto a = std::make_unique<kvr::RecordingDC>(ReferenceScreenFacts(), &metrics);
+        kvr::EnsureGuiApplication();
+        auto q = std::make_unique<kvr::RecordingDC>(ReferenceScreenFacts(), &CardFontMetrics());
+        auto a = std::make_unique<kvr::RecordingDC>(ReferenceScreenFacts(), &CardFontMetrics());
         question = q.get();
         answer = a.get();
         pages.question.dc = std::move(q);
         pages.answer.dc = std::move(a);
     }
-    kvr::FixedMetrics metrics;
     PageMetafiles pages;
     kvr::RecordingDC* question;
     kvr::RecordingDC* answer;

@@ -8,6 +8,7 @@
 #include "cardgen/library/host_callbacks.h"
 #include "cardgen/runtime/cs_random.h"
 #include "tests/cardgen/lib_fixture.h"
+#include "tests/cardgen/pages/sample_outline.h"
 
 namespace pelgrum {
 namespace {
@@ -36,7 +37,7 @@ class StrokeQuestions : public LibFolder {
         LibFolder::SetUp();
         WriteLib("chars.txt", {"一年级", "天(tian)地(di) ", " 人(ren)", "$", "重复", "天天", "$"});
         g_strokes = {{L"天", L"横 横 撇 捺"}, {L"地", L"横  竖 提 横折钩 竖 竖弯钩 "}, {L"人", L"撇 捺"}};
-        g_outlines.clear();
+        g_outlines = {{L"天", Outline(L"天")}, {L"地", Outline(L"地")}, {L"人", kSampleOutline}};
         g_strokeKindsCallback = LookupStrokes;
         g_glyphOutlineCallback = LookupOutline;
     }
@@ -44,6 +45,9 @@ class StrokeQuestions : public LibFolder {
         g_strokeKindsCallback = nullptr;
         g_glyphOutlineCallback = nullptr;
         LibFolder::TearDown();
+    }
+    static std::wstring Outline(const std::wstring& character) {
+        return L"#" + character + L"#0:(1,2) (3,4)";
     }
     static QuestionTemplate Template(const wchar_t* section) {
         QuestionTemplate t;
@@ -89,7 +93,7 @@ TEST_F(StrokeQuestions, DistinctCharactersWithTheirStrokeCounts) {
             const int k = std::stoi(sentence.substr(3));
             EXPECT_GE(k, 1);
             EXPECT_LE(k, strokes);
-            EXPECT_EQ(qs[3].text, std::wstring(kBuiltInOutline) + L";" + std::to_wstring(k - 1));
+            EXPECT_EQ(qs[3].text, g_outlines.at(chars.substr(c, 1)) + L";" + std::to_wstring(k - 1));
             EXPECT_EQ(qs[3].kind, L"笔画答案");
             EXPECT_EQ(qs[4].text, L"。");
             for (size_t e : {0u, 2u, 3u, 4u}) EXPECT_EQ(qs[e].text, as[e].text);
@@ -98,45 +102,56 @@ TEST_F(StrokeQuestions, DistinctCharactersWithTheirStrokeCounts) {
     EXPECT_GE(seenPairs.size(), 4u);
 }
 
-TEST_F(StrokeQuestions, StrokeKindsFromTheHost) {
+TEST_F(StrokeQuestions, StrokeKindsAndOutlinesOnlyFromTheHost) {
     EXPECT_EQ(GetStrokeKinds(L"天地"), L"天:aaaa;地:aaaaaa;");
-    // One character the host lacks: five strokes for every character.
-    EXPECT_EQ(GetStrokeKinds(L"天马人"), L"天:hspdz;马:hspdz;人:hspdz;");
+    // A character the host lacks is left out, never counted as some fixed number of strokes.
+    EXPECT_EQ(GetStrokeKinds(L"天马人"), L"天:aaaa;人:aa;");
+    g_strokes[L"空"] = L" ; ";
+    EXPECT_EQ(GetStrokeKinds(L"空"), L"");
     EXPECT_EQ(GetStrokeKinds(L""), L"");
     g_strokeKindsCallback = nullptr;
     EXPECT_EQ(GetStrokeKinds(L"天"), L"");
 
-    EXPECT_EQ(GetGlyphOutline(L"天"), kBuiltInOutline);
-    g_outlines[L"天"] = L"#天#0:(1,2)";
-    EXPECT_EQ(GetGlyphOutline(L"天"), L"#天#0:(1,2)");
+    EXPECT_EQ(GetGlyphOutline(L"天"), Outline(L"天"));
+    // No outline from the host: nothing, never another character's glyph.
+    EXPECT_EQ(GetGlyphOutline(L"马"), L"");
     g_glyphOutlineCallback = nullptr;
-    EXPECT_EQ(GetGlyphOutline(L"天"), kBuiltInOutline);
+    EXPECT_EQ(GetGlyphOutline(L"天"), L"");
 }
 
-TEST_F(StrokeQuestions, ShortPoolsMissingHostsAndTables) {
+TEST_F(StrokeQuestions, OnlyCharactersWithTheHostsStrokesAndOutlineAreAsked) {
+    // 人 has no strokes and 地 no outline: only 天 can be asked about, whatever the draw.
+    g_strokes.erase(L"人");
+    g_outlines.erase(L"地");
+    for (uint32_t seed = 1; seed <= 50; ++seed) {
+        CSRandom::Seed(seed);
+        std::unique_ptr<Question> q = GenerateStrokeQuestion(Template(L"一年级"), 3, BaseDir());
+        ASSERT_TRUE(q);
+        EXPECT_EQ(Characters(*q), L"天");
+        ASSERT_EQ(q->answerSide.size(), 5u);
+        EXPECT_EQ(q->answerSide[1].text, L"4");
+        EXPECT_EQ(q->answerSide[3].text.rfind(Outline(L"天") + L";", 0), 0u);
+    }
+
+    // No character with data: no question, so the card fails and the program asks the service.
+    g_outlines.clear();
+    EXPECT_EQ(GenerateStrokeQuestion(Template(L"一年级"), 1, BaseDir()), nullptr);
+    g_outlines = {{L"天", L""}, {L"地", L""}, {L"人", L""}};
+    EXPECT_EQ(GenerateStrokeQuestion(Template(L"一年级"), 1, BaseDir()), nullptr);
+    g_glyphOutlineCallback = nullptr;
+    EXPECT_EQ(GenerateStrokeQuestion(Template(L"一年级"), 2, BaseDir()), nullptr);
+    g_glyphOutlineCallback = LookupOutline;
+    g_outlines = {{L"天", Outline(L"天")}};
+    g_strokeKindsCallback = nullptr;
+    EXPECT_EQ(GenerateStrokeQuestion(Template(L"一年级"), 2, BaseDir()), nullptr);
+}
+
+TEST_F(StrokeQuestions, ShortPoolsAndMissingTables) {
     // Two entries of the same character cannot give three different ones: the choice ends.
     CSRandom::Seed(5);
     std::unique_ptr<Question> repeated = GenerateStrokeQuestion(Template(L"重复"), 3, BaseDir());
     ASSERT_TRUE(repeated);
     EXPECT_EQ(Characters(*repeated), L"天");
-
-    // A host that lacks a character: every answer is five strokes.
-    g_strokes.erase(L"人");
-    CSRandom::Seed(5);
-    std::unique_ptr<Question> fallback = GenerateStrokeQuestion(Template(L"一年级"), 3, BaseDir());
-    ASSERT_TRUE(fallback);
-    ASSERT_EQ(fallback->answerSide.size(), 15u);
-    for (size_t i = 1; i < 15; i += 5) EXPECT_EQ(fallback->answerSide[i].text, L"5");
-
-    // An outline that comes back empty fails the question.
-    g_outlines = {{L"天", L""}, {L"地", L""}, {L"人", L""}};
-    EXPECT_EQ(GenerateStrokeQuestion(Template(L"一年级"), 1, BaseDir()), nullptr);
-
-    // Without a stroke-kinds lookup no character is processed.
-    g_strokeKindsCallback = nullptr;
-    std::unique_ptr<Question> empty = GenerateStrokeQuestion(Template(L"一年级"), 2, BaseDir());
-    ASSERT_TRUE(empty);
-    EXPECT_TRUE(empty->questionSide.empty());
 
     EXPECT_EQ(GenerateStrokeQuestion(Template(L"没有这一节"), 2, BaseDir()), nullptr);
     QuestionTemplate missing = Template(L"一年级");

@@ -43,6 +43,46 @@ TEST(ShellFileOps, DeleteAndRename) {
     EXPECT_EQ(ReadFileBytes(dir / "c"), "A");
 }
 
+TEST(DirLister, MatchesAsWindowsWildcards) {
+    const struct {
+        const wchar_t* pattern;
+        const wchar_t* name;
+        bool matches;
+    } cases[] = {
+        {L"*.*", L"自定义生字表", true}, {L"*.*", L"a.b.c", true},
+        {L"*", L"noext", true},          {L"*.txt", L"A.TXT", true},
+        {L"*.TXT", L"a.txt", true},      {L"*.txt", L"a.txt.bak", false},
+        {L"*.txt", L"atxt", false},      {L"local_*.txt", L"LOCAL_表.Txt", true},
+        {L"a?c", L"abc", true},          {L"a?c", L"ac", false},
+        {L"a?.txt", L"a.txt", true},     {L"ab?", L"ab", true},
+        {L"*.", L"noext", true},         {L"*.", L"a.b", false},
+        {L"abc.*", L"abc", true},        {L"abc.*", L"abcd", false},
+        {L"ΑΒΓ*", L"αβγδ", true},        {L"ДОМ", L"дом", true},
+        {L"É*", L"été", true},           {L"[a]", L"a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches)
+            << fs::path(c.pattern).string() << " " << fs::path(c.name).string();
+    // Many stars over a long name that almost matches: answered without backtracking through
+    // every split of the name.
+    EXPECT_FALSE(MatchesWildcard(L"*a*a*a*a*a*a*a*a*a*a*a*a*b", std::wstring(250, L'a')));
+    EXPECT_TRUE(MatchesWildcard(L"*a*a*a*a*a*a*a*a*a*a*a*a*", std::wstring(250, L'a')));
+}
+
+TEST(DirLister, ListsEveryNameOfStarDotStarSorted) {
+    TempDir dir;
+    for (const char* name : {"b.txt", "C.TXT", "a.txt", "readme"}) WriteFileBytes(dir / name, "");
+    fs::create_directories(dir / "自定义生字表");
+    fs::create_directories(dir / "Sub");
+    CDirLister all(dir.wide(), L"*.*");
+    EXPECT_EQ(all.files, (std::vector<std::wstring>{dir.wide() + L"a.txt", dir.wide() + L"b.txt",
+                                                    dir.wide() + L"C.TXT", dir.wide() + L"readme"}));
+    EXPECT_EQ(all.subDirs, (std::vector<std::wstring>{dir.wide() + L"Sub", dir.wide() + L"自定义生字表"}));
+    CDirLister texts(dir.wide(), L"*.txt");
+    EXPECT_EQ(texts.files, (std::vector<std::wstring>{dir.wide() + L"a.txt", dir.wide() + L"b.txt",
+                                                      dir.wide() + L"C.TXT"}));
+}
+
 TEST(DirLister, ListsMatchingVisibleEntries) {
     TempDir dir;
     WriteFileBytes(dir / "one.txt", "12345");
@@ -62,7 +102,6 @@ TEST(DirLister, ListsMatchingVisibleEntries) {
     CDirLister deep;
     deep.recursive = 1;
     deep.List(dir.wide(), L"*.txt");
-    std::sort(deep.files.begin(), deep.files.end());
     EXPECT_EQ(deep.files,
               (std::vector<std::wstring>{dir.wide() + L"one.txt", dir.wide() + L"sub.txt/inner.txt"}));
     EXPECT_EQ(deep.fileTable.count(L"sub.txt/inner.txt"), 1u);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cwchar>
+#include <fstream>
+
 #include "platform/text/text_codec.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,16 +86,44 @@ TEST_F(MappedTextFileTest, EmptyAndMissingFiles) {
     EXPECT_FALSE(file.ReadLine(line));
     file.Close();
 
-    testing::internal::CaptureStdout();
+    // Reported narrow on standard error; standard output stays narrow, so later printf and
+    // std::cout lines of the process still appear.
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(file.Open(MappedTextFile::kRead, PathOf("missing"), 4));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "CreateFile failed with error 2: No such file or directory\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "CreateFile failed with error 2: No such file or directory (" +
+                  kvr::WideToUtf8(PathOf("missing")) + ")\n");
+    EXPECT_LE(fwide(stdout, 0), 0);
     file.Close();
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(file.Open(MappedTextFile::kReadWrite, Write("empty2", ""), 1));
-    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("CreateFileMapping failed with error", 0), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("CreateFileMapping failed with error", 0), 0u);
     file.Close();
+}
+
+TEST_F(MappedTextFileTest, FileCutShortUnderAReaderEndsItsText) {
+    // More than one read window, so the old text's later part no longer exists after the rewrite.
+    std::string bytes = "\xEF\xBB\xBF";
+    const size_t count = 150000;
+    for (size_t i = 0; i < count; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    ASSERT_GT(bytes.size(), 1u << 20);
+    const std::wstring path = Write("shrinking", bytes);
+    MappedTextFile file;
+    ASSERT_TRUE(file.Open(MappedTextFile::kRead, path, 4));
+    std::wstring line;
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line, L"line 0");
+    {
+        std::ofstream out(dir_ / "shrinking", std::ios::binary | std::ios::trunc);
+        out << "\xEF\xBB\xBFnew\r\n";
+    }
+    // Only lines that were in the window already read, then the end: never a fault, never a hang.
+    size_t more = 0;
+    while (file.ReadLine(line) && more < count) ++more;
+    EXPECT_LT(more, count - 1);
+    file.Close();
+    EXPECT_EQ(ReadAll(path, 4), Lines{L"new"});
 }
 
 TEST_F(MappedTextFileTest, LongLinesComeBackInPieces) {

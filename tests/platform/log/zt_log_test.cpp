@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/mapped_text_file.h"
 #include "platform/text/text_codec.h"
 #include "tests/support/temp_dir.h"
 
@@ -74,6 +75,43 @@ TEST(ZtLog, RecordsOfSeveralThreadsStayTogether) {
             EXPECT_EQ(lines[i + line], thread + L":" + std::to_wstring(line));
         EXPECT_EQ(lines[i + 4], thread + L":end");
     }
+}
+
+TEST(ZtLog, RunsOfOneSecondGetFilesOfTheirOwn) {
+    TempDir dir;
+    WriteFileBytes(dir / "2026-12-14-05-30-00.log", "earlier run");
+    CZtLog first;
+    CZtLog second;
+    first.Open(dir.wide(), L"", L"2026-12-14-05-30-00.log");
+    second.Open(dir.wide(), L"", L"2026-12-14-05-30-00.log");
+    first.WriteLine(L"first");
+    second.WriteLine(L"second");
+    first.Close();
+    second.Close();
+    EXPECT_EQ(ReadFileBytes(dir / "2026-12-14-05-30-00.log"), "earlier run");
+    EXPECT_EQ(first.path(), dir.wide() + L"2026-12-14-05-30-00_2.log");
+    EXPECT_EQ(second.path(), dir.wide() + L"2026-12-14-05-30-00_3.log");
+    EXPECT_EQ(ReadFileBytes(dir / "2026-12-14-05-30-00_2.log"), "\xFF\xFE" + Utf16Line(L"first"));
+    EXPECT_EQ(ReadFileBytes(dir / "2026-12-14-05-30-00_3.log"), "\xFF\xFE" + Utf16Line(L"second"));
+}
+
+TEST(ZtLog, TheProgramsLogReceivesFileDiagnostics) {
+    TempDir dir;
+    g_log.Open(dir.wide(), L"", L"run.log");
+    MappedTextFile file;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.Open(MappedTextFile::kRead, dir.wide() + L"缺少.txt", MappedTextFile::kDetect));
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    g_log.Close();
+    const std::wstring line =
+        L"CreateFile failed with error 2: No such file or directory (" + dir.wide() + L"缺少.txt)";
+    EXPECT_EQ(stderrText, kvr::WideToUtf8(line) + "\n");
+    EXPECT_EQ(ReadFileBytes(dir / "run.log"), "\xFF\xFE" + Utf16Line(line));
+    // Closed, the log takes no more diagnostics.
+    testing::internal::CaptureStderr();
+    file.Open(MappedTextFile::kRead, dir.wide() + L"缺少.txt", MappedTextFile::kDetect);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFileBytes(dir / "run.log"), "\xFF\xFE" + Utf16Line(line));
 }
 
 }  // namespace

@@ -66,4 +66,26 @@ TEST_F(RegistryTest, MissingKeysAndValues) {
     EXPECT_FALSE(ReadRegString(L"Software\\none\\zdy_a\\", L"b", read));
 }
 
+TEST(RegistryLocation, WithoutTheUsersOwnFolderNothingIsReadOrWritten) {
+    ScopedEnv xdg("XDG_CONFIG_HOME", "");
+    ScopedEnv home("HOME", "");
+    std::wstring message;
+    EXPECT_FALSE(CheckRegistryLocation(message));
+    EXPECT_EQ(message, kNoRegistryLocationMessage);
+    EXPECT_EQ(RegistryFilePath(), L"");
+    EXPECT_FALSE(InitRegistryDefaults());
+    EXPECT_FALSE(CreateRegKey(g_regKeyPath));
+    std::wstring read = L"keep";
+    EXPECT_FALSE(ReadRegString(g_regKeyPath, L"kvrVersion", read));
+    EXPECT_EQ(read, L"keep");
+    EXPECT_FALSE(WriteRegString(g_regKeyPath, L"x", L"kvrVersion"));
+}
+
+TEST_F(RegistryTest, TheUsersOwnFolderIsAccepted) {
+    std::wstring message;
+    EXPECT_TRUE(CheckRegistryLocation(message));
+    EXPECT_TRUE(message.empty());
+    EXPECT_TRUE(InitRegistryDefaults());
+}
+
 }  // namespace

@@ -48,5 +48,5 @@ TEST(StringHelpers, NumbersAndPathTexts) {
 TEST(StringHelpers, AnsiConversions) {
     EXPECT_EQ(StringToWString(WStringToString(L"生字表")), L"生字表");
     EXPECT_EQ(AnsiToWide(nullptr), L"");
-    EXPECT_EQ(WideToAnsi(L"\U0001F600"), "");
+    EXPECT_EQ(WideToAnsi(L"表\U0001F600"), "\xB1\xED?");
 }

@@ -1,4 +1,5 @@
 #include "platform/text/text_codec.h"
+#include "platform/text/string_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -44,5 +45,31 @@ TEST(TextCodec, GbkRoundTrip) {
     EXPECT_EQ(GbkToWide("\xBA\xBA\xD7\xD6"
                         "A"),
               L"汉字A");
-    EXPECT_EQ(WideToGbk(L"\U0001F600"), "");  // not in the code page
+}
+
+TEST(TextCodec, GbkReplacesOnlyWhatItCannotConvert) {
+    const std::pair<std::wstring, std::string> toGbk[] = {
+        {L"\U0001F600", "?"},
+        {L"汉\U0001F600字", "\xBA\xBA?\xD7\xD6"},
+        {L"a\u0E01\u0E01b", "a??b"},
+    };
+    for (const auto& [wide, gbk] : toGbk) {
+        bool lossless = true;
+        EXPECT_EQ(WideToGbk(wide, &lossless), gbk);
+        EXPECT_FALSE(lossless);
+        EXPECT_EQ(WStringToString(wide), gbk);
+    }
+    bool lossless = false;
+    EXPECT_EQ(WideToGbk(L"汉字", &lossless), "\xBA\xBA\xD7\xD6");
+    EXPECT_TRUE(lossless);
+
+    const std::pair<std::string, std::wstring> fromGbk[] = {
+        {"\xBA\xBA\xFF\xD7\xD6", L"汉\uFFFD字"},
+        {"A\xBA", L"A\uFFFD"},
+        {"\xBA\x20\xD7\xD6", L"\uFFFD 字"},
+    };
+    for (const auto& [gbk, wide] : fromGbk) {
+        EXPECT_EQ(GbkToWide(gbk), wide);
+        EXPECT_EQ(StringToWString(gbk), wide);
+    }
 }

@@ -1,6 +1,9 @@
 #include "service/reslib/res_kinds.h"
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -284,6 +287,32 @@ TEST_F(FileResourceTest, KeysNeverReachLibraryFilesOrLeaveTheFolder) {
     EXPECT_EQ(ReadFileBytes(home.dir / "outside.kvr"), "outside");
     EXPECT_EQ(ReadFileBytes(home.LibPath("mh.kvr")), "index");
     EXPECT_EQ(ReadFileBytes(home.LibPath("mhData.kvr")), "data");
+}
+
+TEST_F(FileResourceTest, FailedWriteKeepsTheOldPictureWhole) {
+    ASSERT_TRUE(res.PutData(L"head.jpg", U("old picture"), 11));
+    const std::string big(64 * 1024, 'n');
+    {
+        // The new picture cannot be written whole: the file-size limit stops it part way.
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool stored = res.PutData(L"head.jpg", U(big.c_str()), big.size());
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(stored);
+    }
+    EXPECT_EQ(Read(res, L"head.jpg"), "old picture");
+    ASSERT_TRUE(res.PutData(L"head.jpg", U(big.c_str()), big.size()));
+    EXPECT_EQ(Read(res, L"head.jpg"), big);
+    // No temporary file is left beside the pictures.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home.dir / "lib"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"head.kvr"});
 }
 
 TEST_F(FileResourceTest, RenameOntoAnExistingKeyKeepsBoth) {

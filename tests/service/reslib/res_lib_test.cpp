@@ -130,6 +130,28 @@ TEST(ResLib, DamagedIndexKeepsTheEntriesBeforeTheDamage) {
     EXPECT_EQ(text, L"1");
 }
 
+TEST(ResLib, DamagedIndexIsKeptBesideTheOneWrittenAfterIt) {
+    ResTestHome home;
+    fs::create_directories(home.dir / "lib");
+    const std::string damaged = Le32(3) + IndexEntry(L"a", L"1") + Le32(-4) + "tail";
+    WriteFileBytes(home.LibPath("content.kvr"), damaged);
+    KVRResLib lib(home.LibDir());
+    lib.PutText(L"content", L"b", L"2");
+    lib.SaveAll();
+    EXPECT_EQ(ReadFileBytes(home.LibPath("content.kvr.damaged")), damaged);
+    const std::string rewritten = Le32(2) + IndexEntry(L"a", L"1") + IndexEntry(L"b", L"2");
+    EXPECT_EQ(ReadFileBytes(home.LibPath("content.kvr")), rewritten);
+    // Set aside once: later saves keep the damaged copy and write the index in place.
+    lib.PutText(L"content", L"c", L"3");
+    lib.SaveAll();
+    EXPECT_EQ(ReadFileBytes(home.LibPath("content.kvr.damaged")), damaged);
+    EXPECT_EQ(ReadFileBytes(home.LibPath("content.kvr")),
+              Le32(3) + IndexEntry(L"a", L"1") + IndexEntry(L"b", L"2") + IndexEntry(L"c", L"3"));
+    // A picture key never reaches the kept copy.
+    EXPECT_FALSE(lib.PutData(L"pic", L"content.kvr.damaged", reinterpret_cast<const unsigned char*>("x"), 1));
+    EXPECT_FALSE(fs::exists(home.LibPath("catagery.kvr.damaged")));
+}
+
 TEST(ResLib, OutOfDateMarksFollowStoresAndReachTheRegistry) {
     ResTestHome home;
     WriteRegString(g_regKeyPath, L"GetContent_1,GetContent_2,", L"kvrUpdate_content");

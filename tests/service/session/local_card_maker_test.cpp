@@ -197,22 +197,29 @@ int CountPolygons(const std::string& emf) {
 
 TEST_F(CardMakerTest, AStrokeCardDrawsTheStoredOutlinesOfManyStrokes) {
     const std::wstring card = L"汉字笔画-一年级上册";
-    auto polygonsOfCard = [&] {
+    const std::wstring characters = L"天地人你我他一二三四五上下口耳目手足站坐日月水火山石田禾对云雨风花鸟虫";
+    auto polygonsOfCard = [&](int strokes) {
+        std::wstring kinds;
+        for (int i = 0; i < strokes; ++i) kinds += L"h ";
+        for (wchar_t c : characters) {
+            EXPECT_TRUE(lib_.PutText(kResLk, std::wstring(1, c) + L"#楷体", StoredOutline(strokes)));
+            EXPECT_TRUE(lib_.PutText(kResHzbh, std::wstring(1, c), kinds));
+        }
         std::wstring text;
         EXPECT_EQ(Local_GetTikaAndAnswerWithHeadBottom(&maker_, card, text), 1);
         return CountPolygons(ReadFileBytes(WidePath(text.substr(0, text.find(L'\n')))));
     };
-    const int builtIn = polygonsOfCard();  // no outlines stored: the generator's two-stroke glyph
-    const std::wstring characters = L"天地人你我他一二三四五上下口耳目手足站坐日月水火山石田禾对云雨风花鸟虫";
-    for (wchar_t c : characters) {
-        ASSERT_TRUE(lib_.PutText(kResLk, std::wstring(1, c) + L"#楷体", StoredOutline(17)));
-        ASSERT_TRUE(lib_.PutText(kResHzbh, std::wstring(1, c), L"h s p d z h s p d z h s p d z h s"));
-    }
-    const int stored = polygonsOfCard();
-    EXPECT_GT(builtIn, 0);
-    EXPECT_GT(stored, builtIn);
-    EXPECT_EQ((stored - builtIn) % 15, 0)
-        << "each glyph draws 17 strokes instead of 2: " << builtIn << " " << stored;
+    // No outlines or strokes stored: no character can be asked about truthfully, so the card is
+    // not made here and the program asks the service for it.
+    std::wstring text;
+    EXPECT_NE(Local_GetTikaAndAnswerWithHeadBottom(&maker_, card, text), 1);
+
+    // One stroke more per glyph adds one polygon per question: every stored stroke is drawn.
+    const int sixteen = polygonsOfCard(16);
+    const int seventeen = polygonsOfCard(17);
+    const int glyphs = seventeen - sixteen;
+    EXPECT_GT(glyphs, 0);
+    EXPECT_GE(seventeen, 17 * glyphs);
 }
 
 TEST(LabelledOutline, ReadsEveryStoredForm) {

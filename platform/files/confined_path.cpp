@@ -1,0 +1,53 @@
+#include "platform/files/confined_path.h"
+
+#include "platform/files/app_dir.h"
+
+namespace {
+
+bool IsAcceptedChar(wchar_t c) {
+    const auto code = static_cast<char32_t>(c);
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;
+    if (code >= 0xD800 && code <= 0xDFFF) return false;
+    return code <= 0x10FFFF && c != L'/' && c != L'\\';
+}
+
+bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    const std::filesystem::path base = folder.lexically_normal();
+    const std::filesystem::path rel = path.lexically_normal().lexically_relative(base);
+    if (rel.empty() || rel.is_absolute()) return false;
+    const auto first = *rel.begin();
+    return first != ".." && first != ".";
+}
+
+}  // namespace
+
+bool ConfineName(const std::filesystem::path& folder, const std::wstring& name, std::filesystem::path& out) {
+    if (name.empty() || name == L"." || name == L"..") return false;
+    for (wchar_t c : name)
+        if (!IsAcceptedChar(c)) return false;
+    const std::filesystem::path part = WidePath(name);
+    if (part.is_absolute() || part.has_root_name()) return false;
+    std::filesystem::path result = folder / part;
+    if (!IsInside(folder, result)) return false;
+    out = std::move(result);
+    return true;
+}
+
+bool ConfineRelativePath(const std::filesystem::path& folder, const std::wstring& relative,
+                         std::filesystem::path& out) {
+    std::filesystem::path result = folder;
+    bool any = false;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of(L"/\\", start);
+        if (end == std::wstring::npos) end = relative.size();
+        if (end > start) {
+            if (!ConfineName(result, relative.substr(start, end - start), result)) return false;
+            any = true;
+        }
+        start = end + 1;
+    }
+    if (!any) return false;
+    out = std::move(result);
+    return true;
+}
