@@ -1,4 +1,5 @@
 #include "cardgen/generators/expression_selection.h"
+#include "cardgen/generators/multiplication_table.h"
 #include "cardgen/library/question_generators.h"
 #include "cardgen/pages/stroke_questions.h"
 
@@ -9,6 +10,8 @@ QuestionGenerators BuiltInQuestionGenerators() {
     QuestionGenerators generators;
     generators.expression = GenerateExpression;
     generators.strokeQuestion = GenerateStrokeQuestion;
+    generators.multiplicationTable = GenerateMultiplicationTable;
+    generators.multiplicationMeaning = GenerateMultiplicationMeaning;
     return generators;
 }
 
