@@ -143,24 +143,20 @@ std::unique_ptr<ArrayList> GenerateDecimalDividedByInteger(const QuestionTemplat
         }
         return ExpressionList(operands, kDivide, DecimalObject(v));
     }
-    for (int32_t attempt = 0; attempt < kMaxRedrawAttempts; ++attempt) {
-        QuestionTemplate own = t;
-        if (CSRandom::Next(0, 2) == 0) own.integer[8] = 3;
-        const std::optional<ExactQuotient> e = DrawExactDivision(own);
-        if (!e) return nullptr;
-        Decimal v = WithPointInserted(e->dividend);
-        if (v.places == 0) {
-            // A whole number gets a decimal part made of the divisor's digits (1.t or 1.(2t)).
-            const int64_t tail = e->divisor * CSRandom::Next(1, 3);
-            v = Trimmed({v.scaled * PowerOfTen32(DigitCount(tail)) + tail, DigitCount(tail)});
-        }
-        // Such a dividend need not divide to an ending decimal (1.14 ÷ 7): it is drawn again.
-        const std::optional<Decimal> quotient = Divide(v, DecimalFromInt(e->divisor), 6);
-        if (!quotient) continue;
-        return ExpressionList({DecimalObject(v), object::FromInt(static_cast<int32_t>(e->divisor))}, kDivide,
-                              DecimalObject(*quotient));
+    QuestionTemplate own = t;
+    if (CSRandom::Next(0, 2) == 0) own.integer[8] = 3;
+    const std::optional<ExactQuotient> e = DrawExactDivision(own);
+    if (!e) return nullptr;
+    Decimal v = WithPointInserted(e->dividend);
+    if (v.places == 0) {
+        // A whole number gets a decimal part made of the divisor's digits (1.t or 1.(2t)).
+        const int64_t tail = e->divisor * CSRandom::Next(1, 3);
+        v = Trimmed({v.scaled * PowerOfTen32(DigitCount(tail)) + tail, DigitCount(tail)});
     }
-    return nullptr;
+    const std::optional<Decimal> quotient = Divide(v, DecimalFromInt(e->divisor));
+    if (!quotient) return nullptr;
+    return ExpressionList({DecimalObject(v), object::FromInt(static_cast<int32_t>(e->divisor))}, kDivide,
+                          DecimalObject(*quotient));
 }
 
 std::unique_ptr<ArrayList> GenerateDecimalDividedByDecimal(const QuestionTemplate& t) {

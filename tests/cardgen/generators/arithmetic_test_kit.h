@@ -229,6 +229,7 @@ class TemplateBuilder {
         t_.text[4] = L"直接填空";
         t_.text[21] = L"无括号";
     }
+    explicit TemplateBuilder(const QuestionTemplate& t) : t_(t) {}
     TemplateBuilder& Int(int index, int32_t value) {
         t_.integer[static_cast<size_t>(index)] = value;
         return *this;
