@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the card generator's library files (data/lib/*.txt) from the readable tables in src/.
 
-Record tables (cards.tables, templates.tables, attention.tables) hold one block per record:
+Record tables (cards.tables, templates.tables, attention.tables and the further tables listed
+in RECORD_FILES) hold one block per record:
 a "[key]" line, then "field = value" lines naming the record's fields (integer0, text2,
 columns, keys, ...); "#" starts a comment line. A template key may appear on two blocks (the
 two templates of a comparison). Fields a block leaves out are written with the value a new
@@ -30,9 +31,11 @@ TEMPLATE_COLUMNS = [(name, TEMPLATE_DEFAULTS.get(name, default)) for name, defau
 ATTENTION_COLUMNS = [("integer0", "0"), ("text0", ""), ("integer1", "0"), ("text1", ""),
                      ("integer2", "0"), ("integer3", "0"), ("text2", ""), ("text3", "")]
 
-RECORD_FILES = [("cards.tables", "TiKaInfor.txt", CARD_COLUMNS, "card"),
-                ("templates.tables", "TikaLib.txt", TEMPLATE_COLUMNS, "template"),
-                ("attention.tables", "ConcentrationLib.txt", ATTENTION_COLUMNS, "attention")]
+# A library file may be made of several tables, written one after the other.
+RECORD_FILES = [(("cards.tables", "arithmetic-cards.tables"), "TiKaInfor.txt", CARD_COLUMNS, "card"),
+                (("templates.tables", "arithmetic-templates.tables"), "TikaLib.txt", TEMPLATE_COLUMNS,
+                 "template"),
+                (("attention.tables",), "ConcentrationLib.txt", ATTENTION_COLUMNS, "attention")]
 TEXT_FILES = [("rules.section", "TiXingShuoMing.txt"), ("characters.section", "ShengZiBiao.txt"),
               ("idioms.list", "成语.txt")]
 
@@ -83,9 +86,9 @@ def write_lines(path, lines):
 
 def build(out):
     out.mkdir(parents=True, exist_ok=True)
-    for source, target, columns, kind in RECORD_FILES:
+    for sources, target, columns, kind in RECORD_FILES:
         lines = [record_line(key, fields, columns, kind, "%s:%d" % (source, number))
-                 for key, fields, number in read_blocks(SRC / source)]
+                 for source in sources for key, fields, number in read_blocks(SRC / source)]
         write_lines(out / target, lines)
     for source, target in TEXT_FILES:
         lines = [line.rstrip() for line in (SRC / source).read_text(encoding="utf-8").splitlines()]
