@@ -1,6 +1,8 @@
+#include "cardgen/generators/comparison_questions.h"
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/generators/multiplication_table.h"
 #include "cardgen/library/question_generators.h"
+#include "cardgen/pages/attention_generators.h"
 #include "cardgen/pages/stroke_questions.h"
 
 namespace pelgrum {
@@ -9,6 +11,7 @@ namespace pelgrum {
 QuestionGenerators BuiltInQuestionGenerators() {
     QuestionGenerators generators;
     generators.expression = GenerateExpression;
+    generators.comparison = GenerateComparison;
     generators.strokeQuestion = GenerateStrokeQuestion;
     generators.multiplicationTable = GenerateMultiplicationTable;
     generators.multiplicationMeaning = GenerateMultiplicationMeaning;
@@ -16,7 +19,18 @@ QuestionGenerators BuiltInQuestionGenerators() {
 }
 
 AttentionGenerators BuiltInAttentionGenerators() {
-    return AttentionGenerators();
+    AttentionGenerators generators;
+    generators.readDigits = GenerateReadDigits;
+    generators.reversedStory = GenerateReversedStory;
+    generators.fillDigits = GenerateFillDigits;
+    generators.numberGridFill = GenerateNumberGridFill;
+    generators.digitChain = GenerateDigitChain;
+    generators.figureCount = GenerateFigureCount;
+    generators.digitPairCount = GenerateDigitPairCount;
+    generators.findDifferentDigits = GenerateFindDifferentDigits;
+    generators.findSameSequence = GenerateFindSameSequence;
+    generators.sudoku = GenerateSudoku;
+    return generators;
 }
 
 }  // namespace pelgrum

@@ -2,10 +2,13 @@
 
 #include <map>
 
+#include "cardgen/library/content_idioms.h"
+
 namespace pelgrum {
 
 namespace {
 
+// Built once, on the first lookup; the static's initialisation is safe when two callers ask at once.
 const std::map<std::wstring, std::wstring>& ContentTable() {
     static const std::map<std::wstring, std::wstring> table = {
         {L"小学成语填空练习题/成语填空", L"成语填空"},

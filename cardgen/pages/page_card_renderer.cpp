@@ -1,6 +1,8 @@
 #include "cardgen/pages/page_card_renderer.h"
 
 #include "cardgen/card_driver.h"
+#include "cardgen/pages/attention_layout.h"
+#include "cardgen/pages/attention_sheet.h"
 #include "cardgen/pages/card_layout.h"
 #include "cardgen/pages/math_sheet.h"
 
@@ -54,10 +56,19 @@ bool PageCardRenderer::RenderStrokeCard(GenerationContext& context, const CardIn
     return pages.Close();
 }
 
-bool PageCardRenderer::RenderAttentionCard(GenerationContext&, const CardInfo&,
-                                           const std::vector<std::wstring>&,
-                                           const std::vector<AttentionQuestion>&) {
-    return false;
+bool PageCardRenderer::RenderAttentionCard(GenerationContext& context, const CardInfo& card,
+                                           const std::vector<std::wstring>& rulesLines,
+                                           const std::vector<AttentionQuestion>& questions) {
+    RegionList regions;
+    LayoutAttentionPage(regions, context.layout, static_cast<int32_t>(rulesLines.size()), card,
+                        context.scale);
+    // A layout kind or size without a preset has nowhere to put its exercise: the card fails rather
+    // than coming out as a page of rules alone.
+    if (!IsAttentionLayoutKind(card.text[3]) || regions.size() < 3 + AttentionExerciseBlocks(card.text[3]))
+        return false;
+    OpenPages pages(context, recorder_);
+    DrawAttentionSheet(rulesLines, pages.Pages(), card, questions, regions, context.scale);
+    return pages.Close();
 }
 
 }  // namespace pelgrum

@@ -1,5 +1,5 @@
-// The library's card renderer for mathematics and stroke cards: lays the page out, records the
-// question and answer pages and writes them at the context's paths.
+// The library's card renderer: lays the page out, records the question and answer pages and writes
+// them at the context's paths.
 #pragma once
 #include "cardgen/pages/card_renderer.h"
 #include "cardgen/pages/page_metafiles.h"
@@ -15,7 +15,7 @@ class PageCardRenderer : public CardRenderer {
                         const std::vector<Question>& questions) override;
     bool RenderStrokeCard(GenerationContext& context, const CardInfo& card,
                           const std::vector<Question>& questions) override;
-    // Attention sheets come with their own drawing; until then such a card fails cleanly.
+    // Fails a card whose layout kind or size has no preset for its exercise.
     bool RenderAttentionCard(GenerationContext& context, const CardInfo& card,
                              const std::vector<std::wstring>& rulesLines,
                              const std::vector<AttentionQuestion>& questions) override;

@@ -264,6 +264,7 @@ TEST_F(AttentionRegistry, WholeTypeNamesSelectTheGenerator) {
 TEST_F(AttentionRegistry, EmptySlotFails) {
     WriteLib("ConcentrationLib.txt", {"k;10;;0;读数字;0;0;;;"});
     ASSERT_TRUE(LoadConcentrationLib(BaseDir()));
+    ScopedGenerators empty(BuiltInQuestionGenerators(), AttentionGenerators());
     AttentionQuestion out;
     EXPECT_FALSE(GenerateAttentionQuestion(out, L"k", BaseDir()));
 }
