@@ -1,6 +1,8 @@
 #include "cardgen/generators/comparison_questions.h"
 #include "cardgen/generators/expression_selection.h"
+#include "cardgen/generators/factors_multiples.h"
 #include "cardgen/generators/multiplication_table.h"
+#include "cardgen/generators/pattern_fill.h"
 #include "cardgen/library/question_generators.h"
 #include "cardgen/pages/attention_generators.h"
 #include "cardgen/pages/stroke_questions.h"
@@ -15,6 +17,8 @@ QuestionGenerators BuiltInQuestionGenerators() {
     generators.strokeQuestion = GenerateStrokeQuestion;
     generators.multiplicationTable = GenerateMultiplicationTable;
     generators.multiplicationMeaning = GenerateMultiplicationMeaning;
+    generators.patternFill = GeneratePatternFill;
+    generators.factorsMultiples = GenerateFactorsMultiples;
     return generators;
 }
 

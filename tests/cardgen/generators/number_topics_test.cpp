@@ -1,0 +1,219 @@
+// Pattern rows and the factors-and-multiples questions: rows fit their rule, lists and common
+// divisors and multiples are checked against plain recomputation, factorisations multiply back.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "cardgen/generators/factors_multiples.h"
+#include "cardgen/generators/pattern_fill.h"
+#include "tests/cardgen/generators/arithmetic_test_kit.h"
+#include "tests/cardgen/generators/generator_test_support.h"
+
+namespace pelgrum {
+namespace {
+
+using testing::ForSeeds;
+using testing::ScriptedRandom;
+using testing::TemplateBuilder;
+
+std::vector<long long> Numbers(const std::wstring& text) {
+    std::vector<long long> numbers;
+    long long value = -1;
+    for (wchar_t c : text + L" ") {
+        if (c >= L'0' && c <= L'9') {
+            value = (value < 0 ? 0 : value * 10) + (c - L'0');
+        } else if (value >= 0) {
+            numbers.push_back(value);
+            value = -1;
+        }
+    }
+    return numbers;
+}
+
+std::vector<long long> Row(const Question& q) {
+    std::vector<long long> row;
+    for (const DisplayElement& e : q.answerSide) row.push_back(Numbers(e.text).at(0));
+    return row;
+}
+
+// One of the rules, read forwards: a fixed positive step; differences growing by 1 from 1 or by 2
+// from 2 or 3; or each member the sum of the two before, starting n, n + 1.
+bool FitsARule(const std::vector<long long>& v) {
+    std::vector<long long> d;
+    for (size_t i = 1; i < v.size(); ++i) d.push_back(v[i] - v[i - 1]);
+    if (std::all_of(d.begin(), d.end(), [&](long long x) { return x == d[0] && x > 0; })) return true;
+    for (long long growth : {1, 2}) {
+        bool fits = growth == 1 ? d[0] == 1 : (d[0] == 2 || d[0] == 3);
+        for (size_t i = 1; i < d.size(); ++i) fits = fits && d[i] - d[i - 1] == growth;
+        if (fits) return true;
+    }
+    bool sums = v[1] == v[0] + 1;
+    for (size_t i = 2; i < v.size(); ++i) sums = sums && v[i] == v[i - 1] + v[i - 2];
+    return sums;
+}
+
+TEST(PatternFill, RowsFitARuleAndEndInTheBlank) {
+    const QuestionTemplate t =
+        TemplateBuilder(L"", L"整数").Text(0, L"找规律填空").Range(0, 50).Int(2, 1).Int(3, 10).Int(4, 6);
+    ForSeeds(2000, [&](uint32_t seed) {
+        std::unique_ptr<Question> q = GeneratePatternFill(t);
+        ASSERT_TRUE(q) << seed;
+        ASSERT_EQ(q->questionSide.size(), 6u);
+        EXPECT_EQ(q->questionSide.back().kind, L"填空");
+        EXPECT_EQ(q->answerSide.back().kind, L"数字答案");
+        std::vector<long long> row = Row(*q);
+        std::vector<long long> reversed(row.rbegin(), row.rend());
+        EXPECT_TRUE(FitsARule(row) || FitsARule(reversed)) << seed;
+        EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](long long v) { return v >= 0; }));
+    });
+}
+
+TEST(PatternFill, ScriptedRules) {
+    const QuestionTemplate t = TemplateBuilder(L"", L"整数").Range(1, 2).Int(2, 3).Int(3, 4).Int(4, 5);
+    const struct {
+        std::vector<int32_t> draws;  // rule, its draws, reversal
+        std::vector<long long> row;
+    } cases[] = {
+        {{0, 1, 0}, {1, 3, 5, 7, 9}},      {{1, 1, 0}, {2, 4, 6, 8, 10}},  {{2, 1, 0}, {1, 2, 3, 5, 8}},
+        {{3, 3, 1, 0}, {1, 4, 7, 10, 13}}, {{4, 2, 0}, {2, 4, 8, 14, 22}}, {{5, 2, 0}, {1, 4, 9, 16, 25}},
+        {{6, 1, 0}, {1, 2, 4, 7, 11}},     {{7, 1, 0}, {1, 2, 3, 5, 8}},   {{0, 1, 1}, {9, 7, 5, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        ScriptedRandom script;
+        for (int32_t d : c.draws) script.Draw(d);
+        std::unique_ptr<Question> q = GeneratePatternFill(t);
+        ASSERT_TRUE(q);
+        EXPECT_EQ(Row(*q), c.row) << c.draws[0];
+        EXPECT_EQ(q->questionSide[0].text, std::to_wstring(c.row[0]) + L" , ");
+        EXPECT_TRUE(script.Exhausted() && script.Errors().empty());
+    }
+    // A step of 0 is no rule.
+    ScriptedRandom script;
+    script.Draws({0, 5});
+    EXPECT_TRUE(PatternRow(3, TemplateBuilder(t).Int(2, 0).Int(3, 0)).empty());
+}
+
+TEST(PatternFill, ImpossibleRowsFail) {
+    const QuestionTemplate base = TemplateBuilder(L"", L"整数").Range(0, 10).Int(2, 1).Int(3, 5).Int(4, 5);
+    EXPECT_FALSE(GeneratePatternFill(TemplateBuilder(base).Int(4, 2)));
+    EXPECT_FALSE(GeneratePatternFill(TemplateBuilder(base).Range(-30, -20)));
+    // Near the 32-bit limit the rows that would overflow (sums of the two before) are drawn again.
+    ForSeeds(200, [&](uint32_t seed) {
+        std::unique_ptr<Question> q =
+            GeneratePatternFill(TemplateBuilder(base).Range(2000000000, 2000000001).Int(4, 40));
+        ASSERT_TRUE(q) << seed;
+        for (long long v : Row(*q)) EXPECT_LE(v, 2147483647LL);
+    });
+}
+
+long long Gcd(long long a, long long b) {
+    while (b != 0) {
+        long long r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+bool IsPrime(long long p) {
+    if (p < 2) return false;
+    for (long long d = 2; d * d <= p; ++d)
+        if (p % d == 0) return false;
+    return true;
+}
+
+QuestionTemplate Kind(const wchar_t* kind) {
+    return TemplateBuilder(L"", L"整数").Text(0, L"因数和倍数").Text(28, kind);
+}
+
+TEST(FactorsMultiples, AnswersAgreeWithRecomputation) {
+    ForSeeds(500, [](uint32_t seed) {
+        std::unique_ptr<Question> f = GenerateFactorsMultiples(TemplateBuilder(Kind(L"因数")).Range(1, 100));
+        ASSERT_TRUE(f);
+        std::vector<long long> factors = Numbers(f->answerSide[0].text);
+        const long long n = factors[0];
+        std::vector<long long> expected;
+        for (long long i = 1; i <= n; ++i)
+            if (n % i == 0) expected.push_back(i);
+        EXPECT_EQ(std::vector<long long>(factors.begin() + 1, factors.end()), expected) << seed;
+        EXPECT_EQ(f->questionSide[0].text, std::to_wstring(n) + L"的因数有(                      )。");
+
+        std::unique_ptr<Question> m =
+            GenerateFactorsMultiples(TemplateBuilder(Kind(L"倍数")).Range(1, 20).Int(5, 60));
+        ASSERT_TRUE(m);
+        std::vector<long long> multiples = Numbers(m->answerSide[0].text);
+        for (size_t i = 1; i < multiples.size(); ++i)
+            EXPECT_EQ(multiples[i], multiples[0] * static_cast<long long>(i));
+        EXPECT_GT(multiples[0] * static_cast<long long>(multiples.size()), 60);
+
+        for (int32_t count : {2, 3}) {
+            for (const wchar_t* kind : {L"最大公约数", L"最小公倍数"}) {
+                std::unique_ptr<Question> q = GenerateFactorsMultiples(
+                    TemplateBuilder(Kind(kind)).Range(2, 5).Int(4, count).Int(5, 60));
+                ASSERT_TRUE(q) << seed;
+                std::vector<long long> v = Numbers(q->answerSide[0].text);
+                ASSERT_EQ(v.size(), static_cast<size_t>(count) + 1);
+                long long g = 0;
+                long long l = 1;
+                for (int i = 0; i < count; ++i) {
+                    g = Gcd(g, v[static_cast<size_t>(i)]);
+                    l = l / Gcd(l, v[static_cast<size_t>(i)]) * v[static_cast<size_t>(i)];
+                }
+                EXPECT_EQ(v.back(), kind[1] == L'大' ? g : l) << seed;
+                EXPECT_NE(q->questionSide[0].text.find(L"(     )"), std::wstring::npos);
+            }
+        }
+
+        std::unique_ptr<Question> p =
+            GenerateFactorsMultiples(TemplateBuilder(Kind(L"分解质因数")).Range(2, 400));
+        ASSERT_TRUE(p);
+        std::vector<long long> parts = Numbers(p->answerSide[0].text);
+        ASSERT_GE(parts.size(), 3u);
+        long long product = 1;
+        for (size_t i = 1; i < parts.size(); ++i) {
+            EXPECT_TRUE(IsPrime(parts[i]));
+            if (i > 1) {
+                EXPECT_LE(parts[i - 1], parts[i]);
+            }
+            product *= parts[i];
+        }
+        EXPECT_EQ(product, parts[0]) << seed;
+    });
+}
+
+TEST(FactorsMultiples, ExamplesAndFailures) {
+    const struct {
+        const wchar_t* kind;
+        int32_t draw;
+        const wchar_t* question;
+        const wchar_t* answer;
+    } examples[] = {
+        {L"因数", 12, L"12的因数有(                      )。", L"12的因数有(1,2,3,4,6,12)。"},
+        {L"因数", 1, L"1的因数有(                      )。", L"1的因数有(1)。"},
+        {L"倍数", 7, L"7的倍数有(                      )。", L"7的倍数有(7,14,21,28)。"},
+        {L"倍数", 40, L"40的倍数有(                      )。", L"40的倍数有()。"},
+        {L"分解质因数", 12, L"12=(               )", L"12=(2×2×3)"},
+        {L"分解质因数", 64, L"64=(               )", L"64=(2×2×2×2×2×2)"},
+    };
+    for (const auto& e : examples) {
+        ScriptedRandom script;
+        script.Draw(e.draw);
+        std::unique_ptr<Question> q =
+            GenerateFactorsMultiples(TemplateBuilder(Kind(e.kind)).Range(1, 100).Int(5, 30));
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->questionSide[0].text, e.question);
+        EXPECT_EQ(q->answerSide[0].text, e.answer);
+        EXPECT_EQ(q->answerSide[0].kind, L"汉字答案");
+    }
+    const QuestionTemplate impossible[] = {
+        TemplateBuilder(Kind(L"分解质因数")).Range(5, 6),
+        TemplateBuilder(Kind(L"因数")).Range(0, 1),
+        TemplateBuilder(Kind(L"倍数")).Range(-5, 0).Int(5, 30),
+        TemplateBuilder(Kind(L"约数")).Range(1, 9),
+        TemplateBuilder(Kind(L"最大公约数")).Range(2, 5).Int(4, 4).Int(5, 60),
+    };
+    for (const QuestionTemplate& t : impossible) EXPECT_FALSE(GenerateFactorsMultiples(t));
+}
+
+}  // namespace
+}  // namespace pelgrum
