@@ -2,6 +2,7 @@
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/generators/factors_multiples.h"
 #include "cardgen/generators/multiplication_table.h"
+#include "cardgen/generators/number_sort.h"
 #include "cardgen/generators/pattern_fill.h"
 #include "cardgen/library/question_generators.h"
 #include "cardgen/pages/attention_generators.h"
@@ -17,6 +18,7 @@ QuestionGenerators BuiltInQuestionGenerators() {
     generators.strokeQuestion = GenerateStrokeQuestion;
     generators.multiplicationTable = GenerateMultiplicationTable;
     generators.multiplicationMeaning = GenerateMultiplicationMeaning;
+    generators.numberSort = GenerateNumberSort;
     generators.patternFill = GeneratePatternFill;
     generators.factorsMultiples = GenerateFactorsMultiples;
     return generators;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "cardgen/generators/factors_multiples.h"
+#include "cardgen/generators/number_sort.h"
 #include "cardgen/generators/pattern_fill.h"
 #include "tests/cardgen/generators/arithmetic_test_kit.h"
 #include "tests/cardgen/generators/generator_test_support.h"
@@ -213,6 +214,71 @@ TEST(FactorsMultiples, ExamplesAndFailures) {
         TemplateBuilder(Kind(L"最大公约数")).Range(2, 5).Int(4, 4).Int(5, 60),
     };
     for (const QuestionTemplate& t : impossible) EXPECT_FALSE(GenerateFactorsMultiples(t));
+}
+
+}  // namespace
+}  // namespace pelgrum
+
+namespace pelgrum {
+namespace {
+
+QuestionTemplate SortTemplate(const wchar_t* type, const wchar_t* order, int32_t low, int32_t high,
+                              int32_t count) {
+    return testing::TemplateBuilder(L"", type)
+        .Text(0, L"数字排序")
+        .Text(19, order)
+        .Range(low, high)
+        .Int(4, count);
+}
+
+TEST(NumberSort, AnswersAreTheQuestionNumbersStrictlyOrdered) {
+    const QuestionTemplate cases[] = {
+        SortTemplate(L"整数", L"从大到小", 1, 1000, 5),
+        SortTemplate(L"整数", L"从小到大", 0, 10, 6),
+        SortTemplate(L"小数", L"从大到小", 0, 10, 4),
+        SortTemplate(L"小数", L"从小到大", 0, 100, 3),
+    };
+    for (const QuestionTemplate& t : cases) {
+        const bool largestFirst = t.text[19] == L"从大到小";
+        const bool decimals = t.text[1] == L"小数";
+        testing::ForSeeds(500, [&](uint32_t seed) {
+            std::unique_ptr<Question> q = GenerateNumberSort(t);
+            ASSERT_TRUE(q) << seed;
+            std::vector<std::wstring> shown;
+            for (size_t i = 0; i < q->questionSide.size(); i += decimals ? 2 : 1) {
+                shown.push_back(q->questionSide[i].text);
+                if (decimals) {
+                    EXPECT_EQ(q->questionSide[i + 1].text, L" ");
+                }
+            }
+            ASSERT_EQ(shown.size(), static_cast<size_t>(t.integer[4]));
+            std::vector<std::wstring> answered;
+            std::vector<testing::Exact> values;
+            for (size_t i = 0; i < q->answerSide.size(); ++i) {
+                if (i % 2 == 1) {
+                    EXPECT_EQ(q->answerSide[i].text, largestFirst ? L"大于号" : L"小于号");
+                    continue;
+                }
+                answered.push_back(q->answerSide[i].text);
+                values.push_back(*testing::ParseNumber(q->answerSide[i].text));
+            }
+            for (size_t i = 1; i < values.size(); ++i) {
+                const testing::Exact d = values[i - 1] - values[i];
+                EXPECT_TRUE(largestFirst ? d.num > 0 : d.num < 0) << seed;
+            }
+            std::sort(shown.begin(), shown.end());
+            std::sort(answered.begin(), answered.end());
+            EXPECT_EQ(shown, answered) << seed;
+        });
+    }
+}
+
+TEST(NumberSort, RowsThatCannotBeOrderedFail) {
+    EXPECT_FALSE(GenerateNumberSort(SortTemplate(L"整数", L"从大到小", 1, 100, 1)));
+    EXPECT_FALSE(GenerateNumberSort(SortTemplate(L"分数", L"从大到小", 1, 100, 3)));
+    EXPECT_FALSE(GenerateNumberSort(SortTemplate(L"整数", L"大小", 1, 100, 3)));
+    // Two numbers from {10} cannot differ: "10 > 10" is never printed.
+    EXPECT_FALSE(GenerateNumberSort(SortTemplate(L"整数", L"从大到小", 10, 11, 2)));
 }
 
 }  // namespace
