@@ -94,6 +94,18 @@ void RunCases(std::initializer_list<Case> cases) {
     }
 }
 
+TEST(ArithmeticGenerators, AdditionAnswersAreExact) {
+    RunCases({
+        {"decimal", TemplateBuilder(L"加法运算", L"小数").Range(0, 10).Results(1, 20)},
+        {"decimal, three", TemplateBuilder(L"加法运算", L"小数").Range(0, 10).Results(0, 30).Int(4, 3)},
+        {"same denominator",
+         TemplateBuilder(L"加法运算", L"分数").Text(14, L"同分母").Range(3, 20).Int(4, 3)},
+        {"unlike denominators",
+         TemplateBuilder(L"加法运算", L"分数").Text(14, L"异分母").Range(2, 5).Int(5, 24)},
+        {"carry", TemplateBuilder(L"加法运算", L"整数").Text(3, L"进位加法").Results(11, 18)},
+    });
+}
+
 TEST(ArithmeticGenerators, SubtractionAnswersAreExact) {
     auto integer = [](const wchar_t* kind) { return TemplateBuilder(L"减法运算", L"整数").Text(5, kind); };
     auto fraction = [](const wchar_t* kind) { return TemplateBuilder(L"减法运算", L"分数").Text(14, kind); };
