@@ -3,6 +3,7 @@
 #include "cardgen/generators/factors_multiples.h"
 #include "cardgen/generators/multiplication_table.h"
 #include "cardgen/generators/number_sort.h"
+#include "cardgen/generators/operation_law.h"
 #include "cardgen/generators/pattern_fill.h"
 #include "cardgen/library/question_generators.h"
 #include "cardgen/pages/attention_generators.h"
@@ -18,6 +19,7 @@ QuestionGenerators BuiltInQuestionGenerators() {
     generators.strokeQuestion = GenerateStrokeQuestion;
     generators.multiplicationTable = GenerateMultiplicationTable;
     generators.multiplicationMeaning = GenerateMultiplicationMeaning;
+    generators.operationLaw = GenerateOperationLaw;
     generators.numberSort = GenerateNumberSort;
     generators.patternFill = GeneratePatternFill;
     generators.factorsMultiples = GenerateFactorsMultiples;

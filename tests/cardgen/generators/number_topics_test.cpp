@@ -6,6 +6,7 @@
 
 #include "cardgen/generators/factors_multiples.h"
 #include "cardgen/generators/number_sort.h"
+#include "cardgen/generators/operation_law.h"
 #include "cardgen/generators/pattern_fill.h"
 #include "tests/cardgen/generators/arithmetic_test_kit.h"
 #include "tests/cardgen/generators/generator_test_support.h"
@@ -279,6 +280,83 @@ TEST(NumberSort, RowsThatCannotBeOrderedFail) {
     EXPECT_FALSE(GenerateNumberSort(SortTemplate(L"整数", L"大小", 1, 100, 3)));
     // Two numbers from {10} cannot differ: "10 > 10" is never printed.
     EXPECT_FALSE(GenerateNumberSort(SortTemplate(L"整数", L"从大到小", 10, 11, 2)));
+}
+
+}  // namespace
+}  // namespace pelgrum
+
+namespace pelgrum {
+namespace {
+
+std::vector<std::wstring> Texts(const ElementList& side) {
+    std::vector<std::wstring> texts;
+    for (const DisplayElement& e : side) texts.push_back(e.text);
+    return texts;
+}
+
+TEST(OperationLaw, ExchangedOperandsMakeATrueEquation) {
+    const QuestionTemplate cases[] = {
+        testing::TemplateBuilder(L"加法运算", L"整数").Text(3, L"普通加法").Range(0, 100).Results(1, 100),
+        testing::TemplateBuilder(L"乘法运算", L"整数").Text(6, L"多位数乘法").Digits(2, 1).Results(0, 999),
+        testing::TemplateBuilder(L"加法运算", L"分数").Text(14, L"异分母").Range(2, 5).Int(5, 24),
+        testing::TemplateBuilder(L"乘法运算", L"小数")
+            .Text(24, L"小数乘整数")
+            .Range(0, 10)
+            .Int(2, 2)
+            .Int(3, 10),
+    };
+    for (QuestionTemplate t : cases) {
+        t.text[0] = L"运算定律";
+        t.text[11] = L"交换律";
+        testing::ForSeeds(300, [&](uint32_t seed) {
+            std::unique_ptr<Question> q = GenerateOperationLaw(t);
+            ASSERT_TRUE(q) << seed;
+            const std::vector<std::wstring> answer = Texts(q->answerSide);
+            ASSERT_EQ(answer.size(), 7u);
+            EXPECT_EQ(answer[3], L"等号");
+            const auto left = testing::ExactEvaluator::Evaluate({answer[0], answer[1], answer[2]});
+            const auto right = testing::ExactEvaluator::Evaluate({answer[4], answer[5], answer[6]});
+            ASSERT_TRUE(left && right);
+            EXPECT_EQ(left->Text(), right->Text()) << seed;
+            EXPECT_EQ(q->questionSide[4].kind, L"填空");
+            EXPECT_EQ(q->questionSide[6].kind, L"填空");
+            if (t.text[1] == L"分数") {
+                EXPECT_EQ(q->questionSide[0].kind, L"分数");
+            }
+        });
+    }
+}
+
+TEST(OperationLaw, ExampleAndOperationsWithoutTheLaw) {
+    ArrayList e;
+    e.Add(object::FromInt(3));
+    e.AddString(L"加号");
+    e.Add(object::FromInt(5));
+    e.Add(object::FromInt(8));
+    std::unique_ptr<Question> q = CommutativeLawToQuestion(&e);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(Texts(q->questionSide),
+              (std::vector<std::wstring>{L"3", L"加号", L"5", L"等号", L"填空", L"加号", L"填空"}));
+    EXPECT_EQ(Texts(q->answerSide),
+              (std::vector<std::wstring>{L"3", L"加号", L"5", L"等号", L"5", L"加号", L"3"}));
+
+    QuestionTemplate t =
+        testing::TemplateBuilder(L"减法运算", L"整数").Text(5, L"普通减法").Range(0, 100).Results(0, 99);
+    t.text[11] = L"交换律";
+    EXPECT_FALSE(GenerateOperationLaw(t));
+    t.text[2] = L"除法运算";
+    t.text[12] = L"表内除法";
+    EXPECT_FALSE(GenerateOperationLaw(t));
+    QuestionTemplate three = testing::TemplateBuilder(L"加法运算", L"整数")
+                                 .Text(3, L"普通加法")
+                                 .Range(0, 30)
+                                 .Results(1, 90)
+                                 .Int(4, 3);
+    three.text[11] = L"交换律";
+    EXPECT_FALSE(GenerateOperationLaw(three));
+    three.integer[4] = 2;
+    three.text[11] = L"结合律";
+    EXPECT_FALSE(GenerateOperationLaw(three));
 }
 
 }  // namespace
