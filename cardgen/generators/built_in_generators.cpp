@@ -5,6 +5,7 @@
 #include "cardgen/generators/number_sort.h"
 #include "cardgen/generators/operation_law.h"
 #include "cardgen/generators/pattern_fill.h"
+#include "cardgen/generators/unit_conversion.h"
 #include "cardgen/library/question_generators.h"
 #include "cardgen/pages/attention_generators.h"
 #include "cardgen/pages/stroke_questions.h"
@@ -19,6 +20,8 @@ QuestionGenerators BuiltInQuestionGenerators() {
     generators.strokeQuestion = GenerateStrokeQuestion;
     generators.multiplicationTable = GenerateMultiplicationTable;
     generators.multiplicationMeaning = GenerateMultiplicationMeaning;
+    generators.unitConversion = GenerateUnitConversion;
+    generators.unitConversionToQuestion = UnitConversionToQuestion;
     generators.operationLaw = GenerateOperationLaw;
     generators.numberSort = GenerateNumberSort;
     generators.patternFill = GeneratePatternFill;

@@ -2,12 +2,14 @@
 // divisors and multiples are checked against plain recomputation, factorisations multiply back.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
 
 #include "cardgen/generators/factors_multiples.h"
 #include "cardgen/generators/number_sort.h"
 #include "cardgen/generators/operation_law.h"
 #include "cardgen/generators/pattern_fill.h"
+#include "cardgen/generators/unit_conversion.h"
 #include "tests/cardgen/generators/arithmetic_test_kit.h"
 #include "tests/cardgen/generators/generator_test_support.h"
 
@@ -357,6 +359,80 @@ TEST(OperationLaw, ExampleAndOperationsWithoutTheLaw) {
     three.integer[4] = 2;
     three.text[11] = L"结合律";
     EXPECT_FALSE(GenerateOperationLaw(three));
+}
+
+}  // namespace
+}  // namespace pelgrum
+
+namespace pelgrum {
+namespace {
+
+// Each side of every "等号" holds the same quantity, counted in the smallest unit of its family.
+long long InSmallestUnit(const std::wstring& unit) {
+    static const std::map<std::wstring, long long> factors = {
+        {L"克", 1},   {L"千克", 1000}, {L"吨", 1000000}, {L"秒", 1},    {L"分", 60},       {L"时", 3600},
+        {L"毫米", 1}, {L"厘米", 10},   {L"分米", 100},   {L"米", 1000}, {L"千米", 1000000}};
+    auto found = factors.find(unit);
+    return found == factors.end() ? -1 : found->second;
+}
+
+TEST(UnitConversion, EverySideHoldsTheSameQuantity) {
+    for (const wchar_t* family : {L"重量单位", L"时间单位", L"长度单位"}) {
+        const QuestionTemplate t = testing::TemplateBuilder(L"", L"").Text(0, L"单位换算").Text(10, family);
+        testing::ForSeeds(1000, [&](uint32_t seed) {
+            std::unique_ptr<ArrayList> pair = GenerateUnitConversion(t);
+            ASSERT_TRUE(pair) << seed;
+            std::unique_ptr<Question> q = UnitConversionToQuestion(*pair);
+            ASSERT_TRUE(q);
+            std::vector<long long> sides(1, 0);
+            int blanks = 0;
+            for (size_t i = 0; i < q->answerSide.size(); ++i) {
+                const DisplayElement& e = q->answerSide[i];
+                if (e.text == L"等号") {
+                    sides.push_back(0);
+                } else if (e.kind == L"数字") {
+                    ASSERT_LT(i + 1, q->answerSide.size());
+                    const long long unit = InSmallestUnit(q->answerSide[i + 1].text);
+                    ASSERT_GT(unit, 0) << seed;
+                    sides.back() += std::stoll(e.text) * unit;
+                }
+                blanks += q->questionSide[i].kind == L"填空";
+            }
+            ASSERT_GE(sides.size(), 2u);
+            EXPECT_GE(blanks, 1);
+            for (long long side : sides) EXPECT_EQ(side, sides[0]) << seed;
+        });
+    }
+    EXPECT_FALSE(GenerateUnitConversion(testing::TemplateBuilder(L"", L"").Text(10, L"面积单位")));
+}
+
+TEST(UnitConversion, ScriptedForms) {
+    const struct {
+        std::unique_ptr<ArrayList> (*generate)();
+        std::vector<int32_t> draws;
+        std::wstring answer;
+    } cases[] = {
+        {GenerateWeightConversion, {0, 0, 0}, L"0 千克 等号 0 克 "},
+        {GenerateWeightConversion, {1, 3000, 0}, L"3000 千克 等号 3 吨 "},
+        {GenerateWeightConversion, {1, 3250, 1}, L"3 吨 250 千克 等号 3250 千克 "},
+        {GenerateTimeConversion, {0, 4}, L"4 时 等号 240 分 等号 14400 秒 "},
+        {GenerateTimeConversion, {0, 5}, L"5 时 等号 300 分 "},
+        {GenerateTimeConversion, {1, 2}, L"7200 秒 等号 120 分 等号 2 时 "},
+        {GenerateLengthConversion, {0, 3000, 1}, L"3000 米 等号 3 千米 "},
+        {GenerateLengthConversion, {1, 1205}, L"1205 毫米 等号 1 米 2 分米 5 毫米 "},
+        {GenerateLengthConversion, {1, 50}, L"50 毫米 等号 5 厘米 "},
+    };
+    for (const auto& c : cases) {
+        testing::ScriptedRandom script;
+        for (int32_t d : c.draws) script.Draw(d);
+        std::unique_ptr<ArrayList> pair = c.generate();
+        std::unique_ptr<Question> q = UnitConversionToQuestion(*pair);
+        ASSERT_TRUE(q);
+        std::wstring answer;
+        for (const DisplayElement& e : q->answerSide) answer += e.text + L" ";
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_TRUE(script.Exhausted() && script.Errors().empty());
+    }
 }
 
 }  // namespace
