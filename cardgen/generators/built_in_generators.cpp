@@ -2,6 +2,7 @@
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/generators/factors_multiples.h"
 #include "cardgen/generators/multiplication_table.h"
+#include "cardgen/generators/number_read_write.h"
 #include "cardgen/generators/number_sort.h"
 #include "cardgen/generators/operation_law.h"
 #include "cardgen/generators/pattern_fill.h"
@@ -20,6 +21,7 @@ QuestionGenerators BuiltInQuestionGenerators() {
     generators.strokeQuestion = GenerateStrokeQuestion;
     generators.multiplicationTable = GenerateMultiplicationTable;
     generators.multiplicationMeaning = GenerateMultiplicationMeaning;
+    generators.numberReadWrite = GenerateNumberReadWrite;
     generators.unitConversion = GenerateUnitConversion;
     generators.unitConversionToQuestion = UnitConversionToQuestion;
     generators.operationLaw = GenerateOperationLaw;

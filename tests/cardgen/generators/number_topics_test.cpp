@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "cardgen/generators/factors_multiples.h"
+#include "cardgen/generators/number_read_write.h"
 #include "cardgen/generators/number_sort.h"
 #include "cardgen/generators/operation_law.h"
 #include "cardgen/generators/pattern_fill.h"
@@ -433,6 +434,132 @@ TEST(UnitConversion, ScriptedForms) {
         EXPECT_EQ(answer, c.answer);
         EXPECT_TRUE(script.Exhausted() && script.Errors().empty());
     }
+}
+
+}  // namespace
+}  // namespace pelgrum
+
+namespace pelgrum {
+namespace {
+
+// Reads a Chinese integer reading back to its value (一百零五 -> 105, 十二 -> 12, 一亿零一千).
+long long ReadInteger(const std::wstring& reading) {
+    static const std::wstring digits = L"零一二三四五六七八九";
+    long long value = 0;
+    long long group = 0;
+    long long number = 0;
+    for (wchar_t c : reading) {
+        const size_t d = digits.find(c);
+        if (d != std::wstring::npos) {
+            number = static_cast<long long>(d);
+        } else if (c == L'十' || c == L'百' || c == L'千') {
+            const long long unit = c == L'十' ? 10 : (c == L'百' ? 100 : 1000);
+            group += (number == 0 ? 1 : number) * unit;
+            number = 0;
+        } else if (c == L'万') {
+            value += (group + number) * 10000;
+            group = number = 0;
+        } else if (c == L'亿') {
+            value = (value + group + number) * 100000000;
+            group = number = 0;
+        } else {
+            return -1;
+        }
+    }
+    return value + group + number;
+}
+
+// The number a whole reading names, written as a card writes it: "105", "3.25", "3,5", "-12", "25%".
+std::wstring ReadNumber(std::wstring reading) {
+    std::wstring sign;
+    std::wstring percent;
+    if (reading.rfind(L"负", 0) == 0) {
+        sign = L"-";
+        reading.erase(0, 1);
+    }
+    if (reading.rfind(L"百分之", 0) == 0) {
+        percent = L"%";
+        reading.erase(0, 3);
+    }
+    const size_t over = reading.find(L"分之");
+    if (over != std::wstring::npos) {
+        return sign + std::to_wstring(ReadInteger(reading.substr(over + 2))) + L"," +
+               std::to_wstring(ReadInteger(reading.substr(0, over)));
+    }
+    const size_t point = reading.find(L"点");
+    std::wstring number = std::to_wstring(ReadInteger(reading.substr(0, point)));
+    if (point != std::wstring::npos) {
+        static const std::wstring digits = L"零一二三四五六七八九";
+        number += L".";
+        for (wchar_t c : reading.substr(point + 1)) number += static_cast<wchar_t>(L'0' + digits.find(c));
+    }
+    return sign + number + percent;
+}
+
+TEST(NumberReadWrite, ReadingsNameTheirNumbers) {
+    const struct {
+        const wchar_t* kind;
+        const wchar_t* subKind;
+        int32_t low, high;
+    } kinds[] = {
+        {L"整数", L"", 0, 100000},   {L"整数", L"", 100000000, 999999999}, {L"小数", L"", 0, 1000},
+        {L"分数", L"", 2, 20},       {L"百分数", L"整数", 1, 100},         {L"百分数", L"小数", 0, 100},
+        {L"负数", L"整数", 1, 1000}, {L"负数", L"小数", 0, 100},
+    };
+    for (const auto& k : kinds) {
+        for (const wchar_t* form : {L"读题型", L"写题型"}) {
+            const QuestionTemplate t = testing::TemplateBuilder(L"", k.kind)
+                                           .Text(0, L"数字读写")
+                                           .Text(8, form)
+                                           .Text(9, k.subKind)
+                                           .Range(k.low, k.high);
+            testing::ForSeeds(300, [&](uint32_t seed) {
+                std::unique_ptr<ArrayList> list = GenerateNumberReadWrite(t);
+                ASSERT_TRUE(list) << seed;
+                ASSERT_EQ(list->Count(), 3);
+                const bool read = std::wstring(form) == L"读题型";
+                EXPECT_EQ((*list)[1].ToString(), read ? L"读作：" : L"写作：");
+                const std::wstring number = (*list)[read ? 0 : 2].ToString();
+                const std::wstring reading = (*list)[read ? 2 : 0].ToString();
+                EXPECT_EQ(ReadNumber(reading), number) << testing::ListText(*list);
+            });
+        }
+    }
+}
+
+TEST(NumberReadWrite, FormsAndFailures) {
+    const QuestionTemplate fraction =
+        testing::TemplateBuilder(L"", L"分数").Text(0, L"数字读写").Text(8, L"读题型").Range(2, 10);
+    {
+        testing::ScriptedRandom script;
+        script.Draws({5, 3});
+        std::unique_ptr<ArrayList> list = GenerateNumberReadWrite(fraction);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(testing::ListText(*list), "3,5 读作： 五分之三");
+    }
+    QuestionTemplate negative =
+        testing::TemplateBuilder(L"", L"负数").Text(8, L"写题型").Text(9, L"整数").Range(1, 100);
+    {
+        testing::ScriptedRandom script;
+        script.Draw(12);
+        std::unique_ptr<ArrayList> list = GenerateNumberReadWrite(negative);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(testing::ListText(*list), "负十二 写作： -12");
+    }
+    negative.text[9] = L"";
+    EXPECT_FALSE(GenerateNumberReadWrite(negative));
+    EXPECT_FALSE(
+        GenerateNumberReadWrite(testing::TemplateBuilder(L"", L"百分数").Text(8, L"读题型").Range(1, 100)));
+    EXPECT_FALSE(
+        GenerateNumberReadWrite(testing::TemplateBuilder(L"", L"分数").Text(8, L"读题型").Range(0, 2)));
+    EXPECT_FALSE(
+        GenerateNumberReadWrite(testing::TemplateBuilder(L"", L"整数").Text(8, L"读题型").Range(9, 3)));
+    EXPECT_FALSE(
+        GenerateNumberReadWrite(testing::TemplateBuilder(L"", L"复数").Text(8, L"读题型").Range(1, 9)));
+    std::unique_ptr<ArrayList> seven =
+        GenerateNumberReadWrite(testing::TemplateBuilder(L"", L"整数").Text(8, L"读题型").Range(7, 7));
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(testing::ListText(*seven), "7 读作： 七");
 }
 
 }  // namespace
