@@ -1,6 +1,7 @@
 #include "cardgen/generators/comparison_questions.h"
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/generators/factors_multiples.h"
+#include "cardgen/generators/fraction_topics.h"
 #include "cardgen/generators/multiplication_table.h"
 #include "cardgen/generators/number_read_write.h"
 #include "cardgen/generators/number_sort.h"
@@ -28,6 +29,7 @@ QuestionGenerators BuiltInQuestionGenerators() {
     generators.numberSort = GenerateNumberSort;
     generators.patternFill = GeneratePatternFill;
     generators.factorsMultiples = GenerateFactorsMultiples;
+    generators.fractionTopic = GenerateFractionTopic;
     return generators;
 }
 
