@@ -1,6 +1,7 @@
 #include "cardgen/generators/comparison_questions.h"
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/generators/factors_multiples.h"
+#include "cardgen/generators/fill_and_simplify.h"
 #include "cardgen/generators/fraction_topics.h"
 #include "cardgen/generators/multiplication_table.h"
 #include "cardgen/generators/number_read_write.h"
@@ -30,6 +31,10 @@ QuestionGenerators BuiltInQuestionGenerators() {
     generators.patternFill = GeneratePatternFill;
     generators.factorsMultiples = GenerateFactorsMultiples;
     generators.fractionTopic = GenerateFractionTopic;
+    generators.blankOperators = BlankOperators;
+    generators.largestFill = GenerateLargestFill;
+    generators.largestFillToQuestion = LargestFillToQuestion;
+    generators.simplifiedNumber = GenerateSimplifiedNumber;
     return generators;
 }
 
