@@ -1,5 +1,5 @@
-// Time of GenerateTika for the cards the program asks for most: a 20-question mathematics card of
-// additions and a 4-character stroke card, both pages written as enhanced metafiles.
+// Time of GenerateTika for the cards the program asks for most: 20-question mathematics cards of
+// additions and of mixed operations, and a 4-character stroke card, both pages written as metafiles.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -62,11 +62,15 @@ void GenerateCard(benchmark::State& state, const wchar_t* card) {
 void BM_AdditionCard20(benchmark::State& state) {
     GenerateCard(state, L"$小学数学题-二年级-加法综合练习");
 }
+void BM_MixedOperationCard20(benchmark::State& state) {
+    GenerateCard(state, L"$小学数学题-三年级-四则混合运算");
+}
 void BM_StrokeCard(benchmark::State& state) {
     GenerateCard(state, L"$汉字笔画-一年级上册");
 }
 
 BENCHMARK(BM_AdditionCard20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedOperationCard20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeCard)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "cardgen/generators/exact_decimal.h"
+#include "cardgen/generators/generator_lists.h"
 #include "cardgen/generators/number_draws.h"
 #include "cardgen/generators/number_helpers.h"
 #include "cardgen/runtime/cs_math.h"
@@ -181,18 +183,18 @@ std::unique_ptr<ArrayList> GenerateDecimalAddition(const QuestionTemplate& t) {
     const int32_t n = t.integer[4];
     if (n < 2 || t.integer[0] >= t.integer[1] || t.integer[5] < t.integer[1] - 2) return nullptr;
     std::vector<object> operands(static_cast<size_t>(n));
+    const Decimal low = DecimalFromInt(t.integer[6]);
+    const Decimal high = DecimalFromInt(t.integer[5]);
     for (int32_t attempt = 0; attempt < kMaxRedrawAttempts; ++attempt) {
-        double sum = 0.0;
+        // The sum is kept exact, so the printed answer never shows a binary rounding.
+        Decimal sum;
         for (object& operand : operands) {
-            int32_t whole = CSRandom::Next(t.integer[0], t.integer[1]);
-            double r = CSRandom::NextRaw();
-            int32_t places = CSRandom::Next(1, 4);
-            double value = CSMath::Round(r / 32768.0, places) + whole;
-            operand = object::FromDouble(value);
-            sum += value;
+            const Decimal value = DrawDecimalOperand(t.integer[0], t.integer[1]);
+            operand = DecimalObject(value);
+            sum = Add(sum, value);
         }
-        if (sum >= t.integer[6] && sum <= t.integer[5])
-            return DecimalOrFractionSum(operands, object::FromDouble(sum));
+        if (Compare(sum, low) >= 0 && Compare(sum, high) <= 0)
+            return DecimalOrFractionSum(operands, DecimalObject(sum));
     }
     return nullptr;
 }

@@ -49,10 +49,18 @@ std::unique_ptr<Question> Expression(Questions g, QuestionArgs in) {
     return ListToQuestion(PlaceBlank(expression.get(), in.t0.text[4], in.t0.text[13]), in.t0);
 }
 
+// An expression whose operators cannot be told from it (2 + 2 and 2 x 2 are both 4) gives no pair
+// and is drawn again, a bounded number of times.
+constexpr int32_t kOperatorFillAttempts = 1000;
+
 std::unique_ptr<Question> OperatorFill(Questions g, QuestionArgs in) {
-    std::unique_ptr<ArrayList> expression = Call(g.expression, in.t0);
-    if (!expression) return nullptr;
-    return ListToQuestion(Call(g.blankOperators, *expression), in.t0);
+    for (int32_t attempt = 0; attempt < kOperatorFillAttempts; ++attempt) {
+        std::unique_ptr<ArrayList> expression = Call(g.expression, in.t0);
+        if (!expression || expression->Count() == 0) return nullptr;
+        std::unique_ptr<ArrayList> pair = Call(g.blankOperators, *expression);
+        if (pair) return ListToQuestion(std::move(pair), in.t0);
+    }
+    return nullptr;
 }
 
 std::unique_ptr<Question> LargestFill(Questions g, QuestionArgs in) {

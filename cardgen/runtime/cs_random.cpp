@@ -8,6 +8,7 @@ namespace pelgrum {
 namespace {
 
 thread_local uint32_t t_state = 1;
+thread_local RandomSource* t_source = nullptr;
 std::atomic<int32_t> g_srandCount{1};
 std::atomic<SecondsClock> g_clock{nullptr};
 
@@ -38,14 +39,22 @@ void CSRandom::Seed(uint32_t seed) {
 }
 
 int32_t CSRandom::NextRaw() {
+    if (t_source) return t_source->NextRaw();
     t_state = t_state * 214013u + 2531011u;
     return static_cast<int32_t>((t_state >> 16) & 32767u);
 }
 
 int32_t CSRandom::Next(int32_t min, int32_t max) {
+    if (t_source) return t_source->Next(min, max);
     double r = NextRaw();
     double value = r * (1.0 / 32768.0) * (static_cast<double>(max) - min) + min;
     return static_cast<int32_t>(value);
+}
+
+RandomSource* SetThreadRandomSource(RandomSource* source) {
+    RandomSource* previous = t_source;
+    t_source = source;
+    return previous;
 }
 
 void SetRandomClock(SecondsClock clock) {

@@ -20,6 +20,16 @@ class CSRandom {
     static void Seed(uint32_t seed);
 };
 
+// Test seam: while set, the calling thread's draws come from this source instead of the generator.
+class RandomSource {
+  public:
+    virtual ~RandomSource() = default;
+    virtual int32_t Next(int32_t min, int32_t max) = 0;
+    virtual int32_t NextRaw() = 0;
+};
+// Null restores the generator; returns the source it replaces.
+RandomSource* SetThreadRandomSource(RandomSource* source);
+
 // Test seams: a fixed clock makes whole cards reproducible; the counter can be read and set.
 using SecondsClock = int64_t (*)();
 void SetRandomClock(SecondsClock clock);  // null restores the real clock

@@ -32,10 +32,10 @@ ATTENTION_COLUMNS = [("integer0", "0"), ("text0", ""), ("integer1", "0"), ("text
                      ("integer2", "0"), ("integer3", "0"), ("text2", ""), ("text3", "")]
 
 # A library file may be made of several tables, written one after the other.
-RECORD_FILES = [(("cards.tables", "attention-cards.tables", "comparison-cards.tables"), "TiKaInfor.txt",
-                 CARD_COLUMNS, "card"),
-                (("templates.tables", "comparison-templates.tables"), "TikaLib.txt", TEMPLATE_COLUMNS,
-                 "template"),
+RECORD_FILES = [(("cards.tables", "attention-cards.tables", "comparison-cards.tables",
+                  "arithmetic-cards.tables"), "TiKaInfor.txt", CARD_COLUMNS, "card"),
+                (("templates.tables", "comparison-templates.tables", "arithmetic-templates.tables"),
+                 "TikaLib.txt", TEMPLATE_COLUMNS, "template"),
                 (("attention.tables",), "ConcentrationLib.txt", ATTENTION_COLUMNS, "attention")]
 TEXT_FILES = [("rules.section", "TiXingShuoMing.txt"), ("characters.section", "ShengZiBiao.txt"),
               ("idioms.list", "成语.txt"), ("attention-material.section", "ZhuYiLiSuCai.txt")]

@@ -128,6 +128,7 @@ TEST_F(QuestionRegistry, EachTypeRunsItsGeneratorChain) {
             EXPECT_EQ(out.questionSide.size(), out.answerSide.size());
         }
         // With the slot empty the kind fails cleanly.
+        ScopedGenerators empty{QuestionGenerators(), AttentionGenerators()};
         Question out;
         EXPECT_FALSE(GenerateQuestion(out, BaseDir(), key, 7)) << row.type;
         EXPECT_TRUE(out.questionSide.empty());
