@@ -291,7 +291,9 @@ void TracePage::DrawHomePage() {
 }
 
 void TracePage::Blit(const RECT& client, kvr::DeviceContext& dc) {
+    // The copy below overwrites the hover frame and the expected-stroke outline.
     hovered_ = -1;
+    expectedOn_ = -1;
     const int newBlockX = scrollX_ / screenWidth_;
     const int newBlockY = scrollY_ / screenHeight_;
     if (newBlockX != blockX_ || newBlockY != blockY_) {
@@ -461,20 +463,19 @@ std::wstring TracePage::Hover(kvr::DeviceContext& dc, int x, int y) {
     if (hovered >= 0 && hovered < GlyphCount() && g != hovered) {
         const POINT cell = CellPosition(hovered - PageStart());
         dc.SetViewportOrg(cell.x - scrollX_ - pageOffsetX_, cell.y - scrollY_ - pageOffsetY_);
-        if (practice_ && !expectedHidden_)
+        // Undo exactly the outline that was drawn, whatever the practice flag says by now.
+        if (expectedOn_ == hovered) {
             glyphs_[static_cast<size_t>(hovered)]->HideExpectedStroke(dc, 0, 0);
+            expectedOn_ = -1;
+        }
         UnmarkHoveredCell(dc);
     }
     if (g >= 0 && g != hovered) {
         const POINT cell = CellPosition(g - PageStart());
         dc.SetViewportOrg(cell.x - scrollX_ - pageOffsetX_, cell.y - scrollY_ - pageOffsetY_);
-        if (practice_) {
-            if (g == traced_) {
-                expectedHidden_ = true;
-            } else {
-                glyphs_[static_cast<size_t>(g)]->ShowExpectedStroke(dc, 0, 0);
-                expectedHidden_ = false;
-            }
+        if (practice_ && g != traced_ && expectedOn_ < 0) {
+            glyphs_[static_cast<size_t>(g)]->ShowExpectedStroke(dc, 0, 0);
+            expectedOn_ = g;
         }
         MarkHoveredCell(dc);
         result = glyphs_[static_cast<size_t>(g)]->GetCharacter();
@@ -502,25 +503,31 @@ bool TracePage::RunRequest(TraceRequest request, const AnimationContext& context
         glyph.AnimateStroke(request.stroke, context);
         completeWhenClicked();
     } else if (request.stroke == glyph.NextExpected() + 1) {
-        auto drawOnView = [&](auto draw) {
+        // The outline the learner must trace next is toggled in the view with the drawing lock held,
+        // so hover and tracing never invert it twice.
+        auto onView = [&](auto step) {
             if (context.view == nullptr) return;
             {
                 std::lock_guard<std::mutex> hold(g_drawLock);
                 SurfaceDC dc(*context.view);
                 const POINT cell = CellPosition(index - PageStart());
-                draw(dc, cell.x - scrollX_ - pageOffsetX_, cell.y - scrollY_ - pageOffsetY_);
+                step(dc, cell.x - scrollX_ - pageOffsetX_, cell.y - scrollY_ - pageOffsetY_);
             }
             context.view->RequestRepaint();
         };
-        drawOnView([&](kvr::DeviceContext& dc, int x, int y) { glyph.HideExpectedStroke(dc, x, y); });
-        expectedHidden_ = true;
+        onView([&](kvr::DeviceContext& dc, int x, int y) {
+            if (expectedOn_ != index) return;
+            glyph.HideExpectedStroke(dc, x, y);
+            expectedOn_ = -1;
+        });
         glyph.AnimateStroke(request.stroke, context);
         completeWhenClicked();
         glyph.AdvanceExpected();
-        if (hovered_ == index) {
-            drawOnView([&](kvr::DeviceContext& dc, int x, int y) { glyph.ShowExpectedStroke(dc, x, y); });
-            expectedHidden_ = false;
-        }
+        onView([&](kvr::DeviceContext& dc, int x, int y) {
+            if (hovered_ != index || expectedOn_ >= 0) return;
+            glyph.ShowExpectedStroke(dc, x, y);
+            expectedOn_ = index;
+        });
     }
     traced_ = -1;
     return true;

@@ -147,7 +147,8 @@ class TracePage {
     std::atomic<int> scrollX_{0};
     std::atomic<int> scrollY_{0};
     std::atomic<bool> practice_{false};
-    std::atomic<bool> expectedHidden_{false};
+    // The glyph whose expected-stroke outline is drawn in the view, -1 none.
+    std::atomic<int> expectedOn_{-1};
     int laidOutPages_ = 0;
     int turnAngle_ = 90;
     int turnStep_ = 20;
