@@ -161,7 +161,7 @@ void CMiaoHongHandler::HandleHover(int x, int y) {
     std::wstring character;
     {
         std::lock_guard<std::mutex> hold(g_drawLock);
-        SurfaceDC dc(*view_);
+        kvr::DeviceContext& dc = view_->SurfaceContext();
         character = page_.Hover(dc, x, y);
     }
     view_->RequestRepaint();

@@ -275,7 +275,7 @@ void TraceGlyph::FillQuad(const std::vector<int>& strip, size_t offset, ViewSurf
         if (kvr::DeviceContext* canvas = pageCanvas_)
             canvas->FillRgn(region.Offsetted(cellX_, cellY_), kTraceColor);
         if (view != nullptr) {
-            SurfaceDC dc(*view);
+            kvr::DeviceContext& dc = view->SurfaceContext();
             dc.FillRgn(region.Offsetted(screenX_, screenY_), kTraceColor);
         }
     }
@@ -291,7 +291,7 @@ void TraceGlyph::CompleteCurrentStroke(ViewSurface* view) {
         if (!polygon.empty()) {
             const kvr::Region region = kvr::Region::FromPolygon(polygon);
             if (view != nullptr) {
-                SurfaceDC dc(*view);
+                kvr::DeviceContext& dc = view->SurfaceContext();
                 dc.FillRgn(region.Offsetted(screenX_, screenY_), kTraceColor);
             }
             if (kvr::DeviceContext* canvas = strokeCanvas_) {

@@ -374,7 +374,7 @@ void TracePage::AnimatePageTurn(const RECT& client, ViewSurface& view, int direc
         }
         {
             std::lock_guard<std::mutex> hold(g_drawLock);
-            SurfaceDC dc(view);
+            kvr::DeviceContext& dc = view.SurfaceContext();
             dc.BitBlt(client.left, client.top, w, h, frame, 0, 0, kvr::SRCCOPY);
         }
         view.RepaintNow();
@@ -509,7 +509,7 @@ bool TracePage::RunRequest(TraceRequest request, const AnimationContext& context
             if (context.view == nullptr) return;
             {
                 std::lock_guard<std::mutex> hold(g_drawLock);
-                SurfaceDC dc(*context.view);
+                kvr::DeviceContext& dc = context.view->SurfaceContext();
                 const POINT cell = CellPosition(index - PageStart());
                 step(dc, cell.x - scrollX_ - pageOffsetX_, cell.y - scrollY_ - pageOffsetY_);
             }

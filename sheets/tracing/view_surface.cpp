@@ -1,19 +1,19 @@
 #include "sheets/tracing/view_surface.h"
 
-namespace {
+ViewSurface::~ViewSurface() = default;
 
-kvr::DeviceFacts FactsOf(const kvr::Bitmap* buffer) {
-    return buffer != nullptr ? kvr::DeviceFacts::Screen(buffer->Width(), buffer->Height())
-                             : kvr::DeviceFacts::Screen(0, 0);
+void ViewSurface::ResizeBackBuffer(int width, int height) {
+    context_.reset();
+    buffer_ = kvr::Bitmap::Create(width, height);
 }
 
-}  // namespace
-
-SurfaceDC::SurfaceDC(ViewSurface& surface) : kvr::MemoryDC(FactsOf(surface.BackBuffer())) {
-    SelectBitmap(surface.BackBuffer());
-}
-
-// Ends the painter while the caller still holds the lock, so no painter outlives it on the buffer.
-SurfaceDC::~SurfaceDC() {
-    SelectBitmap(nullptr);
+kvr::DeviceContext& ViewSurface::SurfaceContext() {
+    if (!context_) {
+        const kvr::Bitmap* buffer = buffer_.get();
+        context_ = std::make_unique<kvr::MemoryDC>(
+            buffer != nullptr ? kvr::DeviceFacts::Screen(buffer->Width(), buffer->Height())
+                              : kvr::DeviceFacts::Screen(0, 0));
+        context_->SelectBitmap(buffer_.get());
+    }
+    return *context_;
 }

@@ -10,10 +10,8 @@
 
 class FakeView : public SheetViewHost {
   public:
-    FakeView(int width, int height)
-        : buffer_(kvr::Bitmap::Create(width, height)), width_(width), height_(height) {}
+    FakeView(int width, int height) : width_(width), height_(height) { ResizeBackBuffer(width, height); }
 
-    kvr::Bitmap* BackBuffer() override { return buffer_.get(); }
     void RequestRepaint() override { ++repaints; }
     void RepaintNow() override { ++framesShown; }
     MsgTarget ViewTarget() override { return {}; }
@@ -56,7 +54,6 @@ class FakeView : public SheetViewHost {
     SettingsResult settingsResult = SettingsResult::Unchanged;
 
   private:
-    std::unique_ptr<kvr::Bitmap> buffer_;
     int width_;
     int height_;
 };

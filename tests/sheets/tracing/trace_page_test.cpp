@@ -123,8 +123,7 @@ TEST_F(PageTest, HitTestsAtCellBorders) {
 TEST_F(PageTest, ScrollingAcrossAScreenRendersAnotherBlock) {
     Show(L"口");
     FakeView view(kScreenW, kScreenH);
-    kvr::MemoryDC dc(kvr::DeviceFacts::Screen(kScreenW, kScreenH));
-    dc.SelectBitmap(view.BackBuffer());
+    kvr::DeviceContext& dc = view.SurfaceContext();
     page_->SetScroll(kScreenW - 1, 0);
     page_->Blit(view.ClientRect(), dc);
     EXPECT_EQ(page_->CellPosition(0).x, 10);
@@ -225,8 +224,7 @@ TEST_F(PageTest, PracticeTakesStrokesOnlyInOrder) {
 TEST_F(PageTest, HoverMarksACellOnceAndUndoesTheMark) {
     Show(L"口二");
     FakeView view(kScreenW, kScreenH);
-    kvr::MemoryDC dc(kvr::DeviceFacts::Screen(kScreenW, kScreenH));
-    dc.SelectBitmap(view.BackBuffer());
+    kvr::DeviceContext& dc = view.SurfaceContext();
     page_->Blit(view.ClientRect(), dc);
     const QImage plain = view.BackBuffer()->Image().copy();
     EXPECT_EQ(page_->Hover(dc, 50, 50), L"口");

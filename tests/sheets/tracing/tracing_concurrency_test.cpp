@@ -66,7 +66,7 @@ class ConcurrencyTest : public PageTest {
     TracePage& Page() { return state_->Page(); }
     void Paint(FakeView& view, int scrollX) {
         std::lock_guard<std::mutex> hold(g_drawLock);
-        SurfaceDC dc(view);
+        kvr::DeviceContext& dc = view.SurfaceContext();
         PaintView(view, dc, scrollX, 0);
     }
 

@@ -55,9 +55,11 @@ class MainStub : public QObject, public MsgReceiver {
 // loader messages; the dialogs answer as scripted.
 class TestView : public QWidget, public MsgReceiver, public SheetViewHost {
   public:
-    TestView() : buffer_(kvr::Bitmap::Create(kViewW, kViewH)) { resize(kViewW, kViewH); }
+    TestView() {
+        resize(kViewW, kViewH);
+        ResizeBackBuffer(kViewW, kViewH);
+    }
 
-    kvr::Bitmap* BackBuffer() override { return buffer_.get(); }
     void RequestRepaint() override {
         QMetaObject::invokeMethod(
             this, [this] { update(); }, Qt::QueuedConnection);
@@ -69,7 +71,7 @@ class TestView : public QWidget, public MsgReceiver, public SheetViewHost {
     void Invalidate() override {
         {
             std::lock_guard<std::mutex> hold(g_drawLock);
-            SurfaceDC dc(*this);
+            kvr::DeviceContext& dc = SurfaceContext();
             PaintView(*this, dc, 0, 0);
         }
         update();
@@ -100,7 +102,7 @@ class TestView : public QWidget, public MsgReceiver, public SheetViewHost {
 
     QImage Shot() {
         std::lock_guard<std::mutex> hold(g_drawLock);
-        return buffer_->Image().copy();
+        return BackBuffer()->Image().copy();
     }
 
     MainStub main;
@@ -113,11 +115,8 @@ class TestView : public QWidget, public MsgReceiver, public SheetViewHost {
     void paintEvent(QPaintEvent*) override {
         std::lock_guard<std::mutex> hold(g_drawLock);
         QPainter painter(this);
-        painter.drawImage(0, 0, buffer_->Image());
+        painter.drawImage(0, 0, BackBuffer()->Image());
     }
-
-  private:
-    std::unique_ptr<kvr::Bitmap> buffer_;
 };
 
 // Serves the user-interface thread until the condition holds or the bound passes.
