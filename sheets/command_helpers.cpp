@@ -1,6 +1,8 @@
 #include "sheets/command_helpers.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "platform/ui/msg_bridge.h"
 #include "service/calls/service_globals.h"
@@ -46,7 +48,9 @@ void PutResourceTitle(SheetViewHost& view, const std::wstring& folder, const std
 bool TurnPage(SheetViewHost& view, int direction, const FrameSleep& sleep) {
     if (!RunCommandCheck(view)) return false;
     TracePage& page = g_printState->Page();
-    page.AnimatePageTurn(view.ClientRect(), view, direction, sleep);
+    const FrameSleep pause =
+        sleep ? sleep : [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    page.AnimatePageTurn(view.ClientRect(), view, direction, pause);
     PostMsg(view.MainTarget(), ZTM_PAGE_BUTTONS, page.CurrentPage() > 1 ? 1 : 0, 0);
     PostMsg(view.MainTarget(), ZTM_PAGE_BUTTONS, page.CurrentPage() < page.PageCount() ? 1 : 0, 1);
     return true;
@@ -194,9 +198,10 @@ bool Cmd_Account(SheetViewHost& view) {
     return true;
 }
 
-void PrepareForPageTurn(CMiaoHongHandler& handler) {
+void PrepareForPageTurn(SheetViewHost& view, CMiaoHongHandler& handler) {
     TracePage& page = g_printState->Page();
     page.SetPractice(false);
+    view.SetScrollPosition(0, 0);
     page.SetScroll(0, 0);
     handler.StopTracing();
 }

@@ -32,12 +32,12 @@ bool Cmd_OpenResource(SheetViewHost& view);
 void Cmd_ShowHome(SheetViewHost& view);
 bool Cmd_Settings(SheetViewHost& view);
 bool Cmd_Account(SheetViewHost& view);
-// sleep is called between the frames of the page turn.
+// sleep is called between the frames of the page turn (empty: a real sleep).
 using FrameSleep = std::function<void(int ms)>;
 bool Cmd_PrevPage(SheetViewHost& view, const FrameSleep& sleep = {});
 bool Cmd_NextPage(SheetViewHost& view, const FrameSleep& sleep = {});
 // What the view does before the two page commands: practice off, scroll to 0, the worker stopped.
-void PrepareForPageTurn(CMiaoHongHandler& handler);
+void PrepareForPageTurn(SheetViewHost& view, CMiaoHongHandler& handler);
 
 // The view's paint body, with g_drawLock held, into the view's back buffer.
 void PaintView(SheetViewHost& view, kvr::DeviceContext& dc, int scrollX, int scrollY);

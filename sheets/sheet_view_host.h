@@ -30,6 +30,7 @@ class SheetViewHost : public ViewSurface {
     virtual void Invalidate() = 0;
     virtual void SetHandCursor(bool hand) = 0;
     virtual kvr::RECT ClientRect() = 0;
+    virtual void SetScrollPosition(int x, int y) = 0;
     virtual void SetFontFace(const std::wstring& face) = 0;
 
     // OK: true and the choice; the Open dialog always reports the folder it ended in.

@@ -85,6 +85,7 @@ class TraceGlyph {
     }
     void SetStrokeCanvas(kvr::DeviceContext* canvas) { strokeCanvas_ = canvas; }
     kvr::DeviceContext* PageCanvas() const { return pageCanvas_; }
+    void SetPageCanvas(kvr::DeviceContext* canvas) { pageCanvas_ = canvas; }
     int CurrentStroke() const { return currentStroke_; }
     int NextExpected() const { return nextExpected_; }
     void AdvanceExpected() { ++nextExpected_; }

@@ -329,6 +329,11 @@ std::unique_ptr<kvr::MemoryDC> TracePage::RenderOffscreen(int pageIndex, kvr::Bi
     UpdateScreenOffset();
     DrawGrid(*dc);
     DrawGlyphs(*dc);
+    // The frame's context goes with the page turn; traced quads belong on the page canvas.
+    const int start = PageStart();
+    const int end = std::min(GlyphCount(), start + CellsPerPage());
+    for (int i = std::max(0, start); i < end; ++i)
+        glyphs_[static_cast<size_t>(i)]->SetPageCanvas(pageCanvas_.get());
     return dc;
 }
 
@@ -487,9 +492,10 @@ std::wstring TracePage::Hover(kvr::DeviceContext& dc, int x, int y) {
 
 bool TracePage::RunRequest(TraceRequest request, const AnimationContext& context) {
     if (request.glyph <= 0 || request.stroke <= 0) return false;
-    // A request taken before a relayout may name a glyph that no longer exists.
-    if (request.glyph > GlyphCount()) return false;
+    // A request taken before a relayout or a page turn may name a glyph that no longer exists or
+    // is not on the page shown.
     const int index = request.glyph - 1;
+    if (index >= GlyphCount() || index < PageStart() || index >= PageStart() + CellsPerPage()) return false;
     traced_ = index;
     UpdateCellOffset();
     UpdateScreenOffset();

@@ -20,6 +20,7 @@ class FakeView : public SheetViewHost {
     void Invalidate() override { ++invalidations; }
     void SetHandCursor(bool hand) override { handCursor = hand; }
     kvr::RECT ClientRect() override { return {0, 0, width_, height_}; }
+    void SetScrollPosition(int, int) override {}
     void SetFontFace(const std::wstring& face) override { fontFace = face; }
     bool RunNewDialog(ResourceChoice& choice) override {
         choice = next;

@@ -177,13 +177,24 @@ TEST_F(PageTest, PageTurnsSlideOnlyWhereThereIsAPage) {
     EXPECT_EQ(view.framesShown, 14);
 }
 
-TEST_F(PageTest, RequestsPastTheGlyphListAreDropped) {
-    Show(L"口");
-    EXPECT_FALSE(page_->RunRequest({2, 1}, AnimationContext{}));
-    EXPECT_FALSE(page_->RunRequest({0, 1}, AnimationContext{}));
+TEST_F(PageTest, RequestsOutsideTheShownPageAreDropped) {
+    Show(Repeat(L"口", 64));
+    const AnimationContext context{[](int) {}, {}, nullptr};
+    for (const TraceRequest request :
+         {TraceRequest{65, 1}, TraceRequest{64, 1}, TraceRequest{0, 1}, TraceRequest{1, 0}}) {
+        EXPECT_FALSE(page_->RunRequest(request, context)) << request.glyph << "," << request.stroke;
+    }
     EXPECT_EQ(page_->TracedIndex(), -1);
-    EXPECT_TRUE(page_->RunRequest({1, 1}, AnimationContext{[](int) {}, {}, nullptr}));
+    EXPECT_TRUE(page_->RunRequest({1, 1}, context));
     EXPECT_TRUE(page_->Glyph(0).IsStrokeDone(0));
+    // Taken after a page turn, a request of the first page names nothing shown.
+    FakeView view(kScreenW, kScreenH);
+    page_->AnimatePageTurn(view.ClientRect(), view, 1, {});
+    EXPECT_FALSE(page_->RunRequest({2, 1}, context));
+    EXPECT_FALSE(page_->Glyph(1).IsStrokeDone(0));
+    EXPECT_TRUE(page_->RunRequest({64, 1}, context));
+    // Its quads went to the page canvas, not to a frame of the page turn.
+    EXPECT_EQ(page_->Glyph(63).PageCanvas(), &page_->PageCanvas());
 }
 
 TEST_F(PageTest, HalfTracedStrokeSurvivesARenderAtTheCellsFarCorner) {

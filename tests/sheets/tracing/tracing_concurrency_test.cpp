@@ -15,6 +15,7 @@
 #include "sheets/print_state.h"
 #include "sheets/tracing/draw_lock.h"
 #include "sheets/tracing/miao_hong_handler.h"
+#include "sheets/tracing/tracing_view_controller.h"
 #include "tests/sheets/tracing/fake_view.h"
 #include "tests/sheets/tracing/page_fixture.h"
 
@@ -103,53 +104,52 @@ TEST_F(ConcurrencyTest, RandomCommandsWithTheWorkerRunning) {
         return std::pair<int, int>{static_cast<int>(random() % kScreenW),
                                    static_cast<int>(random() % kScreenH)};
     };
+    TracingViewController controller(view, *handler_, Page());
+    controller.SetFrameSleep([](int) {});
     for (int step = 0; step < 600; ++step) {
-        switch (random() % 10) {
+        switch (random() % 11) {
             case 0:
             case 1: {
                 const auto [x, y] = point();
-                handler_->Suspend();
-                handler_->HandleClick(x, y);
+                controller.OnLeftButtonDown(x, y);
                 break;
             }
             case 2:
-                handler_->Suspend();
-                handler_->StartDemo();
+                controller.OnDemo();
                 break;
             case 3:
-                handler_->PauseDemo();
+                controller.OnClear();
                 break;
-            case 4:
-                handler_->ClearTracing();
-                break;
-            case 5: {
+            case 4: {
                 const auto [x, y] = point();
-                handler_->HandleHover(x, y);
+                controller.OnMouseMove(x, y);
                 break;
             }
-            case 6:
+            case 5:
                 Paint(view, static_cast<int>(random() % 3) * kScreenW / 2);
                 break;
-            case 7:
-                handler_->Suspend();
-                PrepareForPageTurn(*handler_);
+            case 6:
                 if (random() % 2) {
-                    Cmd_NextPage(view);
+                    controller.OnNextPage();
                 } else {
-                    Cmd_PrevPage(view);
+                    controller.OnPrevPage();
                 }
-                handler_->Resume();
                 break;
-            case 8: {
+            case 7: {
                 settings_.sizeLevel = 6 + static_cast<int>(random() % 4);
                 settings_.columns = 5 + static_cast<int>(random() % 5);
-                view.settingsResult = SettingsResult::Changed;
-                handler_->Suspend();
-                Cmd_Settings(view);
+                view.settingsResult = random() % 2 ? SettingsResult::Changed : SettingsResult::Unchanged;
+                if (controller.BeginCommand()) Cmd_Settings(view);
                 break;
             }
+            case 8:
+                controller.OnPractice();
+                break;
+            case 9:
+                controller.OnTraceResume();
+                break;
             default:
-                Page().SetPractice(random() % 2 == 0);
+                controller.OnTraceStop();
                 break;
         }
         if (random() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));

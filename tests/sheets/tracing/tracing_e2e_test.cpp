@@ -25,6 +25,7 @@
 #include "sheets/tracing/miao_hong_handler.h"
 #include "sheets/tracing/trace_page.h"
 #include "sheets/tracing/trace_settings.h"
+#include "sheets/tracing/tracing_view_controller.h"
 #include "standin/service/content_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,6 +79,7 @@ class TestView : public QWidget, public MsgReceiver, public SheetViewHost {
     }
     void SetHandCursor(bool) override {}
     kvr::RECT ClientRect() override { return {0, 0, kViewW, kViewH}; }
+    void SetScrollPosition(int, int) override {}
     void SetFontFace(const std::wstring&) override {}
     bool RunNewDialog(ResourceChoice&) override { return false; }
     bool RunOpenDialog(const std::wstring&, ResourceChoice& choice, std::wstring&) override {
@@ -90,8 +92,8 @@ class TestView : public QWidget, public MsgReceiver, public SheetViewHost {
     void StartPrintPreview() override {}
 
     LRESULT OnMessage(unsigned id, WPARAM, LPARAM) override {
-        if (id == ZTM_TRACE_STOP) handler->StopTracing();
-        if (id == ZTM_TRACE_RESUME) handler->Resume();
+        if (id == ZTM_TRACE_STOP) controller->OnTraceStop();
+        if (id == ZTM_TRACE_RESUME) controller->OnTraceResume();
         if (id == ZTM_PAGE_LOADED) FinishPageLoad(*this);
         if (id == ZTM_PAGE_LOAD_FAILED) {
             ++failedLoads;
@@ -106,7 +108,7 @@ class TestView : public QWidget, public MsgReceiver, public SheetViewHost {
     }
 
     MainStub main;
-    CMiaoHongHandler* handler = nullptr;
+    TracingViewController* controller = nullptr;
     ResourceChoice next;
     std::wstring title;
     int failedLoads = 0;
@@ -227,8 +229,10 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
         CMiaoHongHandler handler(state.Page(), GlobalTraceQueue());
         handler.SetSleepHook(
             [](int ms) { std::this_thread::sleep_for(std::chrono::microseconds(ms > 0 ? 300 : 0)); });
-        view.handler = &handler;
         TracePage& page = state.Page();
+        TracingViewController controller(view, handler, page);
+        controller.SetFrameSleep([](int) {});
+        view.controller = &controller;
 
         // The first paint shows the home page and starts the worker.
         EXPECT_TRUE(g_pageLoading);
@@ -261,8 +265,7 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
         const kvr::RECT cellRect{cell0.x, cell0.y, cell0.x + pitch, cell0.y + pitch};
         const StrokeArea first = AreaOf(page, 0, 0, cell0);
         ASSERT_GE(first.inside.x, 0);
-        handler.Suspend();
-        ASSERT_TRUE(handler.HandleClick(first.inside.x, first.inside.y));
+        controller.OnLeftButtonDown(first.inside.x, first.inside.y);
         ASSERT_TRUE(PumpUntil([&] { return page.Glyph(0).IsStrokeDone(0); }));
         PumpUntil([] { return false; }, 0);
         shot = view.Shot();
@@ -272,8 +275,8 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
         EXPECT_EQ(page.Glyph(0).DoneList(), L"0_");
 
         // "演示" animates every stroke of the page.
-        handler.Suspend();
-        handler.StartDemo();
+        controller.OnDemo();
+        EXPECT_TRUE(controller.Demo());
         ASSERT_TRUE(PumpUntil([&] { return AllStrokesDone(page); }, 180));
         shot = view.Shot();
         Save(shot, "3-demo.png");
@@ -281,23 +284,19 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
         EXPECT_GT(RedIn(shot, secondGlyph.pixels), static_cast<int>(secondGlyph.pixels.size()) / 3);
 
         // Practice: the second stroke first is refused, the first is taken.
-        page.SetPractice(true);
-        handler.Suspend();
-        handler.ClearTracing();
+        controller.OnPractice();
+        EXPECT_TRUE(page.Practice());
         PumpUntil([] { return false; }, 0);
         const StrokeArea second = AreaOf(page, 0, 1, cell0);
         ASSERT_GE(second.inside.x, 0);
-        handler.Suspend();
-        handler.HandleClick(second.inside.x, second.inside.y);
+        controller.OnLeftButtonDown(second.inside.x, second.inside.y);
         ASSERT_TRUE(PumpUntil([] { return GlobalTraceQueue().LooksEmpty(); }));
         ASSERT_TRUE(handler.StopTracing());
         EXPECT_EQ(page.Glyph(0).DoneList(), L"");
         shot = view.Shot();
         Save(shot, "4-practice-wrong-stroke.png");
         EXPECT_EQ(RedIn(shot, second.pixels), 0);
-        page.SetStopFlag(false);
-        handler.Suspend();
-        handler.HandleClick(first.inside.x, first.inside.y);
+        controller.OnLeftButtonDown(first.inside.x, first.inside.y);
         ASSERT_TRUE(PumpUntil([&] { return page.Glyph(0).IsStrokeDone(0); }));
         PumpUntil([] { return false; }, 0);
         shot = view.Shot();
@@ -306,18 +305,14 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
         EXPECT_EQ(RedOutside(shot, cellRect), 0);
 
         // Next and previous page.
-        page.SetPractice(false);
-        handler.Suspend();
-        PrepareForPageTurn(handler);
-        ASSERT_TRUE(Cmd_NextPage(view, [](int) {}));
+        controller.OnNextPage();
+        EXPECT_FALSE(page.Practice());
         EXPECT_EQ(page.CurrentPage(), 2);
         view.Invalidate();
         PumpUntil([&] { return view.main.previousEnabled == 1; }, 10);
         EXPECT_EQ(view.main.previousEnabled, 1);
         Save(view.Shot(), "6-next-page.png");
-        handler.Suspend();
-        PrepareForPageTurn(handler);
-        ASSERT_TRUE(Cmd_PrevPage(view, [](int) {}));
+        controller.OnPrevPage();
         EXPECT_EQ(page.CurrentPage(), 1);
         view.Invalidate();
         PumpUntil([&] { return view.main.previousEnabled == 0; }, 10);
@@ -325,8 +320,8 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
 
         // Hovering the second cell tells the information pane its character, once.
         const kvr::POINT cell1 = page.CellPosition(1);
-        handler.HandleHover(cell1.x + pitch / 2, cell1.y + pitch / 2);
-        handler.HandleHover(cell1.x + pitch / 2 + 1, cell1.y + pitch / 2);
+        controller.OnMouseMove(cell1.x + pitch / 2, cell1.y + pitch / 2);
+        controller.OnMouseMove(cell1.x + pitch / 2 + 1, cell1.y + pitch / 2);
         ASSERT_TRUE(PumpUntil([&] { return !view.main.characters.empty(); }, 10));
         PumpUntil([] { return false; }, 0);
         EXPECT_EQ(view.main.characters, std::vector<std::wstring>{page.Glyph(1).GetCharacter()});
