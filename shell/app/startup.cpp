@@ -8,7 +8,9 @@ StartArgs ParseStartArgs(std::vector<std::wstring> args) {
     const auto& a = out.args;
     out.copyMode = a.size() >= 2 && a[1] == L"cpy";
     out.localUpdate = a.size() >= 3 && a[2] == L"-Local";
-    if (a.size() >= 4 && a[3].size() > 1) out.endpointOverride = kvr::WideToUtf8(a[3].substr(1));
+    // In copy mode argument 3 is the replaced program's path, not an endpoint.
+    if (!out.copyMode && a.size() >= 4 && a[3].size() > 1)
+        out.endpointOverride = kvr::WideToUtf8(a[3].substr(1));
     return out;
 }
 

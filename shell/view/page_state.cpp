@@ -12,6 +12,11 @@
 
 std::atomic<bool> g_printing{false};
 
+HomePageCommands::HomePageCommands() {
+    category_.Set(L"首页");
+    title_.Set(L"首页");
+}
+
 void HomePageCommands::ShowHome(CMorvaneView& view) {
     category_.Set(L"首页");
     title_.Set(L"首页");

@@ -37,6 +37,7 @@ class PageCommands {
 // the program says so instead of acting.
 class HomePageCommands : public PageCommands {
   public:
+    HomePageCommands();
     void ShowHome(CMorvaneView& view) override;
     bool OpenResource(CMorvaneView& view) override;
     void Settings(CMorvaneView& view) override;
