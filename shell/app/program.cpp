@@ -31,8 +31,8 @@
 
 namespace {
 
-// How long the GUI thread waits for the prefetch thread after asking it to stop.
-constexpr std::chrono::seconds kPrefetchBound{30};
+// How long the GUI thread waits for a worker of the start-up (prefetch, usage entry) to end.
+constexpr std::chrono::seconds kWorkerBound{30};
 
 // The prefetch's messages to the login dialog; skipped once the dialog has gone.
 class DialogSink : public PrefetchSink {
@@ -117,9 +117,10 @@ ProgramHost::ProgramHost() = default;
 
 ProgramHost::~ProgramHost() {
     frame_.reset();
+    FinishUsageEntry();
     if (prefetch_) {
         LoginPrefetch::RequestStop();
-        if (!prefetch_->Join(kPrefetchBound)) g_log.WriteLine(L"The start-up prefetch did not end in time.");
+        if (!prefetch_->Join(kWorkerBound)) g_log.WriteLine(L"The start-up prefetch did not end in time.");
         prefetch_.reset();
     }
     session_.reset();
@@ -172,7 +173,27 @@ void ProgramHost::ShowTip(const std::vector<std::wstring>& list) {
 }
 
 void ProgramHost::SaveOperation(const std::wstring& operation) {
-    Remote_SaveOperation(session_->Proxy(), operation, L"");
+    // Nobody reads the result, so the entry travels beside the start-up instead of delaying the
+    // login dialog; entries still reach the service in their order.
+    FinishUsageEntry();
+    usageDone_ = false;
+    usageThread_ = std::thread([this, operation] {
+        {
+            ServiceSession session;
+            if (session.Proxy() != nullptr) Remote_SaveOperation(session.Proxy(), operation, L"");
+        }
+        usageDone_ = true;
+        NotifyGuiWaiters();
+    });
+}
+
+void ProgramHost::FinishUsageEntry() {
+    if (!usageThread_.joinable()) return;
+    if (!JoinServingRequests(usageThread_, usageDone_, kWorkerBound)) {
+        // Its context must not outlive the pool.
+        g_log.WriteLine(L"A usage entry did not finish in time; ending the process.");
+        std::_Exit(0);
+    }
 }
 
 void ProgramHost::MessageBox(const std::wstring& text) {
@@ -231,7 +252,7 @@ void ProgramHost::StopPrefetch() {
 void ProgramHost::WaitForPrefetch() {
     if (!prefetch_) return;
     g_log.WriteLine(L"CLoginDlg::WaitForSingleObject");
-    if (prefetch_->Join(kPrefetchBound)) g_log.WriteLine(L"CLoginDlg::WaitForSingleObject OK");
+    if (prefetch_->Join(kWorkerBound)) g_log.WriteLine(L"CLoginDlg::WaitForSingleObject OK");
 }
 
 void ProgramHost::PostToSelf(unsigned id, WPARAM wParam) {

@@ -2,8 +2,10 @@
 // reverse, and the start-up host that shows the real windows against the real service.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/app/startup.h"
@@ -72,7 +74,12 @@ class ProgramHost : public StartupHost, public LoginServices {
     void EndStartupSession();
 
   private:
+    // Waits (bounded, serving GUI requests) for the usage entry still on its way.
+    void FinishUsageEntry();
+
     std::unique_ptr<SingleInstanceLock> instance_;
+    std::thread usageThread_;
+    std::atomic<bool> usageDone_{true};
     std::unique_ptr<ServiceSession> session_;
     std::unique_ptr<PasswordKeyring> keyring_;
     std::unique_ptr<RememberedLogins> logins_;

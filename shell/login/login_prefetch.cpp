@@ -4,6 +4,7 @@
 
 #include "platform/log/zt_log.h"
 #include "platform/ui/msg_bridge.h"
+#include "service/calls/service_globals.h"
 
 std::atomic<bool> g_prefetchRunning{false};
 
@@ -17,8 +18,9 @@ namespace {
 
 const std::wstring kOwnTables = L"自定义生字表";
 
+// The dialog's stop request, or the program closing: either ends the walk at the next check.
 bool Running() {
-    return g_prefetchRunning.load();
+    return g_prefetchRunning.load() && !g_appQuitting.load();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "service/calls/service_globals.h"
 #include "shell/login/login_prefetch.h"
 
 namespace {
@@ -191,6 +192,17 @@ TEST_F(PrefetchTest, TheThreadStopsAtItsNextCheckAndIsJoined) {
     EXPECT_FALSE(prefetch_->Started());
     EXPECT_EQ(PostedIds().back(), ZTM_PREPARE_CANCEL);
     EXPECT_EQ(CountCalls(L"folders:a"), 0u);
+}
+
+TEST_F(PrefetchTest, TheProgramClosingEndsTheWalkBetweenFolders) {
+    source_->tree = {{L"", L"a\nb"}};
+    source_->onCall = [](const std::wstring& call) {
+        if (call == L"resources:a") g_appQuitting = true;
+    };
+    RunInline();
+    g_appQuitting = false;
+    EXPECT_EQ(CountCalls(L"folders:b"), 0u);
+    EXPECT_EQ(PostedIds().back(), ZTM_PREPARE_CANCEL);
 }
 
 }  // namespace
