@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -94,6 +95,13 @@ CMainFrame::CMainFrame(CMorvaneView* view) : view_(view) {
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         actions_[id] = action;
     }
+
+    // Ctrl+O opens; Ctrl+N starts a new document, whose first update opens the Open dialog too.
+    actions_[kCmdOpen]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    auto* newDocument = new QAction(this);
+    newDocument->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(newDocument, &QAction::triggered, this, [this] { view_->OnInitialUpdate(); });
+    addAction(newDocument);
 
     auto* bar = statusBar();
     bar->addWidget(new QLabel(QStringLiteral("   "), bar), 1);

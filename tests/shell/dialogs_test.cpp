@@ -157,9 +157,9 @@ TEST(TipDialog, OnlyWebLinksAreOpened) {
 
 struct TreeSource : OpenSource {
     std::map<std::wstring, std::wstring> folders, resources;
-    std::set<std::wstring> failing;
+    std::map<std::wstring, int> failing;  // the result for a folder that cannot be listed
     int Folders(const std::wstring& path, std::wstring& out) override {
-        if (failing.count(path)) return 0;
+        if (failing.count(path)) return failing[path];
         out = folders.count(path) ? folders[path] : L"";
         return 1;
     }
@@ -213,8 +213,16 @@ TEST(OpenDialog, BrowsesDownAndUpAndHandsOverThePlainTitle) {
 }
 
 TEST(OpenDialog, AFailedListingCancels) {
+    // A negative result (no attempt possible) is a failure as much as 0 is.
+    for (int code : {0, -11, -13}) {
+        auto tree = ShippedLikeTree();
+        tree.failing[L"课文"] = code;
+        OpenLogic logic(tree);
+        ASSERT_EQ(logic.Init(), OpenLogic::Outcome::Stay);
+        EXPECT_EQ(logic.Open(0), OpenLogic::Outcome::Cancel) << code;
+    }
     auto tree = ShippedLikeTree();
-    tree.failing.insert(L"课文");
+    tree.failing[L"课文"] = 0;
     OpenLogic logic(tree);
     ASSERT_EQ(logic.Init(), OpenLogic::Outcome::Stay);
     EXPECT_EQ(logic.Open(0), OpenLogic::Outcome::Cancel);
