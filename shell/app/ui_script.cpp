@@ -25,6 +25,11 @@ int StepBoundMs() {
 QObject* FindNamed(const QString& name) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
+        // "title:TEXT" names a window by its caption (message boxes have no object name).
+        if (name.startsWith(QLatin1String("title:"))) {
+            if (top->windowTitle() == name.mid(6)) return top;
+            continue;
+        }
         if (top->objectName() == name) return top;
         if (QObject* child = top->findChild<QObject*>(name)) {
             auto* widget = qobject_cast<QWidget*>(child);

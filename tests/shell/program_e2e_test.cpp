@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/single_instance.h"
 #include "standin/service/content_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -168,6 +169,24 @@ TEST_F(ProgramTest, CancellingTheLoginEndsTheProgramWithoutTheSecondUsageEntry) 
     EXPECT_TRUE(service->Control().Captured("CheckLogin").empty());
     EXPECT_EQ(UsageTypes(*service), (std::vector<std::string>{"打开软件"}));
     EXPECT_FALSE(std::filesystem::exists(home_.path() / "program" / "TMP"));
+    service->Stop();
+}
+
+TEST_F(ProgramTest, ASecondInstanceShowsItsMessageAndLeavesTheFirstAlone) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    std::unique_ptr<SingleInstanceLock> first;
+    ASSERT_EQ(SingleInstanceLock::Acquire(runtime_.path(), kInstanceMutexName, first),
+              SingleInstanceLock::Outcome::Acquired);
+    const RunResult run = Run({"wait title:Qorv凯瓦隆软件",
+                               "shot title:Qorv凯瓦隆软件 " + (outDir_ / "second_instance.png").string(),
+                               "close title:Qorv凯瓦隆软件"});
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_TRUE(service->Control().Captured("GetTip").empty()) << "it ends before its first call";
+    std::unique_ptr<SingleInstanceLock> again;
+    EXPECT_EQ(SingleInstanceLock::Acquire(runtime_.path(), kInstanceMutexName, again),
+              SingleInstanceLock::Outcome::HeldElsewhere);
     service->Stop();
 }
 
