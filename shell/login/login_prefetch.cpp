@@ -5,6 +5,7 @@
 #include "platform/log/zt_log.h"
 #include "platform/ui/msg_bridge.h"
 #include "service/calls/service_globals.h"
+#include "shell/app/text_pieces.h"
 
 std::atomic<bool> g_prefetchRunning{false};
 
@@ -116,14 +117,7 @@ int LoginPrefetch::ResourceTree(const std::wstring& path) {
     }
     if (!Running()) return 0;
     if (r != 1 || folders.empty()) return r;
-    std::vector<std::wstring> children;
-    for (size_t start = 0;;) {
-        const size_t end = folders.find(L'\n', start);
-        children.push_back(
-            folders.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-    }
+    const std::vector<std::wstring> children = SplitPiecesKeepingEmpty(folders);
     for (const std::wstring& name : children) {
         // An empty piece would name the folder itself (at the root, the whole tree again): the
         // walk of this folder ends there instead of starting over.

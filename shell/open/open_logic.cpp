@@ -2,19 +2,9 @@
 
 #include "platform/ui/prompt_provider.h"
 #include "service/calls/service_globals.h"
+#include "shell/app/text_pieces.h"
 
 namespace {
-
-// Every piece between "\n" separators, the one after the last included.
-std::vector<std::wstring> SplitPieces(const std::wstring& text) {
-    std::vector<std::wstring> out;
-    for (size_t start = 0;;) {
-        const size_t end = text.find(L'\n', start);
-        out.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos) return out;
-        start = end + 1;
-    }
-}
 
 std::wstring Trimmed(const std::wstring& text) {
     const size_t first = text.find_first_not_of(L" \t\r\n");
@@ -72,7 +62,7 @@ void OpenLogic::ListFolders(const std::wstring& at) {
     path = at;
     rows.clear();
     foldersListed_ = true;
-    for (const std::wstring& piece : SplitPieces(text)) rows.push_back({piece, 6});
+    for (const std::wstring& piece : SplitPiecesKeepingEmpty(text)) rows.push_back({piece, 6});
 }
 
 void OpenLogic::ListResources(const std::wstring& at) {
@@ -91,7 +81,7 @@ void OpenLogic::ListResources(const std::wstring& at) {
     types_.clear();
     pinyin_.clear();
     if (text.empty()) return;
-    for (const std::wstring& line : SplitPieces(text)) {
+    for (const std::wstring& line : SplitPiecesKeepingEmpty(text)) {
         const size_t first = line.find(kField);
         const size_t second = first == std::wstring::npos ? std::wstring::npos : line.find(kField, first + 3);
         const std::wstring id = line.substr(0, first);
