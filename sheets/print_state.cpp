@@ -3,8 +3,11 @@
 #include <mutex>
 
 #include "platform/log/zt_log.h"
+#include "service/remote/remote_content.h"
 #include "service/session/service_session.h"
+#include "sheets/command_helpers.h"
 #include "sheets/tracing/trace_page.h"
+#include "sheets/view_settings.h"
 
 CBookMsgHandler* g_printState = nullptr;
 std::atomic<bool> g_pageRedraw{true};
@@ -59,7 +62,10 @@ CBookMsgHandler::CBookMsgHandler(std::unique_ptr<ServiceSession> session, int sc
     g_pageRedraw = true;
     loadParam = std::make_unique<PageLoadParam>();
     SetResourceType(L"首页");
+    windowTitle = ApplicationTitle();
     g_isTextType = true;
+    // The glyph coordinates are fetched and read in the face the Open and New dialogs chose.
+    SetGlyphFontFaceSource([] { return g_viewSettings.GetFontFace(); });
     if (g_printState == nullptr) g_printState = this;
 }
 
@@ -67,6 +73,7 @@ CBookMsgHandler::~CBookMsgHandler() {
     if (loader_.joinable()) JoinLoader(true);
     page_.reset();
     loadParam.reset();
+    SetGlyphFontFaceSource(nullptr);
     if (g_printState == this) g_printState = nullptr;
 }
 

@@ -6,8 +6,8 @@
 #include "service/calls/service_globals.h"
 #include "service/session/service_session.h"
 #include "sheets/tracing/draw_lock.h"
-#include "sheets/tracing/trace_settings.h"
 #include "sheets/tracing/view_surface.h"
+#include "sheets/view_settings.h"
 
 using kvr::POINT;
 
@@ -34,9 +34,8 @@ bool IsBlankCharacter(const std::wstring& character) {
 }
 
 TraceGlyph::TraceGlyph() {
-    const TraceSettings settings = CurrentTraceSettings();
-    delay_ = settings.delay;
-    sizeLevel_ = settings.sizeLevel;
+    delay_ = g_viewSettings.tracingDelay.load();
+    SetSizeLevel(g_viewSettings.sizeLevel);
 }
 
 bool TraceGlyph::Load(ZtResLib& lib, const std::wstring& character) {

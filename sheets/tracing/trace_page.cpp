@@ -11,8 +11,8 @@
 #include "service/session/service_session.h"
 #include "sheets/print_state.h"
 #include "sheets/tracing/draw_lock.h"
-#include "sheets/tracing/trace_settings.h"
 #include "sheets/tracing/view_surface.h"
+#include "sheets/view_settings.h"
 
 using kvr::POINT;
 using kvr::RECT;
@@ -75,12 +75,13 @@ ZtResLib* TracePage::Library(ServiceSession* session) const {
 }
 
 void TracePage::ApplySettings() {
-    const TraceSettings settings = CurrentTraceSettings();
+    const ViewSettings& settings = g_viewSettings;
     const bool tang = GetResourceType() == L"唐诗";
-    delay_ = settings.delay;
-    sizeLevel_ = settings.sizeLevel;
-    columns_ = tang ? settings.tangColumns : settings.columns;
-    rows_ = tang ? settings.tangRows : settings.rows;
+    delay_ = settings.tracingDelay;
+    // Zero would divide by zero everywhere; the settings dialog allows no less than 1.
+    sizeLevel_ = std::max(1, settings.sizeLevel);
+    columns_ = std::max(1, tang ? settings.tangColumns : settings.columns);
+    rows_ = std::max(1, tang ? settings.tangRows : settings.rows);
     lineSpacing_ = settings.lineSpacing;
     charSpacing_ = settings.charSpacing;
 }
@@ -109,8 +110,8 @@ bool TracePage::Load(const std::wstring& resourceId) {
         if (session->GetMultipleWebUrl(L"#MUL#" + text_, urls) != 1) return false;
     }
     if (g_appQuitting) return false;
-    // The home picture comes with a load, never from inside a paint.
-    if (homePicture_.isNull()) session->GetJpgImage(L"home.jpg", homePicture_);
+    // The home picture (fetched at login) comes with a load from the cache, never inside a paint.
+    if (homePicture_.isNull()) LoadHomePicture(session->Library());
     if (lib_ == nullptr) lib_ = &session->Library();
     Relayout();
     currentPage_ = 1;
@@ -126,9 +127,8 @@ void TracePage::LoadHomePicture(ZtResLib& lib) {
 // inside the render of the home page.
 void TracePage::Relayout() {
     strokeCanvas_->FillRect({0, 0, kGlyphBox, kGlyphBox}, kWhite);
-    const TraceSettings settings = CurrentTraceSettings();
-    turnAngle_ = settings.turnAngle;
-    turnStep_ = settings.turnStep;
+    turnAngle_ = g_viewSettings.turnAngle;
+    turnStep_ = std::max(1, g_viewSettings.turnStep);
     LoadText(text_);
     if (laidOutPages_ != pageCount_) currentPage_ = 1;
     pageCount_ = laidOutPages_;
@@ -239,11 +239,11 @@ void TracePage::Render() {
         return;
     }
     if (text_.empty()) {
-        ReportHomePictureShown(true);
+        g_viewSettings.homeShown = 1;
         home_ = true;
         DrawHomePage();
     } else {
-        ReportHomePictureShown(false);
+        g_viewSettings.homeShown = 0;
         home_ = false;
         if (!skins_.empty()) {
             const kvr::Bitmap& skin =
@@ -273,7 +273,8 @@ void TracePage::Render() {
 void TracePage::DrawHomePage() {
     kvr::MemoryDC& canvas = *pageCanvas_;
     if (!homePicture_.isNull()) {
-        ReportHomePictureSize(homePicture_.width(), homePicture_.height());
+        g_viewSettings.homeWidth = homePicture_.width();
+        g_viewSettings.homeHeight = homePicture_.height();
         const std::unique_ptr<kvr::Bitmap> picture = kvr::Bitmap::FromImage(homePicture_);
         if (picture) {
             canvas.StretchBlt(0, 0, picture->Width(), picture->Height(), *picture, 0, 0, picture->Width(),

@@ -7,13 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "service/remote/remote_content.h"
 #include "service/reslib/res_lib.h"
 #include "service/session/local_cache.h"
 #include "service/session/service_session.h"
 #include "sheets/print_state.h"
 #include "sheets/tracing/trace_page.h"
-#include "sheets/tracing/trace_settings.h"
+#include "sheets/view_settings.h"
 #include "tests/support/temp_dir.h"
 
 class PageTest : public ::testing::Test {
@@ -29,7 +28,7 @@ class PageTest : public ::testing::Test {
               L"0:(100,100) (668,100) (668,300) (100,300)\r\n1:(100,468) (668,468) (668,668) (100,668)\r\n",
               L"0:100 300 100 100 384 100 384 300 668 300 668 100;\r\n"
               L"1:100 668 100 468 384 468 384 668 668 668 668 468;\r\n");
-        previous_ = SetTraceSettingsHooks({[this] { return settings_; }, {}, {}});
+        g_viewSettings.SetDefaults();
         SetResourceType(L"课文");
         page_ = std::make_unique<TracePage>(kScreenW, kScreenH);
         page_->SetLibrary(lib_.get());
@@ -40,12 +39,15 @@ class PageTest : public ::testing::Test {
     }
     void TearDown() override {
         page_.reset();
-        SetTraceSettingsHooks(previous_);
+        g_viewSettings.SetDefaults();
     }
 
+    // Under both glyph faces: the print state makes the view settings' face the current one.
     void Store(wchar_t c, const std::wstring& lk, const std::wstring& mh) {
-        lib_->PutText(L"lk", CoordsKey(c, CurrentGlyphFontFace()), lk);
-        lib_->PutText(L"mh", CoordsKey(c, CurrentGlyphFontFace()), mh);
+        for (const wchar_t* face : {L"楷体", L"仿宋"}) {
+            lib_->PutText(L"lk", CoordsKey(c, face), lk);
+            lib_->PutText(L"mh", CoordsKey(c, face), mh);
+        }
     }
     // Lays the text out and shows page 1 as the loader's end would.
     void Show(const std::wstring& text) {
@@ -57,8 +59,6 @@ class PageTest : public ::testing::Test {
 
     TempDir home_;
     std::unique_ptr<KVRResLib> lib_;
-    TraceSettings settings_;
-    TraceSettingsHooks previous_;
     std::unique_ptr<TracePage> page_;
     int sessionsMade_ = 0;
 };

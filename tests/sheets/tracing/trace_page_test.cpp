@@ -49,7 +49,7 @@ TEST_F(PageTest, RowAndPageArithmetic) {
         {9, L"", 0, 0, -1, L""},
     };
     for (const Case& c : cases) {
-        settings_.columns = c.columns;
+        g_viewSettings.columns = c.columns;
         page_->SetText(c.text);
         page_->Relayout();
         SCOPED_TRACE(QString::fromStdWString(c.text).toStdString() + " columns " + std::to_string(c.columns));
@@ -142,10 +142,10 @@ TEST_F(PageTest, RelayoutKeepsOrResetsTheCurrentPage) {
     FakeView view(kScreenW, kScreenH);
     page_->AnimatePageTurn(view.ClientRect(), view, 1, {});
     ASSERT_EQ(page_->CurrentPage(), 2);
-    settings_.charSpacing = 12;  // same page count
+    g_viewSettings.charSpacing = 12;  // same page count
     page_->Relayout();
     EXPECT_EQ(page_->CurrentPage(), 2);
-    settings_.rows = 8;  // 72 cells a page: two pages
+    g_viewSettings.rows = 8;  // 72 cells a page: two pages
     page_->Relayout();
     EXPECT_EQ(page_->PageCount(), 2);
     EXPECT_EQ(page_->CurrentPage(), 1);
@@ -198,7 +198,7 @@ TEST_F(PageTest, RequestsOutsideTheShownPageAreDropped) {
 }
 
 TEST_F(PageTest, HalfTracedStrokeSurvivesARenderAtTheCellsFarCorner) {
-    settings_.sizeLevel = 1;
+    g_viewSettings.sizeLevel = 1;
     page_ = std::make_unique<TracePage>(1000, 1000);
     page_->SetLibrary(lib_.get());
     Store(L'角', L"0:(700,700) (767,700) (767,767) (700,767)\r\n",

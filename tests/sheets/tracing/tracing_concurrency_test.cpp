@@ -136,8 +136,8 @@ TEST_F(ConcurrencyTest, RandomCommandsWithTheWorkerRunning) {
                 }
                 break;
             case 7: {
-                settings_.sizeLevel = 6 + static_cast<int>(random() % 4);
-                settings_.columns = 5 + static_cast<int>(random() % 5);
+                g_viewSettings.sizeLevel = 6 + static_cast<int>(random() % 4);
+                g_viewSettings.columns = 5 + static_cast<int>(random() % 5);
                 view.settingsResult = random() % 2 ? SettingsResult::Changed : SettingsResult::Unchanged;
                 if (controller.BeginCommand()) Cmd_Settings(view);
                 break;

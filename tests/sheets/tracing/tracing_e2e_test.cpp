@@ -24,8 +24,8 @@
 #include "sheets/tracing/draw_lock.h"
 #include "sheets/tracing/miao_hong_handler.h"
 #include "sheets/tracing/trace_page.h"
-#include "sheets/tracing/trace_settings.h"
 #include "sheets/tracing/tracing_view_controller.h"
+#include "sheets/view_settings.h"
 #include "standin/service/content_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -217,9 +217,7 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
     auto prompts = std::make_shared<ScriptedPromptProvider>();
     const auto previousPrompts = SetPromptProvider(prompts);
     const RetryWait previousWait = SetRetryWait([](std::chrono::milliseconds) {});
-    TraceSettings settings;
-    settings.rows = 3;  // a short page, so that the lesson takes several
-    const TraceSettingsHooks previousHooks = SetTraceSettingsHooks({[&] { return settings; }, {}, {}});
+    g_viewSettings.rows = 3;  // a short page, so that the lesson takes several
 
     GuiThreadScope gui;
     TestView view;
@@ -329,7 +327,7 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
 
         handler.StopWorker();
     }
-    SetTraceSettingsHooks(previousHooks);
+    g_viewSettings.SetDefaults();
     SetRetryWait(previousWait);
     SetPromptProvider(previousPrompts);
     g_endpointOverride.clear();
