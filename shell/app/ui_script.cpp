@@ -1,0 +1,131 @@
+#include "shell/app/ui_script.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int kTickMs = 50;
+// A step's bound; KVR_UI_SCRIPT_BOUND_MS shortens it for quick looks.
+int StepBoundMs() {
+    const char* text = std::getenv("KVR_UI_SCRIPT_BOUND_MS");
+    const int value = text != nullptr ? std::atoi(text) : 0;
+    return value > 0 ? value : 60000;
+}
+
+QObject* FindNamed(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        // "title:TEXT" names a window by its caption (message boxes have no object name).
+        if (name.startsWith(QLatin1String("title:"))) {
+            if (top->windowTitle() == name.mid(6)) return top;
+            continue;
+        }
+        if (top->objectName() == name) return top;
+        if (QObject* child = top->findChild<QObject*>(name)) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget == nullptr || widget->isVisible()) return child;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void UiScript::StartFromEnvironment() {
+    const char* path = std::getenv("KVR_UI_SCRIPT");
+    if (path == nullptr || *path == '\0') return;
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) return;
+    QStringList steps;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) steps.push_back(line.trimmed());
+    }
+    new UiScript(steps);  // owned by the application object
+}
+
+UiScript::UiScript(QStringList steps) : QObject(QCoreApplication::instance()), steps_(std::move(steps)) {
+    timer_ = new QTimer(this);
+    timer_->setInterval(kTickMs);
+    connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+    timer_->start();
+}
+
+void UiScript::Tick() {
+    if (next_ >= steps_.size()) {
+        timer_->stop();
+        return;
+    }
+    if (RunStep(steps_[next_])) {
+        std::fprintf(stderr, "ui-script: done %s\n",
+                     steps_[next_].section(QLatin1Char(' '), 0, 1).toUtf8().constData());
+        ++next_;
+        waitedMs_ = 0;
+        return;
+    }
+    waitedMs_ += kTickMs;
+    if (waitedMs_ > StepBoundMs()) {
+        std::fprintf(stderr, "ui-script: step %d timed out: %s\n", next_ + 1,
+                     steps_[next_].section(QLatin1Char(' '), 0, 1).toUtf8().constData());
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                std::fprintf(stderr, "ui-script: open window %s \"%s\"\n",
+                             top->objectName().toUtf8().constData(), top->windowTitle().toUtf8().constData());
+        }
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+}
+
+bool UiScript::RunStep(const QString& step) {
+    const QString verb = step.section(QLatin1Char(' '), 0, 0);
+    const QString name = step.section(QLatin1Char(' '), 1, 1);
+    const QString rest = step.section(QLatin1Char(' '), 2);
+    QObject* target = FindNamed(name);
+    if (target == nullptr) return false;
+    if (verb == QLatin1String("wait")) return true;
+    if (verb == QLatin1String("set")) {
+        if (auto* combo = qobject_cast<QComboBox*>(target)) {
+            combo->setEditText(rest);
+            return true;
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+            edit->setText(rest);
+            return true;
+        }
+        return false;
+    }
+    if (verb == QLatin1String("click")) {
+        if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+            if (!button->isEnabled()) return false;
+            // Clicked from the next turn of the loop: a modal dialog it opens must not run inside
+            // this step.
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+            return true;
+        }
+        if (auto* action = qobject_cast<QAction*>(target)) {
+            if (!action->isEnabled()) return false;
+            QTimer::singleShot(0, action, &QAction::trigger);
+            return true;
+        }
+        return false;
+    }
+    if (verb == QLatin1String("close")) {
+        if (auto* widget = qobject_cast<QWidget*>(target)) QTimer::singleShot(0, widget, &QWidget::close);
+        return true;
+    }
+    if (verb == QLatin1String("shot")) {
+        if (auto* widget = qobject_cast<QWidget*>(target)) return widget->grab().save(rest);
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,26 @@
+// A scripted user for end-to-end runs: when KVR_UI_SCRIPT names a file, its lines drive the
+// program's windows by object name, one step at a time, each waiting (bounded) for its target:
+//   wait NAME | set NAME TEXT | click NAME | close NAME | shot NAME FILE.png
+// NAME is an object name, or "title:" followed by a window's caption.
+// A step whose target never appears ends the process with exit code 3.
+#pragma once
+
+#include <QObject>
+
+class QTimer;
+
+class UiScript : public QObject {
+  public:
+    // Starts when the variable names a readable file; otherwise does nothing.
+    static void StartFromEnvironment();
+
+  private:
+    explicit UiScript(QStringList steps);
+    void Tick();
+    bool RunStep(const QString& step);
+
+    QStringList steps_;
+    int next_ = 0;
+    int waitedMs_ = 0;
+    QTimer* timer_ = nullptr;
+};

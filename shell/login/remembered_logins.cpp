@@ -1,0 +1,105 @@
+#include "shell/login/remembered_logins.h"
+
+#include "platform/log/zt_log.h"
+#include "platform/settings/registry.h"
+#include "shell/login/password_keyring.h"
+
+const std::wstring kProfileKeyPath = L"Software\\qorv\\Qorv凯瓦隆软件\\";
+
+namespace {
+
+constexpr unsigned short kMultiplier = 0x3B1D;
+constexpr unsigned short kAddend = 0x1F2B;
+
+std::wstring SectionOf(int slot) {
+    return kProfileKeyPath + L"USER#" + std::to_wstring(slot + 1) + L"\\";
+}
+
+}  // namespace
+
+std::wstring ScrambleText(const std::wstring& clear, unsigned short startKey) {
+    unsigned short k = startKey;
+    std::wstring out;
+    out.reserve(clear.size() * 2);
+    for (wchar_t c : clear) {
+        const unsigned short o = static_cast<unsigned short>(static_cast<unsigned short>(c) ^ (k >> 8));
+        const unsigned b = o & 0xFF;
+        k = static_cast<unsigned short>((b + k) * kMultiplier + kAddend);
+        out += static_cast<wchar_t>(L'A' + b / 26);
+        out += static_cast<wchar_t>(L'A' + b % 26);
+    }
+    return out;
+}
+
+std::wstring UnscrambleText(const std::wstring& scrambled, unsigned short startKey) {
+    unsigned short k = startKey;
+    std::wstring out;
+    for (size_t i = 0; i + 1 < scrambled.size(); i += 2) {
+        const unsigned b =
+            static_cast<unsigned>((scrambled[i] - L'A') * 26 + (scrambled[i + 1] - L'A')) & 0xFF;
+        out += static_cast<wchar_t>((b ^ (k >> 8)) & 0xFF);
+        k = static_cast<unsigned short>((b + k) * kMultiplier + kAddend);
+    }
+    return out;
+}
+
+bool IsUsableUserName(const std::wstring& name) {
+    if (name.empty() || name == L"." || name == L"..") return false;
+    for (wchar_t c : name) {
+        if (c < 0x20 || c == 0x7F || c == L'/' || c == L'\\') return false;
+    }
+    return true;
+}
+
+void RememberedLogins::Load() {
+    for (int n = 0; n < kRememberedSlots; ++n) {
+        std::wstring stored;
+        names[n].clear();
+        passwords[n].clear();
+        if (ReadRegString(SectionOf(n), L"USERNAME", stored))
+            names[n] = UnscrambleText(stored, kScrambleStartKey);
+        // A tampered profile must not hand a path-like name to the login.
+        if (!names[n].empty() && !IsUsableUserName(names[n])) names[n].clear();
+        if (!names[n].empty() && keyring_ != nullptr) keyring_->Read(names[n], passwords[n]);
+    }
+}
+
+void RememberedLogins::Promote(const std::wstring& name, const std::wstring& password, bool remember) {
+    int found = kRememberedSlots - 1;
+    for (int n = 0; n < kRememberedSlots; ++n) {
+        if (names[n] == name) {
+            found = n;
+            break;
+        }
+    }
+    for (int n = found; n > 0; --n) {
+        names[n] = names[n - 1];
+        passwords[n] = passwords[n - 1];
+    }
+    names[0] = name;
+    passwords[0] = remember ? password : std::wstring();
+    forgetPassword_ = !remember;
+}
+
+void RememberedLogins::Save() {
+    for (int n = 0; n < kRememberedSlots; ++n) {
+        if (names[n].empty()) continue;
+        const std::wstring section = SectionOf(n);
+        CreateRegKey(section);
+        WriteRegString(section, ScrambleText(names[n], kScrambleStartKey), L"USERNAME");
+        // Passwords never go to the settings file; an old entry is overwritten with empty text.
+        WriteRegString(section, L"", L"USERPW");
+    }
+    if (names[0].empty()) return;
+    if (keyring_ == nullptr) {
+        if (!passwords[0].empty())
+            g_log.WriteLine(L"No keyring: the password is not remembered, only the name.");
+        return;
+    }
+    if (!passwords[0].empty()) {
+        if (!keyring_->Write(names[0], passwords[0]))
+            g_log.WriteLine(L"No keyring answered: the password is not remembered, only the name.");
+    } else if (forgetPassword_) {
+        keyring_->Remove(names[0]);
+    }
+}

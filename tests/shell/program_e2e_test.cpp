@@ -1,0 +1,215 @@
+// The real KelVaRon binary against in-process stand-ins: a scripted user logs in through the login
+// dialog, cancels the Open dialog and closes the main frame; the service must have seen the login
+// and both usage entries, and the process must end by itself with exit code 0.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/single_instance.h"
+#include "standin/service/content_service.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using kvr::standin::ContentService;
+
+std::unique_ptr<ContentService> StartService(const std::filesystem::path& db) {
+    kvr::standin::ServiceConfig config;
+    config.hashStrength = kvr::standin::HashStrength::Min;
+    config.database = db;
+    config.contentDir = std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
+    config.demoPassword = "kvr2011";
+    auto service = std::make_unique<ContentService>(config, kvr::standin::MakeSoapCodec());
+    std::string error;
+    EXPECT_TRUE(service->Start(0, error)) << error;
+    return service;
+}
+
+struct RunResult {
+    bool exited = false;
+    int code = -1;
+    std::string output;
+};
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        outDir_ = std::filesystem::path(KVR_SHOT_DIR);
+        std::filesystem::create_directories(outDir_);
+    }
+
+    // The built-in endpoint setting, in the settings file the program reads.
+    void WriteEndpointSetting(const std::string& endpoint) {
+        std::filesystem::create_directories(config_.path() / "qorv");
+        std::ofstream ini(config_.path() / "qorv" / "registry.ini");
+        ini << "[Software]\nqorv\\qokvr\\serviceEndpoint=" << endpoint << "\n";
+    }
+
+    RunResult Run(const std::vector<std::string>& script, std::vector<std::string> args = {}) {
+        const auto scriptPath = home_.path() / "ui-script.txt";
+        {
+            std::ofstream out(scriptPath);
+            for (const auto& line : script) out << line << "\n";
+        }
+        const auto outputPath = home_.path() / "program.out";
+        std::vector<std::string> env = {
+            "QT_QPA_PLATFORM=offscreen",
+            "KVR_HOME=" + (home_.path() / "program").string(),
+            "XDG_CONFIG_HOME=" + config_.path().string(),
+            "XDG_RUNTIME_DIR=" + runtime_.path().string(),
+            "KVR_UI_SCRIPT=" + scriptPath.string(),
+            "KVR_UI_SCRIPT_BOUND_MS=20000",
+            "HOME=" + home_.path().string(),
+        };
+        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        std::filesystem::create_directories(home_.path() / "program");
+        args.insert(args.begin(), KVR_PROGRAM);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        RunResult result;
+        const int spawned = posix_spawn(&pid, KVR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return result;
+        // Bounded: a program that does not end by itself fails the test instead of hanging it.
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                result.output = ReadFileBytes(outputPath);
+                return result;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        result.exited = WIFEXITED(status);
+        result.code = result.exited ? WEXITSTATUS(status) : -1;
+        result.output = ReadFileBytes(outputPath);
+        return result;
+    }
+
+    static std::vector<std::string> UsageTypes(ContentService& service) {
+        std::vector<std::string> types;
+        for (const auto& call : service.Control().Captured("SaveLogInfo"))
+            types.push_back(call.request.Text("type"));
+        return types;
+    }
+
+    std::vector<std::string> LoginScript(const std::string& shotName) const {
+        return {
+            "wait loginDialog",
+            "set user demo",
+            "set password kvr2011",
+            "shot loginDialog " + (outDir_ / (shotName + "_login.png")).string(),
+            "click ok",
+            "wait openDialog",
+            "click openCancel",
+            "wait mainFrame",
+            "shot mainFrame " + (outDir_ / (shotName + "_main.png")).string(),
+            "close mainFrame",
+        };
+    }
+
+    TempDir home_;
+    TempDir config_;
+    TempDir runtime_;
+    std::filesystem::path outDir_;
+};
+
+TEST_F(ProgramTest, LogsInShowsTheHomePageAndEndsCleanly) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    const RunResult run = Run(LoginScript("program"));
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+
+    const auto logins = service->Control().Captured("CheckLogin");
+    ASSERT_EQ(logins.size(), 1u) << run.output;
+    EXPECT_EQ(logins[0].request.Text("name"), "demo");
+    EXPECT_EQ(UsageTypes(*service), (std::vector<std::string>{"打开软件", "登陆成功"}));
+    for (const auto& call : service->Control().Captured("SaveLogInfo"))
+        EXPECT_EQ(call.request.Text("userName"), call.request.Text("type") == "打开软件" ? "" : "demo");
+    EXPECT_FALSE(service->Control().Captured("GetTip").empty());
+
+    // A fresh installation gets its library folder and the emptied working folder.
+    EXPECT_TRUE(std::filesystem::is_directory(home_.path() / "program" / "KVRResLib"));
+    EXPECT_TRUE(std::filesystem::is_directory(home_.path() / "program" / "TMP"));
+    // The password never reaches the settings file.
+    const std::string settings = ReadFileBytes(config_.path() / "qorv" / "registry.ini");
+    EXPECT_EQ(settings.find("kvr2011"), std::string::npos);
+    EXPECT_NE(settings.find("USERNAME"), std::string::npos);
+    service->Stop();
+}
+
+TEST_F(ProgramTest, CancellingTheLoginEndsTheProgramWithoutTheSecondUsageEntry) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    // Closing waits for the prefetch to stop, then the dialog ends as cancelled.
+    const RunResult run = Run({"wait loginDialog", "close loginDialog"});
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(service->Control().Captured("CheckLogin").empty());
+    EXPECT_EQ(UsageTypes(*service), (std::vector<std::string>{"打开软件"}));
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / "program" / "TMP"));
+    service->Stop();
+}
+
+TEST_F(ProgramTest, ASecondInstanceShowsItsMessageAndLeavesTheFirstAlone) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    std::unique_ptr<SingleInstanceLock> first;
+    ASSERT_EQ(SingleInstanceLock::Acquire(runtime_.path(), kInstanceMutexName, first),
+              SingleInstanceLock::Outcome::Acquired);
+    const RunResult run = Run({"wait title:Qorv凯瓦隆软件",
+                               "shot title:Qorv凯瓦隆软件 " + (outDir_ / "second_instance.png").string(),
+                               "close title:Qorv凯瓦隆软件"});
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_TRUE(service->Control().Captured("GetTip").empty()) << "it ends before its first call";
+    std::unique_ptr<SingleInstanceLock> again;
+    EXPECT_EQ(SingleInstanceLock::Acquire(runtime_.path(), kInstanceMutexName, again),
+              SingleInstanceLock::Outcome::HeldElsewhere);
+    service->Stop();
+}
+
+TEST_F(ProgramTest, TheCommandLineEndpointReachesEverySession) {
+    auto builtIn = StartService(home_.path() / "builtin.db");
+    auto overriding = StartService(home_.path() / "override.db");
+    WriteEndpointSetting(builtIn->Address());
+    // Arguments in flag form, the override third: "-" followed by the endpoint.
+    const RunResult run = Run(LoginScript("override"), {"-a", "-b", "-" + overriding->Address()});
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(builtIn->Control().Captured("GetTip").size() +
+                  builtIn->Control().Captured("CheckLogin").size() +
+                  builtIn->Control().Captured("SaveLogInfo").size() +
+                  builtIn->Control().Captured("GetWebUrl").size() +
+                  builtIn->Control().Captured("getNextOptions").size(),
+              0u)
+        << "nothing may go to the built-in endpoint";
+    EXPECT_EQ(overriding->Control().Captured("CheckLogin").size(), 1u);
+    EXPECT_EQ(UsageTypes(*overriding), (std::vector<std::string>{"打开软件", "登陆成功"}));
+    EXPECT_FALSE(overriding->Control().Captured("GetWebUrl").empty());
+    builtIn->Stop();
+    overriding->Stop();
+}
+
+}  // namespace
