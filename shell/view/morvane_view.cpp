@@ -9,8 +9,6 @@
 #include "service/calls/service_globals.h"
 #include "shell/view/page_state.h"
 
-std::mutex g_drawLock;
-
 namespace {
 
 const wchar_t kNotYetText[] = L"此功能将在后续版本中提供。";
@@ -132,7 +130,7 @@ void CMorvaneView::paintEvent(QPaintEvent*) {
         QTimer::singleShot(0, this, [this] { RefreshPage(); });
         return;
     }
-    std::lock_guard<std::mutex> hold(g_drawLock);
+    std::lock_guard<std::mutex> hold(drawLock_);
     if (buffer_.size() != viewport()->size()) buffer_ = QImage(viewport()->size(), QImage::Format_RGB32);
     buffer_.fill(Qt::white);
     if (!commands_.PageLoading()) {

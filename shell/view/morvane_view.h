@@ -11,9 +11,6 @@
 
 class PageCommands;
 
-// Held by the view's paint and by the animation worker while they draw the page.
-extern std::mutex g_drawLock;
-
 class CMorvaneView : public QAbstractScrollArea, public MsgReceiver {
   public:
     CMorvaneView(PageCommands& commands, QWidget* parent = nullptr);
@@ -43,6 +40,9 @@ class CMorvaneView : public QAbstractScrollArea, public MsgReceiver {
     void UpdateScrollBars();
 
     PageCommands& commands_;
+    // Held while the back buffer is drawn; the tracing page's drawing lock takes its place once
+    // the page draws into the buffer from its animation thread.
+    std::mutex drawLock_;
     QWidget* frame_ = nullptr;
     MsgTarget frameTarget_;
     QImage buffer_;
