@@ -320,6 +320,15 @@ TEST_F(WindowTest, TipDialog) {
     EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("tipOk"))->pos(), QPoint(225, 220));
 }
 
+TEST_F(WindowTest, ATipSizeThatWouldHideTheDialogStillShowsItsButton) {
+    App();
+    CTipDlg dialog({L"tip", L"x", L"0", L"10", L"10", L"480", L"200"});
+    const QRect button = dialog.findChild<QPushButton*>(QStringLiteral("tipOk"))->geometry();
+    EXPECT_GE(dialog.width(), button.right());
+    EXPECT_GE(dialog.height(), button.bottom());
+    EXPECT_GE(button.left(), 0) << "the button stays on the dialog";
+}
+
 TEST_F(WindowTest, SettingDialogKeepsItselfOpenOnABadValue) {
     App();
     auto prompts = std::make_shared<ScriptedPromptProvider>();
