@@ -1,5 +1,6 @@
 #include "sheets/tip_dialog.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <QDesktopServices>
@@ -58,7 +59,6 @@ CTipDlg::CTipDlg(std::vector<std::wstring> parameters, QWidget* parent,
     : QDialog(parent), opener_(std::move(opener)) {
     layout_.Apply(parameters);
     setWindowTitle(QStringLiteral("提示信息"));
-    setFixedSize(layout_.width, layout_.height);
     link_ = new QLabel(this);
     link_->setObjectName(QStringLiteral("tipText"));
     link_->setTextFormat(Qt::RichText);
@@ -77,7 +77,12 @@ CTipDlg::CTipDlg(std::vector<std::wstring> parameters, QWidget* parent,
     ok_->setObjectName(QStringLiteral("tipOk"));
     ok_->setDefault(true);
     ok_->adjustSize();
-    ok_->move(layout_.buttonX, layout_.buttonY);
+    ok_->move(std::max(0, layout_.buttonX), std::max(0, layout_.buttonY));
+    // A size from the service that would hide the dialog or its button (a non-number reads as 0)
+    // must not leave an invisible modal window: the dialog always shows its button.
+    const QRect button = ok_->geometry();
+    setFixedSize(std::max(layout_.width, std::max(button.right() + 10, 120)),
+                 std::max(layout_.height, std::max(button.bottom() + 10, 80)));
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 }
 

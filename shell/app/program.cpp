@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QUrl>
 
 #include "platform/files/app_dir.h"
@@ -16,18 +18,23 @@
 #include "service/calls/service_proxy.h"
 #include "service/calls/soap_pool.h"
 #include "service/remote/remote_account.h"
+#include "service/remote/remote_content.h"
 #include "service/remote/remote_tables.h"
 #include "service/reslib/res_lib.h"
 #include "service/session/local_card_maker.h"
 #include "service/session/service_session.h"
 #include "service/session/shipped_resources.h"
+#include "sheets/command_helpers.h"
+#include "sheets/print_state.h"
 #include "sheets/tip_dialog.h"
+#include "sheets/tracing/trace_settings.h"
+#include "sheets/view_settings.h"
+#include "shell/app/app_title.h"
 #include "shell/frame/main_frame.h"
 #include "shell/login/login_dialog.h"
 #include "shell/login/password_keyring.h"
 #include "shell/login/remembered_logins.h"
 #include "shell/view/morvane_view.h"
-#include "shell/view/page_state.h"
 
 namespace {
 
@@ -62,11 +69,46 @@ ProgramGlobals::ProgramGlobals(const StartArgs& args) {
     GlobalResLib();
     g_log.Open(GetResLibDir(), L"");
     InfoSession();
+    printState_ = MakePrintState();
 }
 
 ProgramGlobals::~ProgramGlobals() {
     g_appQuitting = true;
+    printState_.reset();
+    SetTraceSettingsHooks({});
+    SetGlyphFontFaceSource(nullptr);
     g_log.WriteLine(L"KelVaRon ends.");
+}
+
+std::unique_ptr<CBookMsgHandler> MakePrintState() {
+    SetApplicationTitle(g_appTitle);
+    SetGlyphFontFaceSource([] { return g_viewSettings.GetFontFace(); });
+    TraceSettingsHooks hooks;
+    hooks.read = [] {
+        const ViewSettings& v = g_viewSettings;
+        TraceSettings t;
+        t.delay = v.tracingDelay;
+        t.sizeLevel = v.sizeLevel;
+        t.columns = v.columns;
+        t.rows = v.rows;
+        t.lineSpacing = v.lineSpacing;
+        t.charSpacing = v.charSpacing;
+        t.tangColumns = v.tangColumns;
+        t.tangRows = v.tangRows;
+        t.turnAngle = v.turnAngle;
+        t.turnStep = v.turnStep;
+        return t;
+    };
+    hooks.homePictureSize = [](int width, int height) {
+        g_viewSettings.homeWidth = width;
+        g_viewSettings.homeHeight = height;
+    };
+    hooks.homePictureShown = [](bool shown) { g_viewSettings.homeShown = shown ? 1 : 0; };
+    SetTraceSettingsHooks(std::move(hooks));
+    QSize screen(1280, 800);
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
+    return std::make_unique<CBookMsgHandler>(std::make_unique<ServiceSession>(), screen.width(),
+                                             screen.height());
 }
 
 int SessionPrefetchSource::HomeInfo(const std::atomic<bool>& running) {
@@ -216,8 +258,7 @@ void ProgramHost::AfterLogin() {
 }
 
 bool ProgramHost::CreateMainWindow() {
-    commands_ = std::make_unique<HomePageCommands>();
-    auto* view = new CMorvaneView(*commands_);
+    auto* view = new CMorvaneView;
     frame_ = std::make_unique<CMainFrame>(view);
     frame_->show();
     frame_->InitialUpdate();

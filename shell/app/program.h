@@ -12,10 +12,10 @@
 #include "shell/login/login_logic.h"
 #include "shell/login/login_prefetch.h"
 
+class CBookMsgHandler;
 class CLoginDlg;
 class CMainFrame;
 class CMorvaneView;
-class HomePageCommands;
 class PasswordKeyring;
 class RememberedLogins;
 class ServiceSession;
@@ -30,7 +30,14 @@ class ProgramGlobals {
     ~ProgramGlobals();
     ProgramGlobals(const ProgramGlobals&) = delete;
     ProgramGlobals& operator=(const ProgramGlobals&) = delete;
+
+  private:
+    std::unique_ptr<CBookMsgHandler> printState_;
 };
+
+// The print state (g_printState) with the tracing page's settings read from g_viewSettings, and
+// the glyph face of the service's coordinate keys; for the program and for tests of the view.
+std::unique_ptr<CBookMsgHandler> MakePrintState();
 
 // The prefetch against the service through the local-first getters.
 class SessionPrefetchSource : public PrefetchSource {
@@ -85,7 +92,6 @@ class ProgramHost : public StartupHost, public LoginServices {
     std::unique_ptr<RememberedLogins> logins_;
     std::unique_ptr<LoginPrefetch> prefetch_;
     CLoginDlg* dialog_ = nullptr;
-    std::unique_ptr<HomePageCommands> commands_;
     std::unique_ptr<CMainFrame> frame_;
 };
 

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -118,6 +119,14 @@ bool UiScript::RunStep(const QString& step) {
             return true;
         }
         return false;
+    }
+    if (verb == QLatin1String("select")) {
+        auto* list = qobject_cast<QListWidget*>(target);
+        if (list == nullptr) return false;
+        const auto found = list->findItems(rest, Qt::MatchExactly);
+        if (found.isEmpty()) return false;
+        list->setCurrentItem(found.front());
+        return true;
     }
     if (verb == QLatin1String("close")) {
         if (auto* widget = qobject_cast<QWidget*>(target)) QTimer::singleShot(0, widget, &QWidget::close);

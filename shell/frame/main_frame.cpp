@@ -23,7 +23,6 @@
 #include "shell/frame/info_panes.h"
 #include "shell/login/remembered_logins.h"
 #include "shell/view/morvane_view.h"
-#include "shell/view/page_state.h"
 
 namespace {
 

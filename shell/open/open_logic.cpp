@@ -131,7 +131,9 @@ OpenLogic::Outcome OpenLogic::Open(int row) {
         return Outcome::Stay;
     }
     if (row < folderRows) {
-        Descend(rows[row].text);
+        // A copy: descending replaces the rows.
+        const std::wstring name = rows[row].text;
+        Descend(name);
         return AfterListing();
     }
     const size_t i = static_cast<size_t>(row - folderRows);

@@ -1,55 +1,21 @@
-// The view: shows the page from its back buffer, turns the user's commands, clicks and scrolling
-// into calls of the page commands, and ignores its input while a page loads.
+// The view: shows the tracing page from its back buffer, turns the user's commands, clicks and
+// scrolling into the command helpers and the stroke animation handler, hosts the dialogs they run,
+// and ignores its input while a page loads.
 #pragma once
 
-#include <mutex>
+#include <atomic>
+#include <memory>
 
 #include <QAbstractScrollArea>
-#include <QImage>
 
 #include "platform/ui/msg_bridge.h"
+#include "sheets/sheet_view_host.h"
 
-class PageCommands;
+class CMiaoHongHandler;
+class TracingViewController;
 
-// Held by the view's paint and by the animation worker while they draw the page.
-extern std::mutex g_drawLock;
-
-class CMorvaneView : public QAbstractScrollArea, public MsgReceiver {
-  public:
-    CMorvaneView(PageCommands& commands, QWidget* parent = nullptr);
-
-    // The view's first update: the Open command once the message loop runs.
-    void OnInitialUpdate();
-    // Toolbar commands by their ids.
-    void OnCommand(unsigned id);
-    bool IsCommandEnabled(unsigned id) const;
-
-    void SetMainWindow(QWidget* frame, MsgTarget target);
-    QWidget* MainWindow() const { return frame_; }
-    MsgTarget FrameTarget() const { return frameTarget_; }
-    void SetWindowTitle(const std::wstring& title);
-    void ResetScroll();
-    void RefreshPage();
-    bool FirstDrawDone() const { return !firstDraw_; }
-
-    LRESULT OnMessage(unsigned id, WPARAM wParam, LPARAM lParam) override;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
-
-  private:
-    void UpdateScrollBars();
-
-    PageCommands& commands_;
-    QWidget* frame_ = nullptr;
-    MsgTarget frameTarget_;
-    QImage buffer_;
-    bool firstDraw_ = true;
-    bool practice_ = false;
-    bool demo_ = false;
-};
+// Set from the start of a print preview until printing ends; closing the frame then does not quit.
+extern std::atomic<bool> g_printing;
 
 // Command ids of the toolbar.
 enum ShellCommand : unsigned {
@@ -67,4 +33,61 @@ enum ShellCommand : unsigned {
     kCmdInfoPanes = 32798,
     kCmdAbout = 57664,
     kCmdExit = 57665,
+};
+
+class CMorvaneView : public QAbstractScrollArea, public MsgReceiver, public SheetViewHost {
+  public:
+    // Needs the print state (g_printState); makes the stroke animation handler.
+    explicit CMorvaneView(QWidget* parent = nullptr);
+    // Stops the animation worker before the view it draws on goes.
+    ~CMorvaneView() override;
+
+    // The view's first update: the Open command once the message loop runs.
+    void OnInitialUpdate();
+    // Toolbar commands by their ids.
+    void OnCommand(unsigned id);
+    bool IsCommandEnabled(unsigned id) const;
+    bool Practice() const;
+    bool Demo() const;
+
+    void SetMainWindow(QWidget* frame, MsgTarget target);
+    QWidget* MainWindow() const { return frame_; }
+
+    LRESULT OnMessage(unsigned id, WPARAM wParam, LPARAM lParam) override;
+
+    // SheetViewHost
+    void RequestRepaint() override;
+    void RepaintNow() override;
+    MsgTarget ViewTarget() override { return MsgTarget(this); }
+    MsgTarget MainTarget() override { return frameTarget_; }
+    void SetMainTitle(const std::wstring& title) override;
+    void Invalidate() override;
+    void SetHandCursor(bool hand) override;
+    kvr::RECT ClientRect() override;
+    void SetScrollPosition(int x, int y) override;
+    void SetFontFace(const std::wstring& face) override;
+    bool RunNewDialog(ResourceChoice& choice) override;
+    bool RunOpenDialog(const std::wstring& startFolder, ResourceChoice& choice,
+                       std::wstring& endFolder) override;
+    bool RunDeleteDialog(const std::wstring& openTitle, bool& openDeleted) override;
+    SettingsResult RunSettingsDialog() override;
+    void RunAccountDialog() override;
+    void StartPrintPreview() override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+  private:
+    void UpdateScrollBars();
+
+    std::unique_ptr<CMiaoHongHandler> handler_;
+    std::unique_ptr<TracingViewController> controller_;
+    QWidget* frame_ = nullptr;
+    MsgTarget frameTarget_;
+    bool firstDraw_ = true;
+    bool openPending_ = false;
 };

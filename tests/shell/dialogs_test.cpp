@@ -11,8 +11,10 @@
 
 #include "platform/ui/scripted_prompt_provider.h"
 #include "service/calls/service_globals.h"
+#include "sheets/print_state.h"
 #include "sheets/tip_dialog.h"
 #include "sheets/view_settings.h"
+#include "shell/app/program.h"
 #include "shell/frame/info_panes.h"
 #include "shell/frame/main_frame.h"
 #include "shell/login/login_dialog.h"
@@ -20,7 +22,6 @@
 #include "shell/login/remembered_logins.h"
 #include "shell/open/open_dialog.h"
 #include "shell/view/morvane_view.h"
-#include "shell/view/page_state.h"
 #include "shell/view/setting_dialog.h"
 #include "tests/support/temp_dir.h"
 
@@ -172,8 +173,8 @@ struct TreeSource : OpenSource {
 TreeSource ShippedLikeTree() {
     TreeSource tree;
     tree.folders[L""] = L"课文\n算术";
-    tree.folders[L"课文"] = L"一年级";
-    tree.resources[L"课文/一年级"] = L"k1#\t#春(chūn)天(tiān)#\t#课文\nk2#\t#乱(luàn#\t#课文";
+    tree.folders[L"课文"] = L"一年级上册";
+    tree.resources[L"课文/一年级上册"] = L"k1#\t#春(chūn)天(tiān)#\t#课文\nk2#\t#乱(luàn#\t#课文";
     tree.resources[L"算术"] = L"s1#\t#加法#\t#算术练习题";
     return tree;
 }
@@ -189,8 +190,8 @@ TEST(OpenDialog, BrowsesDownAndUpAndHandsOverThePlainTitle) {
     EXPECT_EQ(prompts->History().at(0).text, kNothingSelectedText);
     EXPECT_EQ(logic.Open(0), OpenLogic::Outcome::Stay);  // 课文
     EXPECT_EQ(logic.path, L"课文");
-    EXPECT_EQ(logic.Open(0), OpenLogic::Outcome::Stay);  // 一年级
-    EXPECT_EQ(logic.path, L"课文/一年级");
+    EXPECT_EQ(logic.Open(0), OpenLogic::Outcome::Stay);  // 一年级上册, a name longer than a short string
+    EXPECT_EQ(logic.path, L"课文/一年级上册");
     ASSERT_EQ(logic.rows.size(), 2u);
     EXPECT_EQ(logic.rows[0].text, L"春天");
     EXPECT_EQ(logic.rows[0].icon, 4);
@@ -320,6 +321,15 @@ TEST_F(WindowTest, TipDialog) {
     EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("tipOk"))->pos(), QPoint(225, 220));
 }
 
+TEST_F(WindowTest, ATipSizeThatWouldHideTheDialogStillShowsItsButton) {
+    App();
+    CTipDlg dialog({L"tip", L"x", L"0", L"10", L"10", L"480", L"200"});
+    const QRect button = dialog.findChild<QPushButton*>(QStringLiteral("tipOk"))->geometry();
+    EXPECT_GE(dialog.width(), button.right());
+    EXPECT_GE(dialog.height(), button.bottom());
+    EXPECT_GE(button.left(), 0) << "the button stays on the dialog";
+}
+
 TEST_F(WindowTest, SettingDialogKeepsItselfOpenOnABadValue) {
     App();
     auto prompts = std::make_shared<ScriptedPromptProvider>();
@@ -351,8 +361,8 @@ TEST_F(WindowTest, MainFrameWithTheViewAndPanes) {
     App();
     auto prompts = std::make_shared<ScriptedPromptProvider>();
     auto previous = SetPromptProvider(prompts);
-    HomePageCommands commands;
-    auto* view = new CMorvaneView(commands);
+    auto state = MakePrintState();
+    auto* view = new CMorvaneView;
     CMainFrame frame(view);
     EXPECT_EQ(frame.ApplicationLook(), 214u);
     g_userId = -1;

@@ -159,6 +159,39 @@ TEST_F(ProgramTest, LogsInShowsTheHomePageAndEndsCleanly) {
     service->Stop();
 }
 
+TEST_F(ProgramTest, OpensALessonAndDemonstratesItsStrokes) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    const RunResult run = Run({
+        "wait loginDialog",
+        "set user demo",
+        "set password kvr2011",
+        "click ok",
+        "wait openDialog",
+        "select openList 课文",
+        "click openOk",
+        "select openList 一年级上册",
+        "click openOk",
+        "select openList 小手",
+        "click openOk",
+        // The title names the lesson once its page is loaded and shown.
+        "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
+        "shot mainFrame " + (outDir_ / "lesson_main.png").string(),
+        "click cmd32787",
+        "wait mainFrame",
+        "shot mainFrame " + (outDir_ / "lesson_demo.png").string(),
+        "close mainFrame",
+    });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output << " (the animation worker and the loader end with the program)";
+    const auto contents = service->Control().Captured("getContent");
+    ASSERT_FALSE(contents.empty()) << run.output;
+    EXPECT_FALSE(service->Control().Captured("GetZXCoordsByType").empty() &&
+                 service->Control().Captured("GetMHCoordsByType").empty())
+        << "the lesson's outlines came from the service";
+    service->Stop();
+}
+
 TEST_F(ProgramTest, CancellingTheLoginEndsTheProgramWithoutTheSecondUsageEntry) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
