@@ -162,12 +162,17 @@ std::unique_ptr<ArrayList> Pair(const ArrayList& question, const ArrayList& answ
 }
 
 std::unique_ptr<ArrayList> Blanked(const object& operand, const object& result, const QuestionTemplate& t,
-                                   bool rounded) {
+                                   const std::wstring& marker) {
     ArrayList expression;
     expression.Add(operand);
     expression.Add(result);
-    // A result that lost something is only about equal, whatever the template says.
-    return PlaceBlank(&expression, t.text[4], rounded ? std::wstring(L"近似值") : t.text[13]);
+    return PlaceBlank(&expression, t.text[4], marker);
+}
+
+// A rounding that lost something is only about equal, and one that lost nothing is equal, whatever
+// the template says.
+std::wstring RoundingMarker(bool rounded) {
+    return rounded ? L"近似值" : L"";
 }
 
 bool DrawRange(const QuestionTemplate& t) {
@@ -184,7 +189,8 @@ std::unique_ptr<ArrayList> RoundedInteger(const QuestionTemplate& t) {
         // Halves up; a carry into a new leading digit keeps every zero (9950 -> 10000).
         rounded = (d + unit / 2) / unit * unit;
     }
-    return Blanked(object::FromInt(d), object::FromString(std::to_wstring(rounded)), t, rounded != d);
+    return Blanked(object::FromInt(d), object::FromString(std::to_wstring(rounded)), t,
+                   RoundingMarker(rounded != d));
 }
 
 std::unique_ptr<ArrayList> RoundedDecimal(const QuestionTemplate& t) {
@@ -194,7 +200,8 @@ std::unique_ptr<ArrayList> RoundedDecimal(const QuestionTemplate& t) {
     if (!f) return nullptr;
     const Decimal v = Add(DecimalFromInt(n), *f);
     const Decimal rounded = Trimmed(RoundHalfUp(v, t.integer[14]));
-    return Blanked(DecimalObject(v), object::FromString(DecimalText(rounded)), t, Compare(rounded, v) != 0);
+    return Blanked(DecimalObject(v), object::FromString(DecimalText(rounded)), t,
+                   RoundingMarker(Compare(rounded, v) != 0));
 }
 
 std::unique_ptr<ArrayList> MorePlaces(const QuestionTemplate& t) {
@@ -205,7 +212,7 @@ std::unique_ptr<ArrayList> MorePlaces(const QuestionTemplate& t) {
     std::optional<Decimal> f = FractionDraw(drawn);
     if (!f) return nullptr;
     const Decimal v = Add(DecimalFromInt(n), *f);
-    return Blanked(DecimalObject(v), object::FromString(JoinedText(n, *f, places)), t, false);
+    return Blanked(DecimalObject(v), object::FromString(JoinedText(n, *f, places)), t, t.text[13]);
 }
 
 std::unique_ptr<ArrayList> FewerPlaces(const QuestionTemplate& t) {
@@ -215,7 +222,7 @@ std::unique_ptr<ArrayList> FewerPlaces(const QuestionTemplate& t) {
     if (!f) return nullptr;
     const int32_t zeros = CSRandom::Next(0, 3) + 1;
     const Decimal v = Add(DecimalFromInt(n), *f);
-    return Blanked(object::FromString(JoinedText(n, *f, f->places + zeros)), DecimalObject(v), t, false);
+    return Blanked(object::FromString(JoinedText(n, *f, f->places + zeros)), DecimalObject(v), t, t.text[13]);
 }
 
 std::unique_ptr<ArrayList> InUnits(const QuestionTemplate& t) {
@@ -237,7 +244,7 @@ std::unique_ptr<ArrayList> InUnits(const QuestionTemplate& t) {
             answer = DecimalObject(exact);
         }
     }
-    const std::wstring relation = approximate || rounded ? L"约等号" : L"等号";
+    const std::wstring relation = rounded ? L"约等号" : L"等号";
     const wchar_t* unit = wan ? L"万" : L"亿";
     ArrayList question;
     ArrayList shownAnswer;
