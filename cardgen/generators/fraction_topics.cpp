@@ -1,6 +1,7 @@
 #include "cardgen/generators/fraction_topics.h"
 
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ std::unique_ptr<Question> GenerateFractionReduction(const QuestionTemplate& t) {
         int64_t e = CSRandom::Next(t.integer[0], t.integer[1]);
         int64_t g = CSRandom::Next(t.integer[0], t.integer[1]);
         if (e == g) continue;
-        const int64_t lcm = e * g / GreatestCommonDivisor(static_cast<int32_t>(e), static_cast<int32_t>(g));
+        const int64_t lcm = std::lcm(e, g);
         if (lcm > std::numeric_limits<int32_t>::max()) continue;
         if (CSRandom::Next(0, 2) == 0) {
             e = lcm;
