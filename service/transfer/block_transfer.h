@@ -1,0 +1,65 @@
+// A large file (picture, stick drawing, exercise-book page) fetched in 32 KB blocks by two block
+// threads at once. The first block comes alone and tells the size; then both threads take the
+// blocks still empty from a shared table until every block is in. Use WSTO_GetBinFile_MB like
+// WSTO_GetBinFile_B (trans_operation.h).
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "service/transfer/trans_operation.h"
+
+// The blocks of one transfer; its own lock guards the look-up of empty blocks and the store.
+class BlockTable {
+  public:
+    static constexpr int kBlockSize = WSTO_GetBinFile::kBlockSize;
+
+    // Offsets 0, 32768, ... below the total; block 0 takes the first block's bytes, which must be
+    // exactly its expected length. False (and an empty table) for a total outside 1 .. the byte
+    // answers' cap or a first block of another length.
+    bool InitBlocks(const std::wstring& fileName, const std::wstring& text, int totalSize,
+                    std::unique_ptr<unsigned char[]> firstBlock, int firstLength);
+
+    const std::wstring& FileName() const { return fileName_; }
+    const std::wstring& Text() const { return text_; }
+    int TotalSize() const { return totalSize_; }
+    int BlockCount() const { return static_cast<int>(blocks_.size()); }
+    int Offset(int block) const { return block * kBlockSize; }
+    int ExpectedLength(int block) const;
+
+    // The first block without data from `start`, wrapping round; -1 when all are filled or `start`
+    // is outside the list.
+    int NextEmptyBlock(int start) const;
+    int CountFilled() const;
+    // Bytes of the filled blocks, each counted once.
+    long long FilledBytes() const;
+    // Stores the bytes when the block is still empty; false (bytes dropped) when it was filled.
+    bool Store(int block, std::unique_ptr<unsigned char[]> bytes);
+    // The whole file when every block is filled; null otherwise or when memory runs out.
+    std::unique_ptr<unsigned char[]> Assemble() const;
+    void Discard();
+
+    std::mutex& Lock() const { return lock_; }
+
+  private:
+    struct Block {
+        std::unique_ptr<unsigned char[]> data;
+    };
+    int NextEmptyLocked(int start) const;
+
+    std::wstring fileName_;
+    std::wstring text_;
+    mutable std::mutex lock_;
+    std::vector<Block> blocks_;
+    int totalSize_ = 0;
+};
+
+struct WSTO_GetBinFile_MB : WSTO_GetBinFile {
+    using WSTO_GetBinFile::WSTO_GetBinFile;
+    int Execute(const MsgTarget& notify) override;
+    // How much later the second block thread begins; tests set 0.
+    std::chrono::milliseconds threadStartGap{10};
+};
