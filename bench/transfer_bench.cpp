@@ -44,6 +44,10 @@ struct BenchService {
             std::fwrite(bytes.data(), 1, bytes.size(), file);
             std::fclose(file);
         }
+        if (std::FILE* small = std::fopen((WorkFolder() / "content" / "files" / "small.jpg").c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, 40000, small);
+            std::fclose(small);
+        }
         kvr::standin::ServiceConfig config;
         config.hashStrength = kvr::standin::HashStrength::Min;
         config.database = WorkFolder() / "service.db";
@@ -67,12 +71,11 @@ void BM_BlockTransfer4MiB(benchmark::State& state) {
     if (!Service().started) return state.SkipWithError(Service().error.c_str());
     SoapPool pool;
     for (auto _ : state) {
-        state.PauseTiming();
-        // A library of its own each time, so the picture is never a cache hit.
+        // A library of its own each time, so the picture is never a cache hit; only the transaction
+        // is timed.
         const auto folder = WorkFolder() / "lib";
         std::filesystem::remove_all(folder);
         auto lib = std::make_unique<KVRResLib>(kvr::Utf8ToWide(folder.string()) + L"/");
-        state.ResumeTiming();
         CWSTransManager manager;
         manager.pool = &pool;
         manager.library = lib.get();
@@ -85,12 +88,14 @@ void BM_BlockTransfer4MiB(benchmark::State& state) {
         step->size = &size;
         step->fileType = 1;
         manager.operations.push_back(step);
-        if (!CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0) || size != kPictureSize)
-            state.SkipWithError("transfer failed");
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ok || size != kPictureSize) state.SkipWithError("transfer failed");
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kPictureSize));
 }
-BENCHMARK(BM_BlockTransfer4MiB)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockTransfer4MiB)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BarePartLoop4MiB(benchmark::State& state) {
     if (!Service().started) return state.SkipWithError(Service().error.c_str());
@@ -110,6 +115,20 @@ void BM_BarePartLoop4MiB(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(kPictureSize));
 }
 BENCHMARK(BM_BarePartLoop4MiB)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_OnePart(benchmark::State& state) {
+    if (!Service().started) return state.SkipWithError(Service().error.c_str());
+    SoapPool pool;
+    ServiceProxy proxy(pool);
+    proxy.interactive = false;
+    for (auto _ : state) {
+        unsigned char* bytes = nullptr;
+        int count = 0, total = 0;
+        Remote_GetPartBinFile(&proxy, state.range(1) ? L"big.jpg" : L"small.jpg", 0, static_cast<int>(state.range(0)), bytes, count, total, 1);
+        delete[] bytes;
+    }
+}
+BENCHMARK(BM_OnePart)->Args({100, 0})->Args({32768, 0})->Args({100, 1})->Args({32768, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Steps that only report, as every step does, and do nothing else.
 struct IdleStep : WSTransOperation {

@@ -13,18 +13,21 @@
 #include "service/transfer/trans_manager.h"
 
 bool BlockTable::InitBlocks(const std::wstring& fileName, const std::wstring& text, int totalSize,
-                            std::unique_ptr<unsigned char[]> firstBlock, int firstLength) {
+                            const unsigned char* firstBlock, int firstLength) {
     std::lock_guard<std::mutex> hold(lock_);
-    blocks_.clear();
+    file_.reset();
+    filled_.clear();
     fileName_ = fileName;
     text_ = text;
     totalSize_ = 0;
-    if (totalSize <= 0 || totalSize > kMaxByteAnswer || !firstBlock) return false;
+    if (totalSize <= 0 || totalSize > kMaxByteAnswer || firstBlock == nullptr) return false;
     if (firstLength != std::min(totalSize, kBlockSize)) return false;
+    file_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(totalSize)]);
+    if (!file_) return false;
     totalSize_ = totalSize;
-    const int count = (totalSize - 1) / kBlockSize + 1;
-    blocks_.resize(static_cast<size_t>(count));
-    blocks_[0].data = std::move(firstBlock);
+    filled_.assign(static_cast<size_t>((totalSize - 1) / kBlockSize + 1), false);
+    std::memcpy(file_.get(), firstBlock, static_cast<size_t>(firstLength));
+    filled_[0] = true;
     return true;
 }
 
@@ -38,7 +41,7 @@ int BlockTable::NextEmptyLocked(int start) const {
     if (start < 0 || start >= count) return -1;
     for (int i = 0; i < count; ++i) {
         const int block = (start + i) % count;
-        if (!blocks_[static_cast<size_t>(block)].data) return block;
+        if (!filled_[static_cast<size_t>(block)]) return block;
     }
     return -1;
 }
@@ -50,39 +53,38 @@ int BlockTable::NextEmptyBlock(int start) const {
 
 int BlockTable::CountFilled() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return static_cast<int>(
-        std::count_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.data != nullptr; }));
+    return static_cast<int>(std::count(filled_.begin(), filled_.end(), true));
 }
 
 long long BlockTable::FilledBytes() const {
     std::lock_guard<std::mutex> hold(lock_);
     long long bytes = 0;
     for (int i = 0; i < BlockCount(); ++i)
-        if (blocks_[static_cast<size_t>(i)].data) bytes += ExpectedLength(i);
+        if (filled_[static_cast<size_t>(i)]) bytes += ExpectedLength(i);
     return bytes;
 }
 
-bool BlockTable::Store(int block, std::unique_ptr<unsigned char[]> bytes) {
+bool BlockTable::Store(int block, const unsigned char* bytes, int length) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (block < 0 || block >= BlockCount() || blocks_[static_cast<size_t>(block)].data) return false;
-    blocks_[static_cast<size_t>(block)].data = std::move(bytes);
+    if (block < 0 || block >= BlockCount() || filled_[static_cast<size_t>(block)] || bytes == nullptr ||
+        length != ExpectedLength(block))
+        return false;
+    std::memcpy(file_.get() + Offset(block), bytes, static_cast<size_t>(length));
+    filled_[static_cast<size_t>(block)] = true;
     return true;
 }
 
-std::unique_ptr<unsigned char[]> BlockTable::Assemble() const {
+std::unique_ptr<unsigned char[]> BlockTable::TakeFile() {
     std::lock_guard<std::mutex> hold(lock_);
-    if (blocks_.empty() || NextEmptyLocked(0) != -1) return nullptr;
-    std::unique_ptr<unsigned char[]> file(new (std::nothrow) unsigned char[static_cast<size_t>(totalSize_)]);
-    if (!file) return nullptr;
-    for (int i = 0; i < BlockCount(); ++i)
-        std::memcpy(file.get() + Offset(i), blocks_[static_cast<size_t>(i)].data.get(),
-                    static_cast<size_t>(ExpectedLength(i)));
-    return file;
+    if (filled_.empty() || NextEmptyLocked(0) != -1) return nullptr;
+    filled_.clear();
+    return std::move(file_);
 }
 
 void BlockTable::Discard() {
     std::lock_guard<std::mutex> hold(lock_);
-    blocks_.clear();
+    file_.reset();
+    filled_.clear();
 }
 
 namespace {
@@ -121,7 +123,7 @@ void BlockTransferThread(BlockThreadContext& context) {
             }
             std::unique_ptr<unsigned char[]> owned(bytes);
             if (count != length || reportedTotal != table.TotalSize()) break;
-            if (!table.Store(block, std::move(owned))) continue;
+            if (!table.Store(block, owned.get(), count)) continue;
             record.item.text = table.Text();
             record.item.ratio = std::min(1.0, double(table.FilledBytes()) / total);
             record.item.blockBytes = length;
@@ -197,7 +199,8 @@ int WSTO_GetBinFile_MB::Execute(const MsgTarget& notify) {
     }
 
     BlockTable table;
-    if (!table.InitBlocks(file, comment, total, std::move(firstBlock), firstLength)) return fallBack(false);
+    if (!table.InitBlocks(file, comment, total, firstBlock.get(), firstLength)) return fallBack(false);
+    firstBlock.reset();
     BlockThreadContext contexts[2];
     std::thread threads[2];
     for (int i = 0; i < 2; ++i) {
@@ -222,7 +225,7 @@ int WSTO_GetBinFile_MB::Execute(const MsgTarget& notify) {
     g_log.WriteLine(L"WSTM_GetBinFile_MB::Execute::WaitForMultipleObject OK");
 
     if (g_cancelTransfer) return 0;
-    std::unique_ptr<unsigned char[]> whole = table.Assemble();
+    std::unique_ptr<unsigned char[]> whole = table.TakeFile();
     table.Discard();
     if (!whole) return fallBack(true);
     StoreCachedPic(lib, file, whole.get(), static_cast<size_t>(total));

@@ -17,16 +17,17 @@ class BlockTable {
   public:
     static constexpr int kBlockSize = WSTO_GetBinFile::kBlockSize;
 
-    // Offsets 0, 32768, ... below the total; block 0 takes the first block's bytes, which must be
-    // exactly its expected length. False (and an empty table) for a total outside 1 .. the byte
-    // answers' cap or a first block of another length.
+    // Offsets 0, 32768, ... below the total, over one buffer of the file's size that block 0 fills
+    // with the first block's bytes, which must be exactly its expected length. False (and an empty
+    // table) for a total outside 1 .. the byte answers' cap, a first block of another length, or no
+    // memory for the file.
     bool InitBlocks(const std::wstring& fileName, const std::wstring& text, int totalSize,
-                    std::unique_ptr<unsigned char[]> firstBlock, int firstLength);
+                    const unsigned char* firstBlock, int firstLength);
 
     const std::wstring& FileName() const { return fileName_; }
     const std::wstring& Text() const { return text_; }
     int TotalSize() const { return totalSize_; }
-    int BlockCount() const { return static_cast<int>(blocks_.size()); }
+    int BlockCount() const { return static_cast<int>(filled_.size()); }
     int Offset(int block) const { return block * kBlockSize; }
     int ExpectedLength(int block) const;
 
@@ -36,24 +37,20 @@ class BlockTable {
     int CountFilled() const;
     // Bytes of the filled blocks, each counted once.
     long long FilledBytes() const;
-    // Stores the bytes when the block is still empty; false (bytes dropped) when it was filled.
-    bool Store(int block, std::unique_ptr<unsigned char[]> bytes);
-    // The whole file when every block is filled; null otherwise or when memory runs out.
-    std::unique_ptr<unsigned char[]> Assemble() const;
+    // Copies the block in when it is still empty and the length is the block's; false otherwise.
+    bool Store(int block, const unsigned char* bytes, int length);
+    // The whole file when every block is filled (the table is empty afterwards); null otherwise.
+    std::unique_ptr<unsigned char[]> TakeFile();
     void Discard();
 
-    std::mutex& Lock() const { return lock_; }
-
   private:
-    struct Block {
-        std::unique_ptr<unsigned char[]> data;
-    };
     int NextEmptyLocked(int start) const;
 
     std::wstring fileName_;
     std::wstring text_;
     mutable std::mutex lock_;
-    std::vector<Block> blocks_;
+    std::unique_ptr<unsigned char[]> file_;
+    std::vector<bool> filled_;
     int totalSize_ = 0;
 };
 

@@ -15,12 +15,6 @@ using namespace std::chrono_literals;
 using kvr::standin::Script;
 using kvr::standin::ScriptKind;
 
-std::unique_ptr<unsigned char[]> Buffer(const std::string& bytes) {
-    std::unique_ptr<unsigned char[]> data(new unsigned char[bytes.size()]);
-    std::memcpy(data.get(), bytes.data(), bytes.size());
-    return data;
-}
-
 // A part answer: the total as four little-endian bytes, then the block.
 std::string PartAnswer(uint32_t total, const std::string& block) {
     std::string answer;
@@ -31,30 +25,33 @@ std::string PartAnswer(uint32_t total, const std::string& block) {
 }  // namespace
 
 TEST(BlockTable, BlocksLengthsAndScanOrder) {
+    const std::string a(32768, 'a'), b(32768, 'b'), c(32768, 'c'), d(32768, 'd');
+    const auto bytes = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
     BlockTable table;
-    EXPECT_FALSE(table.InitBlocks(L"f", L"t", 0, Buffer("x"), 1));
-    EXPECT_FALSE(table.InitBlocks(L"f", L"t", kMaxByteAnswer + 1, Buffer(std::string(32768, 'a')), 32768));
+    EXPECT_FALSE(table.InitBlocks(L"f", L"t", 0, bytes(a), 1));
+    EXPECT_FALSE(table.InitBlocks(L"f", L"t", kMaxByteAnswer + 1, bytes(a), 32768));
     // A short first block is refused, never copied with the full block length.
-    EXPECT_FALSE(table.InitBlocks(L"f", L"t", 70000, Buffer(std::string(100, 'a')), 100));
+    EXPECT_FALSE(table.InitBlocks(L"f", L"t", 70000, bytes(a), 100));
 
-    ASSERT_TRUE(table.InitBlocks(L"f", L"t", 32769, Buffer(std::string(32768, 'a')), 32768));
+    ASSERT_TRUE(table.InitBlocks(L"f", L"t", 32769, bytes(a), 32768));
     EXPECT_EQ(table.BlockCount(), 2);
     EXPECT_EQ(table.ExpectedLength(1), 1);
+    EXPECT_FALSE(table.Store(1, bytes(b), 2)) << "a block of the wrong length";
 
-    ASSERT_TRUE(table.InitBlocks(L"f", L"t", 3 * 32768, Buffer(std::string(32768, 'a')), 32768));
+    ASSERT_TRUE(table.InitBlocks(L"f", L"t", 3 * 32768, bytes(a), 32768));
     // Both threads of a three-block file start at block 1.
     EXPECT_EQ(table.NextEmptyBlock(0 * 3 / 2), 1);
     EXPECT_EQ(table.NextEmptyBlock(1 * 3 / 2), 1);
-    EXPECT_TRUE(table.Store(1, Buffer(std::string(32768, 'b'))));
-    EXPECT_FALSE(table.Store(1, Buffer(std::string(32768, 'c'))));
+    EXPECT_TRUE(table.Store(1, bytes(b), 32768));
+    EXPECT_FALSE(table.Store(1, bytes(c), 32768));
     EXPECT_EQ(table.NextEmptyBlock(1), 2);
     EXPECT_EQ(table.NextEmptyBlock(7), -1);
-    EXPECT_EQ(table.Assemble(), nullptr);
+    EXPECT_EQ(table.TakeFile(), nullptr);
     // Block 0 counts once: two of three blocks are two thirds of the bytes.
     EXPECT_EQ(table.FilledBytes(), 2 * 32768);
-    EXPECT_TRUE(table.Store(2, Buffer(std::string(32768, 'd'))));
+    EXPECT_TRUE(table.Store(2, bytes(d), 32768));
     EXPECT_EQ(table.NextEmptyBlock(0), -1);
-    const auto whole = table.Assemble();
+    const auto whole = table.TakeFile();
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole[0], 'a');
     EXPECT_EQ(whole[32768], 'b');
