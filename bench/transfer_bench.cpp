@@ -90,7 +90,8 @@ void BM_BlockTransfer4MiB(benchmark::State& state) {
         manager.operations.push_back(step);
         const auto start = std::chrono::steady_clock::now();
         const bool ok = CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!ok || size != kPictureSize) state.SkipWithError("transfer failed");
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kPictureSize));
@@ -124,11 +125,18 @@ void BM_OnePart(benchmark::State& state) {
     for (auto _ : state) {
         unsigned char* bytes = nullptr;
         int count = 0, total = 0;
-        Remote_GetPartBinFile(&proxy, state.range(1) ? L"big.jpg" : L"small.jpg", 0, static_cast<int>(state.range(0)), bytes, count, total, 1);
+        Remote_GetPartBinFile(&proxy, state.range(1) ? L"big.jpg" : L"small.jpg", 0,
+                              static_cast<int>(state.range(0)), bytes, count, total, 1);
         delete[] bytes;
     }
 }
-BENCHMARK(BM_OnePart)->Args({100, 0})->Args({32768, 0})->Args({100, 1})->Args({32768, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePart)
+    ->Args({100, 0})
+    ->Args({32768, 0})
+    ->Args({100, 1})
+    ->Args({32768, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Steps that only report, as every step does, and do nothing else.
 struct IdleStep : WSTransOperation {
