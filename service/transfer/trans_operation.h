@@ -4,9 +4,9 @@
 // new, fills the output pointers (storage the builder keeps until the transaction returned) and
 // hands them to a CWSTransManager, which owns and runs them on its row threads:
 //
-//   CWSTransManager manager;                      // see trans_manager.h
-//   manager.title = L"'正在准备资源'";
-//   auto* step = new WSTO_GetBinFile_MB(L"PrintJpg", L"图片:" + name, &manager);
+//   CWSTransManager manager;                      // trans_manager.h
+//   manager.title = L"正在准备资源";
+//   auto* step = new WSTO_GetBinFile_MB(L"PrintJpg", L"图片:" + name, &manager);  // block_transfer.h
 //   step->fileName = &name; step->data = &bytes; step->size = &size; step->fileType = 1;
 //   manager.operations.push_back(step);
 //   if (CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0)) { ... read bytes, size ... }

@@ -119,6 +119,7 @@ TEST_F(FileStepTest, WholeBlockFilesTakeNoRequestPastTheEnd) {
         EXPECT_EQ(Calls("GetPartBinFile"), row.calls);
         EXPECT_EQ(script_->Count(), 0u) << "a complete download never shows the network prompt";
     }
+    EXPECT_NE(log_.Bytes().find(kvr::WideToUtf16LE(L"File has only one block.")), std::string::npos);
 }
 
 TEST_F(FileStepTest, ServiceFailingEveryOtherConnectionStillCompletesTheFile) {

@@ -39,6 +39,40 @@ TEST_F(ManagerTest, EmptyManagerOpensNoWindow) {
     Prepare(manager);
     EXPECT_FALSE(CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0));
     EXPECT_EQ(record_.views, 0);
+    // A notification to no window only logs, under the message's name.
+    EXPECT_TRUE(SendNotifyMsg(KVR_OPERATION_FAIL, MsgTarget(), nullptr));
+    EXPECT_NE(log_.Bytes().find(kvr::WideToUtf16LE(L"Enter SendNotifyMsg not defined.")), std::string::npos);
+    EXPECT_STREQ(NotifyMessageName(KVR_DOWNLOAD_PROGRESS), L"KVR_DOWNLOAD_PROGRESS");
+    EXPECT_STREQ(NotifyMessageName(KVR_CPY_WND), L"KVR_CPY_WND");
+}
+
+// The details pane opens and closes only in the two-rows layout, and never once the window stops.
+TEST_F(ManagerTest, DetailsToggleOnlyInTwoRowsLayout) {
+    for (const bool twoRows : {false, true}) {
+        CWSTransManager manager;
+        ZtDownloadWnd window(&manager, twoRows, L"");
+        window.OnBtnDetails();
+        EXPECT_EQ(window.DetailsShown(), twoRows);
+        window.OnBtnDetails();
+        EXPECT_FALSE(window.DetailsShown());
+    }
+}
+
+// The ticker scrolls one character a step; hovering stops it at its start.
+TEST_F(ManagerTest, TickerScrollsAndStopsUnderTheMouse) {
+    CWSTransManager manager;
+    ZtDownloadWnd window(&manager, true, L"");
+    const std::wstring start = window.TickerText();
+    EXPECT_EQ(start, std::wstring(kTickerText) + std::wstring(25, L' '));
+    window.OnTickerHover(false);  // the mouse leaving starts the ticker
+    window.OnTickerTimer();
+    window.OnTickerTimer();
+    EXPECT_EQ(window.TickerText(), start.substr(2) + start.substr(0, 2));
+    window.OnTickerHover(true);
+    EXPECT_TRUE(window.TickerHovered());
+    EXPECT_EQ(window.TickerText(), start);
+    window.OnTickerHover(false);
+    EXPECT_FALSE(window.TickerHovered());
 }
 
 TEST_F(ManagerTest, TwoRowsTakeAlternateStepsAndEndTheWindowOnce) {
