@@ -108,7 +108,12 @@ bool CWSTransManager::Execute_PT(const MsgTarget& parent, CWSTransManager* manag
         BuildGroupProgressText(description, 0, 0, -1, -1, manager->operations,
                                QuoteProgressComment(manager->title));
         int code = IDCANCEL;
+        bool served = false;
         const bool ran = RunOnGuiThread([&] {
+            // Without the request bridge on an application's thread the rows' notifications could
+            // never reach the window.
+            if (QCoreApplication::instance() == nullptr || !IsGuiThread()) return;
+            served = true;
             ZtDownloadWnd window(manager, manager->twoRows, description);
             manager->downloadWnd = &window;
             auto view = MakeDownloadView(window);
@@ -120,7 +125,7 @@ bool CWSTransManager::Execute_PT(const MsgTarget& parent, CWSTransManager* manag
             manager->downloadWnd = nullptr;
             manager->notifyWnd = MsgTarget();
         });
-        if (!ran) {
+        if (!ran || !served) {
             g_log.WriteLine(L"CWSTransManager::Execute_PT: no GUI thread for the download window");
             return false;
         }

@@ -46,6 +46,18 @@ TEST_F(ManagerTest, EmptyManagerOpensNoWindow) {
     EXPECT_STREQ(NotifyMessageName(KVR_CPY_WND), L"KVR_CPY_WND");
 }
 
+// Without the request bridge the window could never hear from its rows: fail at once, never hang.
+TEST_F(ManagerTest, NoGuiThreadFailsWithoutOpeningTheWindow) {
+    Watchdog watchdog(30s, "no GUI thread");
+    scope_.reset();
+    CWSTransManager manager;
+    Prepare(manager);
+    FakeStep* step = Add(manager, L"PrintJpg", L"a");
+    EXPECT_FALSE(CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0));
+    EXPECT_EQ(record_.views, 0);
+    EXPECT_FALSE(step->ran);
+}
+
 // The details pane opens and closes only in the two-rows layout, and never once the window stops.
 TEST_F(ManagerTest, DetailsToggleOnlyInTwoRowsLayout) {
     for (const bool twoRows : {false, true}) {
