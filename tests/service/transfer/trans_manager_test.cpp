@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "service/remote/remote_content.h"
 #include "tests/service/transfer/fake_step.h"
 #include "tests/service/transfer/transfer_fixture.h"
 
@@ -270,4 +271,77 @@ TEST_F(ManagerTest, WorkerThreadTransactionRunsItsWindowOnTheGuiThread) {
     loader.join();
     EXPECT_TRUE(result);
     EXPECT_EQ(windowThread, gui);
+}
+
+// The standard steps in one transaction on two rows, against the stand-in.
+TEST_F(ManagerTest, StandardStepsFillTheirOutputs) {
+    Watchdog watchdog(60s, "standard steps");
+    SetGlyphFontFaceSource([] { return std::wstring(L"楷体"); });
+    CWSTransManager manager;
+    Prepare(manager);
+    manager.twoRows = true;
+    std::wstring contentId = L"课文/春天", content, cardId = L"T1", tika, answer;
+    std::wstring head = L"keep", headRatio = L"keep", bottom = L"keep", bottomRatio = L"keep";
+    std::vector<int> margins;
+    int dpiX = 0, dpiY = 0;
+    auto* text = new WSTO_GetContent(L"PrintPuzzle", L"课文", &manager);
+    text->resId = &contentId;
+    text->text = &content;
+    auto* margin = new WSTO_GetPageMargin(L"GetPageMargin", L"边距", &manager);
+    margin->resId = L"x";
+    margin->kind = L"jpg";
+    margin->margins = &margins;
+    auto* dpi = new WSTO_GetImgDpi(L"GetImgDpi", L"分辨率", &manager);
+    dpi->resId = L"图片/猫.jpg";
+    dpi->dpiX = &dpiX;
+    dpi->dpiY = &dpiY;
+    auto* card = new WSTO_GetTikaFileName(L"GetTikaFileName", L"题卡", &manager);
+    card->resId = &cardId;
+    card->tikaFile = &tika;
+    card->answerFile = &answer;
+    card->headPicture = &head;
+    card->headRatio = &headRatio;
+    card->bottomPicture = &bottom;
+    card->bottomRatio = &bottomRatio;
+    auto* coords = new WSTO_GetCoordsByWS(L"GetCoordsByWS", L"天", &manager);
+    coords->chars = L"天";
+    manager.operations = {text, margin, dpi, card, coords};
+    ASSERT_TRUE(CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0));
+    EXPECT_FALSE(content.empty());
+    EXPECT_EQ(margins, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(dpiX, 96);
+    EXPECT_EQ(dpiY, 96);
+    EXPECT_EQ(tika, L"T1_q.emf");
+    EXPECT_EQ(answer, L"T1_a.emf");
+    std::wstring lk;
+    EXPECT_EQ(GetCachedLkCoords(*lib_, L'天', lk), 1);
+    EXPECT_FALSE(lk.empty());
+    EXPECT_EQ(head, L"head.wmf");
+    EXPECT_NE(bottomRatio, L"keep");
+
+    // A two-line card answer leaves the picture outputs as they were.
+    head = bottomRatio = L"keep";
+    WSTO_GetTikaFileName split(L"GetTikaFileName", L"", nullptr);
+    split.tikaFile = &tika;
+    split.answerFile = &answer;
+    split.headPicture = &head;
+    split.bottomRatio = &bottomRatio;
+    split.SplitResult(L"q.wmf\n\na.wmf\n");
+    EXPECT_EQ(tika, L"q.wmf");
+    EXPECT_EQ(answer, L"a.wmf");
+    EXPECT_EQ(head, L"keep");
+    EXPECT_EQ(bottomRatio, L"keep");
+
+    // A failing "mh" fetch does not try "lk" and fails the transaction.
+    TakeDown("GetMHCoordsByType");
+    script_->Push(IDCANCEL);
+    const int outlines = Calls("GetZXCoordsByType");
+    CWSTransManager failing;
+    Prepare(failing);
+    auto* missing = new WSTO_GetCoordsByWS(L"GetCoordsByWS", L"人", &failing);
+    missing->chars = L"人";
+    failing.operations.push_back(missing);
+    EXPECT_FALSE(CWSTransManager::Execute_PT(MsgTarget(), &failing, false, 0));
+    EXPECT_EQ(Calls("GetZXCoordsByType"), outlines);
+    SetGlyphFontFaceSource(nullptr);
 }
