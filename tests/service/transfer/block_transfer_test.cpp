@@ -131,6 +131,7 @@ TEST_F(FileStepTest, ServiceFailingEveryOtherConnectionStillCompletesTheFile) {
         SCOPED_TRACE(multi);
         const std::string file = multi ? "flaky_mb.jpg" : "flaky_b.jpg";
         const std::string source = ServeFile(file, 200000);
+        const size_t promptsBefore = script_->Count();
         std::unique_ptr<unsigned char[]> data;
         int size = 0;
         const std::wstring name(file.begin(), file.end());
@@ -138,8 +139,12 @@ TEST_F(FileStepTest, ServiceFailingEveryOtherConnectionStillCompletesTheFile) {
             multi ? Fetch<WSTO_GetBinFile_MB>(name, data, size) : Fetch<WSTO_GetBinFile_B>(name, data, size);
         ASSERT_TRUE(ok);
         EXPECT_EQ(Bytes(data, size), source);
+        // One thread alone never meets five failures in a row; of two threads sharing the failing
+        // connections one may, and gives up while the other completes the file.
+        if (!multi) {
+            EXPECT_EQ(script_->Count(), promptsBefore);
+        }
     }
-    EXPECT_EQ(script_->Count(), 0u);
 }
 
 // An out-of-date copy is the fallback: written back after the blocks failed, left alone after the
