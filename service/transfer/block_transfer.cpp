@@ -87,6 +87,31 @@ void BlockTable::Discard() {
     filled_.clear();
 }
 
+void RunBlockThread(BlockTable& table, int startBlock, ServiceProxy* proxy, int fileType,
+                    const BlockFetch& fetch, const std::function<void(int length)>& stored) {
+    for (;;) {
+        if (g_cancelTransfer) break;
+        // A block the other thread filled meanwhile is skipped: the scan goes on with the next empty
+        // one, so both threads keep working until the table is full.
+        const int block = table.NextEmptyBlock(startBlock);
+        if (block == -1) break;
+        const int length = table.ExpectedLength(block);
+        unsigned char* bytes = nullptr;
+        int count = 0, reportedTotal = 0;
+        if (fetch(proxy, table.FileName(), table.Offset(block), length, bytes, count, reportedTotal,
+                  fileType) != 1) {
+            delete[] bytes;
+            break;
+        }
+        std::unique_ptr<unsigned char[]> owned(bytes);
+        if (count != length || reportedTotal != table.TotalSize()) break;
+        if (!table.Store(block, owned.get(), count)) continue;
+        if (stored) stored(length);
+        if (g_cancelTransfer) break;
+        std::this_thread::yield();
+    }
+}
+
 namespace {
 
 struct BlockThreadContext {
@@ -104,32 +129,17 @@ void BlockTransferThread(BlockThreadContext& context) {
     ProgressInfo record = context.progress;
     {
         ServiceSession session(context.manager->Pool(), context.manager->Library());
-        if (session.Proxy()) session.Proxy()->interactive = context.promptAllowed;
-        BlockTable& table = *context.table;
-        const double total = table.TotalSize();
-        for (;;) {
-            if (g_cancelTransfer) break;
-            // A block the other thread filled meanwhile is skipped: the scan goes on with the next
-            // empty one, so both threads keep working until the table is full.
-            const int block = table.NextEmptyBlock(context.startBlock);
-            if (block == -1 || session.Proxy() == nullptr) break;
-            const int length = table.ExpectedLength(block);
-            unsigned char* bytes = nullptr;
-            int count = 0, reportedTotal = 0;
-            if (Remote_GetPartBinFile(session.Proxy(), table.FileName(), table.Offset(block), length, bytes,
-                                      count, reportedTotal, context.fileType) != 1) {
-                delete[] bytes;
-                break;
-            }
-            std::unique_ptr<unsigned char[]> owned(bytes);
-            if (count != length || reportedTotal != table.TotalSize()) break;
-            if (!table.Store(block, owned.get(), count)) continue;
-            record.item.text = table.Text();
-            record.item.ratio = std::min(1.0, double(table.FilledBytes()) / total);
-            record.item.blockBytes = length;
-            SendNotifyMsg(KVR_DOWNLOAD_PROGRESS, context.manager->notifyWnd, &record);
-            if (g_cancelTransfer) break;
-            std::this_thread::yield();
+        if (ServiceProxy* proxy = session.Proxy()) {
+            proxy->interactive = context.promptAllowed;
+            BlockTable& table = *context.table;
+            const double total = table.TotalSize();
+            RunBlockThread(table, context.startBlock, proxy, context.fileType, Remote_GetPartBinFile,
+                           [&](int length) {
+                               record.item.text = table.Text();
+                               record.item.ratio = std::min(1.0, double(table.FilledBytes()) / total);
+                               record.item.blockBytes = length;
+                               SendNotifyMsg(KVR_DOWNLOAD_PROGRESS, context.manager->notifyWnd, &record);
+                           });
         }
     }
     g_log.WriteLine(L"BlockTransferThread : Out");

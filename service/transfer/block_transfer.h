@@ -5,12 +5,15 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "service/transfer/trans_operation.h"
+
+class ServiceProxy;
 
 // The blocks of one transfer; its own lock guards the look-up of empty blocks and the store.
 class BlockTable {
@@ -53,6 +56,15 @@ class BlockTable {
     std::vector<bool> filled_;
     int totalSize_ = 0;
 };
+
+// Fetches one block with Remote_GetPartBinFile's contract (tests put their own in its place).
+using BlockFetch = std::function<int(ServiceProxy* proxy, const std::wstring& fileName, int offset,
+                                     int length, unsigned char*& bytes, int& count, int& total, int kind)>;
+// The work of one block thread: takes the empty blocks from `start` on, wrapping round, until the
+// table is full, a fetch fails or returns a block of another length or total, or the transfer is
+// cancelled. `stored` runs after each block it stored.
+void RunBlockThread(BlockTable& table, int startBlock, ServiceProxy* proxy, int fileType,
+                    const BlockFetch& fetch, const std::function<void(int length)>& stored);
 
 struct WSTO_GetBinFile_MB : WSTO_GetBinFile {
     using WSTO_GetBinFile::WSTO_GetBinFile;

@@ -58,6 +58,34 @@ TEST(BlockTable, BlocksLengthsAndScanOrder) {
     EXPECT_EQ(whole[3 * 32768 - 1], 'd');
 }
 
+// A thread whose block the other thread filled first drops its copy and goes on with the next empty
+// block instead of ending, so the file completes even when the other thread stops.
+TEST(BlockThread, DroppedBlockIsNotTheEnd) {
+    const std::string file(3 * 32768, 'f');
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    BlockTable table;
+    ASSERT_TRUE(table.InitBlocks(L"f", L"t", 3 * 32768, bytes, 32768));
+    std::vector<int> asked;
+    int storedBlocks = 0;
+    RunBlockThread(
+        table, 1, nullptr, 1,
+        [&](ServiceProxy*, const std::wstring&, int offset, int length, unsigned char*& out, int& count,
+            int& total, int) {
+            asked.push_back(offset / 32768);
+            // The other thread stores block 1 while this one fetches it, then stops.
+            if (asked.size() == 1) table.Store(1, bytes + offset, length);
+            out = new unsigned char[static_cast<size_t>(length)];
+            std::memcpy(out, bytes + offset, static_cast<size_t>(length));
+            count = length;
+            total = 3 * 32768;
+            return 1;
+        },
+        [&](int) { ++storedBlocks; });
+    EXPECT_EQ(asked, (std::vector<int>{1, 2}));
+    EXPECT_EQ(storedBlocks, 1);
+    EXPECT_EQ(table.NextEmptyBlock(0), -1);
+}
+
 class FileStepTest : public TransferTest {};
 
 TEST_F(FileStepTest, PictureArrivesThroughTwoBlockThreadsAndIsCached) {
