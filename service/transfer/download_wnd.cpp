@@ -311,7 +311,7 @@ void ZtDownloadWnd::ResetTicker() {
 
 std::wstring ZtDownloadWnd::TickerText() const {
     std::wstring text;
-    for (const auto& piece : ticker_) text += piece;
+    for (const auto& cell : ticker_) text += cell;
     return text;
 }
 
