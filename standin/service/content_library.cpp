@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <random>
@@ -261,6 +262,22 @@ std::optional<std::string> ContentLibrary::ArithmeticDrill(const std::string& id
 
 std::optional<std::string> ContentLibrary::FileBytes(const std::string& name) const {
     return FileUnder("files", name);
+}
+
+std::optional<ContentLibrary::FilePart> ContentLibrary::FileRange(const std::string& name, int64_t offset,
+                                                                  int64_t length) const {
+    const auto path = SafePath(contentDir_ / "files", name);
+    std::error_code ec;
+    if (!path || !std::filesystem::is_regular_file(*path, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(*path, ec);
+    if (ec || offset < 0 || length < 0 || static_cast<uint64_t>(offset) > size) return std::nullopt;
+    FilePart part;
+    part.total = static_cast<int64_t>(size);
+    part.bytes.resize(static_cast<size_t>(std::min<int64_t>(length, part.total - offset)));
+    std::ifstream in(*path, std::ios::binary);
+    if (!in.seekg(offset) || !in.read(part.bytes.data(), static_cast<std::streamsize>(part.bytes.size())))
+        return std::nullopt;
+    return part;
 }
 
 std::optional<std::string> ContentLibrary::Page(const std::string& name) const {

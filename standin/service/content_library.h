@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -29,6 +30,13 @@ class ContentLibrary {
     std::optional<std::string> Content(const std::string& id) const;
     // The bytes of a file under files/, or none when the name is unsafe or names no file.
     std::optional<std::string> FileBytes(const std::string& name) const;
+    // Up to `length` bytes from `offset` of a file under files/ and the file's size, reading only that
+    // range; none when the name is unsafe, names no file or the range starts outside it.
+    struct FilePart {
+        int64_t total = 0;
+        std::string bytes;
+    };
+    std::optional<FilePart> FileRange(const std::string& name, int64_t offset, int64_t length) const;
     // The bytes of an information page under pages/, or none.
     std::optional<std::string> Page(const std::string& name) const;
     std::vector<int> PageMargin(const std::string& id, const std::string& kind) const;

@@ -173,16 +173,16 @@ ServiceAnswer ServiceLogic::TableContent(const ServiceRequest& request) {
 }
 
 ServiceAnswer ServiceLogic::PartOfFile(const ServiceRequest& request) {
-    const auto bytes = content_.FileBytes(request.Text("inputFilename"));
-    if (!bytes) return ServiceAnswer::OfFault(FaultCode::Sender, "no such file");
     const int64_t offset = request.Number("offset"), length = request.Number("len");
-    const auto total = static_cast<int64_t>(bytes->size());
-    if (offset < 0 || offset > total || length <= 0 || length > kMaxBlock || total > INT32_MAX) {
+    if (offset < 0 || length <= 0 || length > kMaxBlock)
         return ServiceAnswer::OfFault(FaultCode::Sender, "bad block");
-    }
+    // Only the block is read: a large picture costs each request its block, not the whole file.
+    const auto part = content_.FileRange(request.Text("inputFilename"), offset, length);
+    if (!part) return ServiceAnswer::OfFault(FaultCode::Sender, "no such file or bad block");
+    if (part->total > INT32_MAX) return ServiceAnswer::OfFault(FaultCode::Sender, "bad block");
     std::string answer;
-    AppendLittleEndian32(answer, static_cast<uint32_t>(total));
-    answer += bytes->substr(static_cast<size_t>(offset), static_cast<size_t>(length));
+    AppendLittleEndian32(answer, static_cast<uint32_t>(part->total));
+    answer += part->bytes;
     return ServiceAnswer::OfBytes(std::move(answer));
 }
 

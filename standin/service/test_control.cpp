@@ -1,5 +1,7 @@
 #include "standin/service/test_control.h"
 
+#include <algorithm>
+
 namespace kvr::standin {
 namespace {
 
@@ -11,17 +13,22 @@ constexpr size_t kMaxCaptured = 1000;
 void TestControl::SetScript(const std::string& operation, const Script& script) {
     std::lock_guard guard(lock_);
     scripts_[operation] = script;
+    taken_[operation] = 0;
 }
 
 void TestControl::ClearScripts() {
     std::lock_guard guard(lock_);
     scripts_.clear();
+    taken_.clear();
 }
 
 std::optional<Script> TestControl::TakeScript(const std::string& operation) {
     std::lock_guard guard(lock_);
     const auto found = scripts_.find(operation);
     if (found == scripts_.end()) return std::nullopt;
+    const int seen = taken_[operation]++;
+    const int every = std::max(1, found->second.every);
+    if (seen < found->second.skip || (seen - found->second.skip) % every != 0) return std::nullopt;
     Script script = found->second;
     if (found->second.times > 0 && --found->second.times == 0) scripts_.erase(found);
     return script;

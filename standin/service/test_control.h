@@ -35,6 +35,8 @@ struct Script {
     int httpStatus = 500;                   // HttpError
     std::chrono::milliseconds delay{4000};  // Delay: beyond the program's 3 s time-outs by default
     int times = -1;                         // applies to the next `times` calls; -1 to every call
+    int skip = 0;                           // calls answered normally before the script applies
+    int every = 1;                          // then applies to every `every`-th call only
 
     static Script Of(ScriptKind kind, int times = -1) {
         Script script;
@@ -75,6 +77,7 @@ class TestControl {
     std::condition_variable wake_;
     bool interrupted_ = false;
     std::map<std::string, Script> scripts_;
+    std::map<std::string, int> taken_;  // calls seen since the operation's script was set
     std::map<std::string, int> counts_;
     std::map<std::string, std::vector<CapturedRequest>> captured_;
 };
