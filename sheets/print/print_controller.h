@@ -26,7 +26,8 @@ std::wstring PrinterDeviceText(const QPrinter& printer);
 class PrintController {
   public:
     // printing: the flag that is set while a preview or print runs (the main window's close reads it).
-    PrintController(PrintDispatch& dispatch, PrintDialogRunner printDialog, std::atomic<bool>* printing = nullptr);
+    PrintController(PrintDispatch& dispatch, PrintDialogRunner printDialog,
+                    std::atomic<bool>* printing = nullptr);
 
     // Print (with the dialog) and direct print (all pages once on the printer as it is set).
     bool Print(QPrinter& printer);

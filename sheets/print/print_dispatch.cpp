@@ -41,7 +41,8 @@ class SessionPrintAccount : public PrintAccount {
     }
     void WritePrintLog(const std::wstring& resourceId, int copies, int pages, const std::wstring& device,
                        const std::wstring& tag) override {
-        if (ServiceProxy* proxy = Proxy()) Remote_WritePrintLog(proxy, resourceId, copies, pages, device, tag);
+        if (ServiceProxy* proxy = Proxy())
+            Remote_WritePrintLog(proxy, resourceId, copies, pages, device, tag);
     }
 
   private:
@@ -103,8 +104,16 @@ PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, 
              d.keWen.DrawGrid(dc, page);
              d.keWen.DrawGlyphs(dc, page);
          }},
-        {{L"成语填空"}, [](PrintDispatch& d, const PrintSubject&) { return d.AskPuzzleOptions(); }, {}, {}, {}},
-        {{L"舒尔特表"}, [](PrintDispatch& d, const PrintSubject&) { return d.AskShuErTeOptions(); }, {}, {}, {}},
+        {{L"成语填空"},
+         [](PrintDispatch& d, const PrintSubject&) { return d.AskPuzzleOptions(); },
+         {},
+         {},
+         {}},
+        {{L"舒尔特表"},
+         [](PrintDispatch& d, const PrintSubject&) { return d.AskShuErTeOptions(); },
+         {},
+         {},
+         {}},
         {{L"算术练习题"},
          [](PrintDispatch& d, const PrintSubject& s) { return d.AskShuXueTiOptions(s.category); },
          {},
@@ -132,7 +141,9 @@ PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, 
          {}},
         {{L"生字表", L"自定义生字表"},
          {},
-         [](PrintDispatch& d, const PrintSubject& s) { return d.szb.Prepare(s.pageText, s.charPinyin, s.title) == 1; },
+         [](PrintDispatch& d, const PrintSubject& s) {
+             return d.szb.Prepare(s.pageText, s.charPinyin, s.title) == 1;
+         },
          [](PrintDispatch& d) { return d.szb.PageCount(); },
          [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
              d.szb.SetupDevice(dc);
@@ -141,6 +152,8 @@ PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, 
         {{L"book"}, {}, {}, {}, {}},
     };
 }
+
+PrintDispatch::~PrintDispatch() = default;
 
 const PrintDispatch::Row* PrintDispatch::FindRow(const std::wstring& category) const {
     for (const Row& row : rows_) {
@@ -263,7 +276,8 @@ bool PrintDispatch::DrawPage(int page, kvr::DeviceContext& dc) {
 
 void PrintDispatch::WriteLog(int to, int from, int copies, const std::wstring& device) {
     const PrintSubject subject = subject_();
-    account_.WritePrintLog(subject.resourceId, copies, to - from + 1, device, subject.folder + L"/" + subject.title);
+    account_.WritePrintLog(subject.resourceId, copies, to - from + 1, device,
+                           subject.folder + L"/" + subject.title);
 }
 
 void PrintDispatch::ReleaseBuffers() {

@@ -51,8 +51,8 @@ class PrintAccount {
     virtual std::vector<std::wstring> GetTip(const std::wstring& flag) = 0;
     // The advertising line, silently; empty without a service.
     virtual std::wstring GetAdvert() = 0;
-    virtual void WritePrintLog(const std::wstring& resourceId, int copies, int pages, const std::wstring& device,
-                               const std::wstring& tag) = 0;
+    virtual void WritePrintLog(const std::wstring& resourceId, int copies, int pages,
+                               const std::wstring& device, const std::wstring& tag) = 0;
 };
 
 // Over a service session (none: no service); quitting runs closeMainWindow.
@@ -72,6 +72,9 @@ class PrintDispatch {
   public:
     PrintDispatch(PrintSubjectSource subject, PrintAccount& account, OptionsDialogRunner runDialog,
                   TipPresenter showTip = ShowTipAsMessage);
+    ~PrintDispatch();
+    PrintDispatch(const PrintDispatch&) = delete;
+    PrintDispatch& operator=(const PrintDispatch&) = delete;
 
     // false when the user cancelled (or the program is quitting).
     bool AskOptions();

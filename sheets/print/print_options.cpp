@@ -85,8 +85,8 @@ bool OptionsDialog::CheckRanges() const {
         if (c.kind != OptionControl::kEdit || !c.enabled) continue;
         const int v = Value(c.id);
         if (v < c.minimum || v > c.maximum) {
-            KvrMessageBox(L"请输入一个介于 " + std::to_wstring(c.minimum) + L" 和 " + std::to_wstring(c.maximum) +
-                              L" 之间的整数。",
+            KvrMessageBox(L"请输入一个介于 " + std::to_wstring(c.minimum) + L" 和 " +
+                              std::to_wstring(c.maximum) + L" 之间的整数。",
                           L"", MB_OK | MB_ICONWARNING);
             return false;
         }
@@ -148,8 +148,8 @@ void CShuErTeDlg::SetValue(int id, int value) {
 }
 
 CShuXueTiDlg::CShuXueTiDlg(const std::wstring& category) : OptionsDialog(395, L"题卡打印设置") {
-    controls_ = {Edit(1054, L"套数：", L"（1-20，每套的题型相同，内容不同）", 1, 20), Check(1019, L"打印答案"),
-                 Check(1055, L"打印页码")};
+    controls_ = {Edit(1054, L"套数：", L"（1-20，每套的题型相同，内容不同）", 1, 20),
+                 Check(1019, L"打印答案"), Check(1055, L"打印页码")};
     // Arithmetic drills have no answer pages.
     if (category == L"算术练习题") Control(1019).enabled = false;
 }

@@ -13,8 +13,8 @@ struct OptionControl {
     enum Kind { kRadio, kEdit, kCheck, kCombo, kLabel, kGroup };
     Kind kind = kLabel;
     int id = 0;
-    std::wstring text;  // label, check box or radio text; an edit's caption
-    std::wstring hint;  // an edit's range text
+    std::wstring text;                  // label, check box or radio text; an edit's caption
+    std::wstring hint;                  // an edit's range text
     std::vector<std::wstring> choices;  // combo entries
     int group = 0;                      // radios of one group share it; the group's value is the index
     int minimum = 0;                    // edits: the accepted range

@@ -21,7 +21,8 @@ QString Q(const std::wstring& text) {
 
 }  // namespace
 
-PrintOptionsView::PrintOptionsView(OptionsDialog& dialog, QWidget* parent) : QDialog(parent), dialog_(dialog) {
+PrintOptionsView::PrintOptionsView(OptionsDialog& dialog, QWidget* parent)
+    : QDialog(parent), dialog_(dialog) {
     setWindowTitle(Q(dialog.Caption()));
     auto* layout = new QVBoxLayout(this);
     std::map<int, QButtonGroup*> groups;
@@ -67,7 +68,8 @@ PrintOptionsView::PrintOptionsView(OptionsDialog& dialog, QWidget* parent) : QDi
             case OptionControl::kEdit: {
                 auto* row = new QHBoxLayout;
                 auto* edit = new QLineEdit(QString::number(dialog.Value(c.id)), this);
-                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
+                edit->setValidator(
+                    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
                 row->addWidget(new QLabel(Q(c.text), this));
                 row->addWidget(edit);
                 row->addWidget(new QLabel(Q(c.hint), this));

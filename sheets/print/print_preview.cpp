@@ -38,8 +38,12 @@ QImage RenderPreviewPage(PrintDispatch& dispatch, const kvr::DeviceFacts& printe
     return image;
 }
 
-PrintPreviewDialog::PrintPreviewDialog(PrintDispatch& dispatch, QPrinter& printer, int pageCount, QWidget* parent)
-    : QDialog(parent), dispatch_(dispatch), facts_(kvr::PrinterFacts(printer)), pageCount_(std::max(1, pageCount)) {
+PrintPreviewDialog::PrintPreviewDialog(PrintDispatch& dispatch, QPrinter& printer, int pageCount,
+                                       QWidget* parent)
+    : QDialog(parent),
+      dispatch_(dispatch),
+      facts_(kvr::PrinterFacts(printer)),
+      pageCount_(std::max(1, pageCount)) {
     setWindowTitle(QStringLiteral("打印预览"));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) screenDpi_ = screen->logicalDotsPerInch();
 
@@ -52,7 +56,8 @@ PrintPreviewDialog::PrintPreviewDialog(PrintDispatch& dispatch, QPrinter& printe
     zoomOut_ = new QPushButton(QStringLiteral("缩小"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     pageLabel_ = new QLabel(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{print, prev_, next_, zoomIn_, zoomOut_, pageLabel_, close}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{print, prev_, next_, zoomIn_, zoomOut_, pageLabel_, close}) {
         bar->addWidget(w);
     }
     bar->addStretch();
