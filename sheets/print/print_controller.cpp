@@ -17,17 +17,23 @@ inline constexpr wchar_t kPrintFailedText[] = L"无法开始打印，请检查�
 
 std::wstring DeviceUri(const QString& printerName) {
 #ifdef KVR_HAVE_CUPS
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests(&dests);
+    // The device URI is a printer attribute the scheduler gives on request.
     const QByteArray name = printerName.toUtf8();
-    std::wstring uri;
-    if (cups_dest_t* dest = cupsGetDest(name.constData(), nullptr, count, dests)) {
-        if (const char* value = cupsGetOption("device-uri", dest->num_options, dest->options)) {
-            uri = QString::fromUtf8(value).toStdWString();
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     name.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "device-uri");
+    std::wstring result;
+    if (ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/")) {
+        if (ipp_attribute_t* attr = ippFindAttribute(response, "device-uri", IPP_TAG_URI)) {
+            if (const char* value = ippGetString(attr, 0, nullptr))
+                result = QString::fromUtf8(value).toStdWString();
         }
+        ippDelete(response);
     }
-    cupsFreeDests(count, dests);
-    return uri;
+    return result;
 #else
     (void)printerName;
     return {};
