@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/gdi/qpainter_dc.h"
+#include "sheets/print/print_commands.h"
 #include "sheets/print/print_preview.h"
 #include "tests/sheets/print/print_fixture.h"
 
@@ -211,6 +212,46 @@ TEST_F(PrintJobTest, PreviewTurnsPagesAndZoomsWithoutPointsOrLog) {
     EXPECT_EQ(Calls("writePrintLog"), 0);
     EXPECT_EQ(Calls("GetAD"), 1);
     EXPECT_FALSE(fs::exists(pdf_));
+
+    // Printing from the preview checks the points and logs what was previewed.
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = dynamic_cast<PrintPreviewDialog*>(w)) p->Button(QStringLiteral("打印"))->click();
+        }
+    });
+    EXPECT_TRUE(controller_->Preview(*printer_, nullptr));
+    EXPECT_EQ(printDialogs_, 1);
+    EXPECT_EQ(Calls("GetPoint"), 1);
+    EXPECT_EQ(Calls("writePrintLog"), 1);
+    EXPECT_EQ(PdfPages(pdf_), pages);
+}
+
+// While a page loads the loader owns the tracing page: the view's print commands do nothing.
+TEST_F(PrintJobTest, ViewCommandsWaitForTheLoader) {
+    OpenResource(kLesson);
+    bool loading = true;
+    ViewPrintCommands commands(
+        {[this] { return subject_; }, session_.get(), [] {}, [&] { return loading; }, &printing_});
+    commands.Printer().setOutputFormat(QPrinter::PdfFormat);
+    commands.Printer().setOutputFileName(QString::fromStdString(pdf_.string()));
+    EXPECT_FALSE(commands.OnFilePrintPreview(nullptr));
+    EXPECT_FALSE(commands.OnFilePrint(nullptr));
+    EXPECT_FALSE(commands.OnFileDirectPrint(nullptr));
+    EXPECT_EQ(script_->Count(), 0u);
+    EXPECT_EQ(Control().TotalCalls(), 0);
+
+    // Loaded: direct print shows the real options dialog (accepted with its preset) and prints every
+    // page without the print dialog.
+    loading = false;
+    commands.Dispatch().keWen = dispatch_->keWen;
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = dynamic_cast<QDialog*>(w); d != nullptr && d->isVisible()) d->accept();
+        }
+    });
+    EXPECT_TRUE(commands.OnFileDirectPrint(nullptr));
+    EXPECT_EQ(PdfPages(pdf_), 1);
+    EXPECT_EQ(Calls("writePrintLog"), 1);
 }
 
 TEST_F(PrintJobTest, RefusalsAndCancelsPrintNothing) {

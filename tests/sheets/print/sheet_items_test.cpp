@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/recording_dc.h"
+#include "service/remote/remote_content.h"
 #include "sheets/kewen_item.h"
 #include "sheets/szb_item.h"
 #include "sheets/wenben_item.h"
@@ -235,6 +236,26 @@ TEST(KeWenItem, PageBeyondTheCountDrawsFrameWithoutGlyphs) {
     EXPECT_TRUE(TextsOf(dc, L"xiǎo").empty());  // a title whose pinyin do not match gets none
     EXPECT_EQ(CellOrigins(dc, 354).size(), 100u);
     EXPECT_EQ(TextsOf(dc, L"共1页   第2页").size(), 1u);
+}
+
+// The glyph face chosen after start-up reaches the sheet's text as well as its outlines.
+TEST(KeWenItem, TakesTheGlyphFaceWhenItPrepares) {
+    SetGlyphFontFaceSource([] { return std::wstring(L"仿宋"); });
+    KeWenItem lesson(OutlinesOf({}));
+    SZBItem table(OutlinesOf({{L'小', 3}}));
+    SetGlyphFontFaceSource([] { return std::wstring(L"楷体"); });
+    lesson.Prepare(L"小", {L"xiǎo"}, L"小", {L"xiǎo"});
+    table.Prepare(L"小", {L"xiǎo"}, L"小");
+    SetGlyphFontFaceSource(nullptr);
+    FixedMetrics metrics;
+    RecordingDC dc(PrinterPage(600), &metrics);
+    lesson.SetupDevice(dc);
+    lesson.DrawTitle(dc);
+    lesson.DrawGlyphs(dc, 1);
+    table.SetupDevice(dc);
+    table.DrawPage(dc, 1);
+    for (const DrawCall* text : TextsOf(dc, L"xiǎo")) EXPECT_EQ(text->text.font.faceName, L"楷体");
+    EXPECT_EQ(TextsOf(dc, L"xiǎo").size(), 3u);
 }
 
 TEST(SZBItem, PrepareRunsEachCharacterOverRowsAndPages) {
