@@ -13,7 +13,8 @@ inline constexpr wchar_t kNoPrinterText[] =
 
 ViewPrintCommands::ViewPrintCommands(Hooks hooks) : hooks_(std::move(hooks)) {
     account_ = MakeSessionPrintAccount(hooks_.session, hooks_.closeMainWindow);
-    dispatch_ = std::make_unique<PrintDispatch>(hooks_.subject, *account_, RunOptionsDialogModal);
+    dispatch_ =
+        std::make_unique<PrintDispatch>(hooks_.subject, *account_, RunOptionsDialogModal, hooks_.showTip);
     printer_.setPageSize(QPageSize(QPageSize::A4));
 }
 

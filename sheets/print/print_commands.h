@@ -16,11 +16,12 @@ class ServiceSession;
 class ViewPrintCommands {
   public:
     struct Hooks {
-        PrintSubjectSource subject;             // the open resource, read when a step runs
-        ServiceSession* session = nullptr;      // the print state's session; none: no service
-        std::function<void()> closeMainWindow;  // what a step does when the program is quitting
-        std::function<bool()> pageLoading;      // while a page loads, nothing is prepared or printed
-        std::atomic<bool>* printing = nullptr;  // set while a preview or print runs
+        PrintSubjectSource subject;               // the open resource, read when a step runs
+        ServiceSession* session = nullptr;        // the print state's session; none: no service
+        std::function<void()> closeMainWindow;    // what a step does when the program is quitting
+        std::function<bool()> pageLoading;        // while a page loads, nothing is prepared or printed
+        std::atomic<bool>* printing = nullptr;    // set while a preview or print runs
+        TipPresenter showTip = ShowTipAsMessage;  // the "点数不足" tip (the tip dialog)
     };
     explicit ViewPrintCommands(Hooks hooks);
     ~ViewPrintCommands();

@@ -14,6 +14,15 @@
 namespace {
 
 inline constexpr wchar_t kPrintFailedText[] = L"无法开始打印，请检查打印机或输出文件。";
+inline constexpr wchar_t kNothingToPrintText[] = L"没有可以打印的内容。";
+
+// The page count of what was prepared; a sheet without pages is reported, not shown blank.
+bool CountPages(PrintDispatch& dispatch, int& count) {
+    if (!dispatch.GetPageCount(count)) return false;
+    if (count >= 1) return true;
+    KvrMessageBox(kNothingToPrintText, L"", MB_OK | MB_ICONINFORMATION);
+    return false;
+}
 
 std::wstring DeviceUri(const QString& printerName) {
 #ifdef KVR_HAVE_CUPS
@@ -99,7 +108,7 @@ bool PrintController::Preview(QPrinter& printer, QWidget* parent) {
     if (!AskAndPrepare()) return false;
     PrintingScope scope(printing_);
     int count = 0;
-    if (!dispatch_.GetPageCount(count)) return false;
+    if (!CountPages(dispatch_, count)) return false;
     PrintPreviewDialog preview(dispatch_, printer, count, parent);
     preview.SetPrintAction([this, &printer] { return PrintPrepared(printer, true); });
     preview.exec();
@@ -108,7 +117,7 @@ bool PrintController::Preview(QPrinter& printer, QWidget* parent) {
 
 bool PrintController::PrintPrepared(QPrinter& printer, bool showDialog) {
     int count = 0;
-    if (!dispatch_.GetPageCount(count) || count < 1) return false;
+    if (!CountPages(dispatch_, count)) return false;
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(0, 0);
     if (showDialog && !printDialog_(printer, count)) return false;

@@ -226,6 +226,18 @@ TEST_F(PrintJobTest, PreviewTurnsPagesAndZoomsWithoutPointsOrLog) {
     EXPECT_EQ(PdfPages(pdf_), pages);
 }
 
+// Without the advertising text the sheet prints with an empty line and no prompt.
+TEST_F(PrintJobTest, AdvertFailurePrintsSilently) {
+    OpenResource(kLesson);
+    Control().SetScript("GetAD", kvr::standin::Script::Of(kvr::standin::ScriptKind::HttpError));
+    ASSERT_TRUE(controller_->Print(*printer_));
+    EXPECT_EQ(script_->Count(), 0u);
+    EXPECT_EQ(Calls("writePrintLog"), 1);
+    const std::string text = RunText("pdftotext -layout -enc UTF-8 '" + pdf_.string() + "' -");
+    EXPECT_EQ(text.find("每天练字"), std::string::npos);
+    EXPECT_NE(text.find("共1页"), std::string::npos);
+}
+
 // While a page loads the loader owns the tracing page: the view's print commands do nothing.
 TEST_F(PrintJobTest, ViewCommandsWaitForTheLoader) {
     OpenResource(kLesson);
@@ -270,11 +282,14 @@ TEST_F(PrintJobTest, RefusalsAndCancelsPrintNothing) {
         {"options cancelled", L"课文", DialogEnd::kCancel, true, false, nullptr, 1},
         {"print dialog cancelled", L"课文", DialogEnd::kOk, false, false, nullptr, 1},
         {"quitting", L"课文", DialogEnd::kOk, true, true, nullptr, 0},
+        {"a table without printable characters", L"生字表", DialogEnd::kOk, true, false,
+         L"没有可以打印的内容。", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenResource(kLesson);
         subject_.category = c.category;
+        if (c.category == L"生字表") subject_.pageText = L"abc";
         optionsAnswer_ = c.options;
         printAnswer_ = c.printDialog;
         g_appQuitting = c.quitting;

@@ -285,6 +285,11 @@ TEST(SZBItem, PrepareRunsEachCharacterOverRowsAndPages) {
          eight + L"繁",
          {eight + L"繁", L"繁"},
          {0, 19}},
+        {"a character longer than a further page runs on",
+         {{L'八', 9}, {L'繁', 125}},
+         eight + L"繁",
+         {eight + L"繁", L"繁", L"繁"},
+         {0, 19, 119}},
         {"characters without an outline are left out", {{L'九', 9}}, L"九?\n九", {L"九九"}, {0}},
         {"a table of unknown characters has no pages", {}, L"abc", {}, {}},
     };
