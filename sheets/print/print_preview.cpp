@@ -21,6 +21,33 @@ constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 4.0;
 constexpr size_t kKeptPages = 2;
 
+// A printer's one-pixel lines stay one screen pixel on the scaled preview, as GDI draws a thin pen
+// at least one pixel wide on any mapping; Qt would thin them to a faint grey.
+class PreviewDC : public kvr::QPainterDC {
+  public:
+    using QPainterDC::QPainterDC;
+
+  protected:
+    void DoPolyline(const std::vector<kvr::POINT>& points, const kvr::LogPen& pen, int rop2) override {
+        if (pen.width > 1 || pen.style == kvr::PS_NULL || Painter() == nullptr || !Painter()->isActive()) {
+            QPainterDC::DoPolyline(points, pen, rop2);
+            return;
+        }
+        QPen thin(QColor(kvr::GetRValue(pen.color), kvr::GetGValue(pen.color), kvr::GetBValue(pen.color)));
+        thin.setCosmetic(true);
+        thin.setWidth(1);
+        if (pen.style == kvr::PS_DOT) thin.setStyle(Qt::DotLine);
+        if (pen.style == kvr::PS_DASH) thin.setStyle(Qt::DashLine);
+        QPolygon polygon;
+        for (const kvr::POINT& p : points) polygon << QPoint(p.x, p.y);
+        Painter()->setPen(thin);
+        Painter()->setBrush(Qt::NoBrush);
+        Painter()->setCompositionMode(rop2 == kvr::R2_NOT ? QPainter::RasterOp_NotDestination
+                                                          : QPainter::CompositionMode_SourceOver);
+        Painter()->drawPolyline(polygon);
+    }
+};
+
 }  // namespace
 
 QImage RenderPreviewPage(PrintDispatch& dispatch, const kvr::DeviceFacts& printer, int page, double factor) {
@@ -32,7 +59,7 @@ QImage RenderPreviewPage(PrintDispatch& dispatch, const kvr::DeviceFacts& printe
     painter.scale(factor, factor);
     // The printer's origin is the printable area's corner.
     painter.translate(printer.physicalOffsetX, printer.physicalOffsetY);
-    kvr::QPainterDC dc(painter, printer);
+    PreviewDC dc(painter, printer);
     dispatch.DrawPage(page, dc);
     painter.end();
     return image;

@@ -226,6 +226,27 @@ TEST_F(PrintJobTest, PreviewTurnsPagesAndZoomsWithoutPointsOrLog) {
     EXPECT_EQ(PdfPages(pdf_), pages);
 }
 
+// Scaled down to the screen, the printer's one-pixel cell outlines stay solid black lines.
+TEST_F(PrintJobTest, PreviewKeepsThinLinesSolid) {
+    OpenResource(kTable);
+    ASSERT_TRUE(dispatch_->Prepare());
+    const kvr::DeviceFacts facts = kvr::PrinterFacts(*printer_);
+    const double factor = 96.0 / 600.0;
+    const QImage page = RenderPreviewPage(*dispatch_, facts, 1, factor);
+    const SZBItem& item = dispatch_->szb;
+    const int x = static_cast<int>((facts.physicalOffsetX + item.Frame().leftMargin + 1) * factor);
+    const int top =
+        static_cast<int>((facts.physicalOffsetY + item.Frame().topMargin + item.RowGap() + 1) * factor);
+    const int height = static_cast<int>(item.Cell() * factor);
+    int black = 0;
+    for (int y = top + 2; y < top + height - 2; ++y) {
+        int darkest = 255;
+        for (int dx = -1; dx <= 1; ++dx) darkest = std::min(darkest, qGray(page.pixel(x + dx, y)));
+        black += darkest < 64 ? 1 : 0;
+    }
+    EXPECT_EQ(black, height - 4);
+}
+
 // Without the advertising text the sheet prints with an empty line and no prompt.
 TEST_F(PrintJobTest, AdvertFailurePrintsSilently) {
     OpenResource(kLesson);
