@@ -1,0 +1,3 @@
+#include "sheets/tracing/draw_lock.h"
+
+std::mutex g_drawLock;

@@ -1,0 +1,77 @@
+#include "sheets/tracing/tracing_view_controller.h"
+
+#include "sheets/command_helpers.h"
+#include "sheets/print_state.h"
+#include "sheets/sheet_view_host.h"
+#include "sheets/tracing/miao_hong_handler.h"
+#include "sheets/tracing/trace_page.h"
+
+bool TracingViewController::BeginCommand() {
+    if (g_pageLoading) return false;
+    handler_.Suspend();
+    return true;
+}
+
+void TracingViewController::OnLeftButtonDown(int x, int y) {
+    if (!BeginCommand()) return;
+    handler_.HandleClick(x, y);
+}
+
+void TracingViewController::OnMouseMove(int x, int y) {
+    if (g_pageLoading) return;
+    handler_.HandleHover(x, y);
+}
+
+void TracingViewController::OnDemo() {
+    if (!BeginCommand()) return;
+    practice_ = false;
+    page_.SetPractice(false);
+    demo_ = !demo_;
+    if (demo_) {
+        handler_.StartDemo();
+    } else {
+        handler_.PauseDemo();
+    }
+}
+
+void TracingViewController::OnPractice() {
+    if (!BeginCommand()) return;
+    practice_ = !practice_;
+    page_.SetPractice(practice_);
+    if (practice_) handler_.ClearTracing();
+}
+
+void TracingViewController::OnClear() {
+    if (!BeginCommand()) return;
+    handler_.ClearTracing();
+    demo_ = false;
+}
+
+void TracingViewController::TurnPage(bool next) {
+    if (!BeginCommand()) return;
+    practice_ = false;
+    PrepareForPageTurn(view_, handler_);
+    demo_ = false;
+    if (next) {
+        Cmd_NextPage(view_, frameSleep_);
+    } else {
+        Cmd_PrevPage(view_, frameSleep_);
+    }
+}
+
+void TracingViewController::OnPrevPage() {
+    TurnPage(false);
+}
+
+void TracingViewController::OnNextPage() {
+    TurnPage(true);
+}
+
+void TracingViewController::OnTraceStop() {
+    handler_.StopTracing();
+    demo_ = false;
+}
+
+void TracingViewController::OnTraceResume() {
+    if (handler_.IsSuspended()) handler_.Resume();
+}
