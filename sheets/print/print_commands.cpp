@@ -3,6 +3,8 @@
 #include <QPrinterInfo>
 
 #include "platform/ui/prompt_provider.h"
+#include "sheets/print_state.h"
+#include "sheets/tracing/trace_page.h"
 
 namespace {
 
@@ -10,6 +12,30 @@ inline constexpr wchar_t kNoPrinterText[] =
     L"没有可用的打印机，请先安装打印机，或在打印对话框中选择打印到文件。";
 
 }  // namespace
+
+PrintSubject PrintSubjectFromState() {
+    PrintSubject subject;
+    subject.category = GetResourceType();
+    subject.title = GetResourceTitle();
+    if (g_printState == nullptr) return subject;
+    subject.resourceId = g_printState->resourceId;
+    subject.folder = g_printState->folder;
+    subject.titlePinyin = g_printState->pinyinList;
+    subject.pageText = g_printState->Page().GetText();
+    subject.charPinyin = g_printState->Page().GetCharList();
+    return subject;
+}
+
+ViewPrintCommands::Hooks ViewPrintCommands::PrintStateHooks(std::function<void()> closeMainWindow,
+                                                            std::atomic<bool>* printing) {
+    Hooks hooks;
+    hooks.subject = PrintSubjectFromState;
+    hooks.session = g_printState != nullptr ? g_printState->Session() : nullptr;
+    hooks.closeMainWindow = std::move(closeMainWindow);
+    hooks.pageLoading = [] { return g_pageLoading.load(); };
+    hooks.printing = printing;
+    return hooks;
+}
 
 ViewPrintCommands::ViewPrintCommands(Hooks hooks) : hooks_(std::move(hooks)) {
     account_ = MakeSessionPrintAccount(hooks_.session, hooks_.closeMainWindow);

@@ -13,6 +13,10 @@
 class QWidget;
 class ServiceSession;
 
+// The open resource as the print state holds it: category, id, folder, title and its pinyin, and
+// the tracing page's text with its per-character pinyin.
+PrintSubject PrintSubjectFromState();
+
 class ViewPrintCommands {
   public:
     struct Hooks {
@@ -24,6 +28,8 @@ class ViewPrintCommands {
         TipPresenter showTip = ShowTipAsMessage;  // the "点数不足" tip (the tip dialog)
     };
     explicit ViewPrintCommands(Hooks hooks);
+    // Over the print state: its subject, its session and its loading flag.
+    static Hooks PrintStateHooks(std::function<void()> closeMainWindow, std::atomic<bool>* printing);
     ~ViewPrintCommands();
 
     // Print preview (also after a non-text resource finished loading).
