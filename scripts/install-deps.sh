@@ -15,6 +15,7 @@ packages=(
   xvfb xauth
   python3
   python3-pil
+  cups printer-driver-cups-pdf libcups2-dev poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

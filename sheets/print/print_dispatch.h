@@ -1,0 +1,113 @@
+// The print pipeline's steps (ask options, prepare, page count, point check, draw a page, print log,
+// release), each choosing by the sheet category which item does the work, in one dispatch table.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/device_context.h"
+#include "sheets/kewen_item.h"
+#include "sheets/print/print_options.h"
+#include "sheets/szb_item.h"
+#include "sheets/wenben_item.h"
+
+class ServiceSession;
+
+// The options chosen in the last options dialog, as the items take them.
+struct PrintOptions {
+    int pages = 1;
+    int pageNumbers = 1;
+    int cover = 1;
+    int numberFormat = 0;
+    int tableSize = 0;
+    int lessonLayout = 0;
+    int sets = 0;
+    int answers = 0;
+};
+
+// What the pipeline reads of the open resource when a step runs.
+struct PrintSubject {
+    std::wstring category;
+    std::wstring resourceId;
+    std::wstring folder;
+    std::wstring title;
+    std::vector<std::wstring> titlePinyin;  // the print state's pinyin list
+    std::wstring pageText;                  // the tracing page's text
+    std::vector<std::wstring> charPinyin;   // its per-character pinyin
+};
+using PrintSubjectSource = std::function<PrintSubject()>;
+
+// The account side of printing: the print state's service session.
+class PrintAccount {
+  public:
+    virtual ~PrintAccount() = default;
+    // The connection check that begins every step; false when the program is quitting (the main
+    // window has then been asked to close).
+    virtual bool CheckCommand() = 0;
+    // The point balance; false when it cannot be read.
+    virtual bool GetPoints(int& points) = 0;
+    virtual std::vector<std::wstring> GetTip(const std::wstring& flag) = 0;
+    // The advertising line, silently; empty without a service.
+    virtual std::wstring GetAdvert() = 0;
+    virtual void WritePrintLog(const std::wstring& resourceId, int copies, int pages,
+                               const std::wstring& device, const std::wstring& tag) = 0;
+};
+
+// Over a service session (none: no service); quitting runs closeMainWindow.
+std::unique_ptr<PrintAccount> MakeSessionPrintAccount(ServiceSession* session,
+                                                      std::function<void()> closeMainWindow);
+
+// Shows the tip list of "点数不足" (the tip dialog's parameters).
+using TipPresenter = std::function<void(const std::vector<std::wstring>&)>;
+// A message box with the tip's text.
+void ShowTipAsMessage(const std::vector<std::wstring>& tip);
+
+inline constexpr wchar_t kUnsupportedPrintText[] = L"抱歉，该版本不支持该类型的打印！";
+inline constexpr wchar_t kPointsUnreadableText[] = L"无法读取帐户的打印点数，请检查网络连接后再打印。";
+inline constexpr wchar_t kNotEnoughPointsFlag[] = L"点数不足";
+
+class PrintDispatch {
+  public:
+    PrintDispatch(PrintSubjectSource subject, PrintAccount& account, OptionsDialogRunner runDialog,
+                  TipPresenter showTip = ShowTipAsMessage);
+    ~PrintDispatch();
+    PrintDispatch(const PrintDispatch&) = delete;
+    PrintDispatch& operator=(const PrintDispatch&) = delete;
+
+    // false when the user cancelled (or the program is quitting).
+    bool AskOptions();
+    // Releases what the category's item held, copies the options into it and prepares it; fetches
+    // the job's advertising line once.
+    bool Prepare();
+    bool GetPageCount(int& count);
+    // Before real printing: (to − from + 1) × copies points are needed.
+    bool CheckPoints(int from, int to, int copies);
+    bool DrawPage(int page, kvr::DeviceContext& dc);
+    void WriteLog(int to, int from, int copies, const std::wstring& device);
+    void ReleaseBuffers();
+
+    // The ask steps of the categories with options.
+    bool AskKeWenOptions();
+    bool AskPuzzleOptions();
+    bool AskShuErTeOptions();
+    bool AskShuXueTiOptions(const std::wstring& category);
+    bool AskZuoYeBenOptions(const std::wstring& resourceId);
+
+    PrintOptions options;
+    KeWenItem keWen;
+    SZBItem szb;
+    WenBenItem wenBen;
+
+  private:
+    struct Row;
+    const Row* FindRow(const std::wstring& category) const;
+    bool Ask(OptionsDialog& dialog, const std::function<void()>& store);
+
+    PrintSubjectSource subject_;
+    PrintAccount& account_;
+    OptionsDialogRunner runDialog_;
+    TipPresenter showTip_;
+    std::vector<Row> rows_;
+};

@@ -1,0 +1,38 @@
+// The plain text sheet: the title, the text word-wrapped across one page, the advertising line.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "sheets/print/page_frame.h"
+
+class WenBenItem {
+  public:
+    // Reads the content of a resource id; 1 when the text was obtained.
+    using ContentReader = std::function<int(const std::wstring& id, std::wstring& text)>;
+
+    explicit WenBenItem(ContentReader reader = SessionContentReader());
+
+    // 1 when the text was obtained, 0 otherwise (no preview then).
+    int Prepare(const std::wstring& resourceId, const std::wstring& title);
+    void SetupDevice(const kvr::DeviceContext& dc);
+    void DrawPage(kvr::DeviceContext& dc, int page);
+
+    // Always one page: a longer text is cut at the page bottom.
+    int PageCount() const { return 1; }
+    void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    const PageFrame& Frame() const { return frame_; }
+    const std::wstring& Text() const { return text_; }
+
+    // Through a service session on the stack (cache first, the service when missing).
+    static ContentReader SessionContentReader();
+
+  private:
+    ContentReader reader_;
+    PageFrame frame_;
+    kvr::LogFont font_ = SheetFont(L"仿宋");
+    double scale_ = 1.0;
+    std::wstring title_;
+    std::wstring text_;
+    std::wstring advert_;
+};
