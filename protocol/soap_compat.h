@@ -25,6 +25,10 @@ int soap_getindependent(struct soap* soap);
 int soap_putindependent(struct soap* soap);
 int soap_ignore_element(struct soap* soap);
 
+// The deepest element level the generic reader and the skip routine follow; the answers of this
+// service are a few levels deep.
+inline constexpr int kMaxElementDepth = 64;
+
 namespace kvr::soapc {
 
 // Links one allocation (count -1) or an array (count n) into the context's list, deleted through
