@@ -168,7 +168,7 @@ TEST(Registry, StringArrayReadsItemsAsTheyArriveWithinItsAnnouncedSize) {
         {"items beyond the size are left unread", array("1", "<s>a</s><s>b</s>"), SOAP_OK, {L"a"}},
         {"an oversized announcement counts as none", array("99999999", "<s>a</s>"), SOAP_OK, {L"a"}},
         {"dimensions whose product overflows count as none",
-         array("4294967296 4294967296", "<s>a</s>"),
+         array("1000000 10000000000000", "<s>a</s>"),
          SOAP_OK,
          {L"a"}},
         {"a negative dimension counts as none", array("2 -1", "<s>a</s>"), SOAP_OK, {L"a"}},

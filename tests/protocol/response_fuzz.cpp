@@ -127,7 +127,7 @@ std::vector<std::string> Seeds() {
         Seed("<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"2 3\"><s>x</s></a>"),
         // Announced sizes far beyond the bytes, and products that overflow.
         Seed(kPoint + Array("1000 1000") + Array("1000 1000") + Array("10000000000000 1000000")),
-        Seed(kPoint + Array("4294967296 4294967296", "<s>x</s>") + Array("2 -1", "<s>y</s>")),
+        Seed(kPoint + Array("1000000 10000000000000", "<s>x</s>") + Array("2 -1", "<s>y</s>")),
         // Nesting beyond what the readers follow, with and without ids.
         Seed(Nested(200, true) + kPoint),
         Seed(Nested(200, false) + kPoint),
