@@ -160,6 +160,8 @@ xsd__base64Binary* soap_in_xsd__base64Binary(struct soap* soap, const char* tag,
     a->soap_default(soap);
     if (soap->body && !*soap->href) {
         a->__ptr = soap_getbase64(soap, &a->__size, 0);
+        // The look-ahead for an MTOM include would replace a decoding error with "no element".
+        if (a->__ptr == nullptr && soap->error) return nullptr;
         if (soap_xop_forward(soap, &a->__ptr, &a->__size, &a->id, &a->type, &a->options)) return nullptr;
         if ((a->__ptr == nullptr && soap->error) || soap_element_end_in(soap, tag)) return nullptr;
         return a;

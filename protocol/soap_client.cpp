@@ -36,8 +36,10 @@ int Call(soap* ctx, const char* endpoint, Request* request, typename OperationOf
     response->soap_default(ctx);
     if (soap_begin_recv(ctx) || EnvelopeBeginIn(ctx) || soap_recv_header(ctx) || soap_body_begin_in(ctx)) {
         // The runtime reports a success answer that ends before its first element as the HTTP
-        // status: the peer closed the connection after its headers.
-        if (ctx->error >= 200 && ctx->error < 300) ctx->error = SOAP_EOF;
+        // status. Only one whose input ran out before the length it announced was closed early;
+        // a whole one (an error page, an empty body) keeps its status.
+        if (ctx->error >= 200 && ctx->error < 300 && ctx->length > 0 && ctx->buflen == 0)
+            ctx->error = SOAP_EOF;
         return soap_closesock(ctx);
     }
     response->soap_get(ctx, kOperations[k].responseTag.c_str(), nullptr);

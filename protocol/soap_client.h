@@ -9,8 +9,10 @@
 // when the response object holds the answer, else the context's error code: 1 Sender/Client
 // fault, 2 Receiver/Server fault, 8 MustUnderstand fault, 39 VersionMismatch fault or an answer
 // in a SOAP 1.1 envelope, 12 any other fault code, 3 when the body starts with neither the
-// response element nor a readable fault, an HTTP status such as 404 or 500 for an answer without
-// a SOAP envelope, 28 when no connection could be made, -1 when the connection closed early.
+// response element nor a readable fault, the HTTP status (404, 500, but also 200 or 202) for a
+// whole answer without a SOAP envelope, 28 when no connection could be made, -1 when the
+// connection closed early (also right after the headers), 44 when the answer holds more
+// string-array items than one message may, 50 when it nests elements deeper than the readers follow.
 // A fault's class is returned only when the rest of the envelope after it reads.
 //
 // Contexts should be made with SOAP_C_UTFSTRING so that the narrow texts of a fault (reason,

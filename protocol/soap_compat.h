@@ -5,6 +5,7 @@
 #include <stdsoap2.h>
 
 #include <cstddef>
+#include <cstring>
 
 // Hooks with C linkage that the runtime calls but does not declare; the prototypes follow its
 // callers in stdsoap2.cpp of 2.8 (soap_getelement takes the tag of the element to read).
@@ -25,6 +26,10 @@ int soap_getindependent(struct soap* soap);
 int soap_putindependent(struct soap* soap);
 int soap_ignore_element(struct soap* soap);
 
+// The deepest element level the generic reader and the skip routine follow; the answers of this
+// service are a few levels deep.
+inline constexpr int kMaxElementDepth = 64;
+
 namespace kvr::soapc {
 
 // Links one allocation (count -1) or an array (count n) into the context's list, deleted through
@@ -35,14 +40,23 @@ inline soap_clist* Link(soap* soap, int type, int count) {
 
 // Enters the element just begun under its id, creating the object through the registry when
 // none is given.
+// The runtime copies the id it is given into soap->id; passing soap->id itself would copy a
+// string onto itself, so it gets a copy.
+struct ElementIdCopy {
+    explicit ElementIdCopy(const soap* soap) { std::memcpy(text, soap->id, sizeof(text)); }
+    char text[sizeof(soap::id)];
+};
+
 inline void* IdEnter(soap* soap, void* object, int type, size_t size) {
-    return soap_id_enter(soap, soap->id, object, type, size, soap->type, soap->arrayType, soap_instantiate,
+    const ElementIdCopy id(soap);
+    return soap_id_enter(soap, id.text, object, type, size, soap->type, soap->arrayType, soap_instantiate,
                          soap_fbase);
 }
 
 // Enters a plain record that lives in context memory (no constructor, no registry entry).
 inline void* IdEnterPlain(soap* soap, void* object, int type, size_t size) {
-    return soap_id_enter(soap, soap->id, object, type, size, nullptr, nullptr, nullptr, nullptr);
+    const ElementIdCopy id(soap);
+    return soap_id_enter(soap, id.text, object, type, size, nullptr, nullptr, nullptr, nullptr);
 }
 
 // Records the object as the target of the element's href; the registry's insert callback copies

@@ -354,9 +354,22 @@ int soap_getfault(struct soap* soap) {
     return soap->fault == nullptr;
 }
 
+namespace {
+
+// The runtime writes through the address an accessor gives without checking it; when the record
+// cannot be allocated it writes here instead and the call ends with the out-of-memory error.
+const char** FallbackCell(soap* soap) {
+    thread_local const char* cell = nullptr;
+    cell = nullptr;
+    soap->error = SOAP_EOM;
+    return &cell;
+}
+
+}  // namespace
+
 const char** soap_faultcode(struct soap* soap) {
     soap_fault(soap);
-    if (soap->fault == nullptr) return nullptr;
+    if (soap->fault == nullptr) return FallbackCell(soap);
     if (soap->version == 2 && soap->fault->SOAP_ENV__Code != nullptr)
         return const_cast<const char**>(&soap->fault->SOAP_ENV__Code->SOAP_ENV__Value);
     return const_cast<const char**>(&soap->fault->faultcode);
@@ -364,12 +377,12 @@ const char** soap_faultcode(struct soap* soap) {
 
 const char** soap_faultsubcode(struct soap* soap) {
     soap_fault(soap);
-    if (soap->fault == nullptr) return nullptr;
+    if (soap->fault == nullptr) return FallbackCell(soap);
     SOAP_ENV__Code* code = soap->fault->SOAP_ENV__Code;
     if (soap->version == 2 && code != nullptr) {
         if (code->SOAP_ENV__Subcode == nullptr) {
             code->SOAP_ENV__Subcode = NewRecord<SOAP_ENV__Code>(soap, soapt::kCode);
-            if (code->SOAP_ENV__Subcode == nullptr) return nullptr;
+            if (code->SOAP_ENV__Subcode == nullptr) return FallbackCell(soap);
         }
         return const_cast<const char**>(&code->SOAP_ENV__Subcode->SOAP_ENV__Value);
     }
@@ -389,7 +402,7 @@ const char* soap_fault_subcode(struct soap* soap) {
 
 const char** soap_faultstring(struct soap* soap) {
     soap_fault(soap);
-    if (soap->fault == nullptr) return nullptr;
+    if (soap->fault == nullptr) return FallbackCell(soap);
     if (soap->version == 2 && soap->fault->SOAP_ENV__Reason != nullptr)
         return const_cast<const char**>(&soap->fault->SOAP_ENV__Reason->SOAP_ENV__Text);
     return const_cast<const char**>(&soap->fault->faultstring);
@@ -402,11 +415,11 @@ const char* soap_fault_string(struct soap* soap) {
 
 const char** soap_faultdetail(struct soap* soap) {
     soap_fault(soap);
-    if (soap->fault == nullptr) return nullptr;
+    if (soap->fault == nullptr) return FallbackCell(soap);
     SOAP_ENV__Detail*& detail = soap->version == 1 ? soap->fault->detail : soap->fault->SOAP_ENV__Detail;
     if (detail == nullptr) {
         detail = NewRecord<SOAP_ENV__Detail>(soap, soapt::kDetail);
-        if (detail == nullptr) return nullptr;
+        if (detail == nullptr) return FallbackCell(soap);
     }
     return const_cast<const char**>(&detail->__any);
 }
@@ -458,11 +471,11 @@ int kvr::soapc::EnvelopeBeginIn(soap* soap) {
 int kvr::soapc::ReceiveFault(soap* soap) {
     soap->error = SOAP_OK;
     if (soap_getfault(soap)) {
-        const char** code = soap_faultcode(soap);
-        if (code != nullptr) *code = soap->version == 2 ? "SOAP-ENV:Sender" : "SOAP-ENV:Client";
+        *soap_faultcode(soap) = soap->version == 2 ? "SOAP-ENV:Sender" : "SOAP-ENV:Client";
         return soap->error = SOAP_TAG_MISMATCH;
     }
     if (soap_body_end_in(soap) || soap_envelope_end_in(soap) || soap_end_recv(soap)) return soap->error;
-    const char** code = soap_faultcode(soap);
-    return soap->error = ClassifyFaultCode(code != nullptr ? *code : nullptr);
+    const char* code = *soap_faultcode(soap);
+    if (soap->error) return soap->error;  // no memory for the fault record
+    return soap->error = ClassifyFaultCode(code);
 }

@@ -1,7 +1,10 @@
 #include "protocol/string_array.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "protocol/schema_types.h"
 #include "protocol/soap_pointer.h"
@@ -27,74 +30,140 @@ long AnnouncedSize(const soap* soap, int& offset) {
     }
     long size = 1;
     bool any = false;
-    const char* p = dims.c_str();
-    while (*p) {
-        while (*p == ' ' || *p == ',') ++p;
-        if (!*p) break;
-        char* end = nullptr;
-        const long d = std::strtol(p, &end, 10);
-        if (end == p || d < 0) return -1;
+    const char* p = dims.data();
+    const char* const end = p + dims.size();
+    while (p < end) {
+        while (p < end && (*p == ' ' || *p == ',')) ++p;
+        if (p == end) break;
+        long d = 0;
+        const auto [next, ec] = std::from_chars(p, end, d);
+        if (ec != std::errc() || d < 0) return -1;
+        // Checked before multiplying, so that no product can overflow.
+        if (d > kMaxPreallocatedItems || (d != 0 && size > kMaxPreallocatedItems / d)) return -1;
         size *= d;
-        if (size > kMaxPreallocatedItems) return -1;
         any = true;
-        p = end;
+        p = next;
     }
     if (!any) return -1;
-    if (*soap->arrayOffset) offset = std::atoi(soap->arrayOffset + (soap->arrayOffset[0] == '[' ? 1 : 0));
-    return size - offset >= 0 ? size - offset : -1;
+    if (*soap->arrayOffset) {
+        const char* first = soap->arrayOffset + (soap->arrayOffset[0] == '[' ? 1 : 0);
+        const auto [next, ec] = std::from_chars(first, first + std::strlen(first), offset);
+        if (ec != std::errc() || offset < 0 || offset > size) return -1;
+    }
+    return size - offset;
 }
 
-bool ReadSized(soap* soap, StringArray* a, int size, int offset) {
-    a->__size = size;
-    a->__ptr = size > 0 ? soap_instantiate_std__wstring(soap, size, nullptr, nullptr, nullptr) : nullptr;
-    if (size > 0 && a->__ptr == nullptr) return false;
-    for (int i = 0; i < size; ++i) {
-        if (soap_peek_element(soap)) {
-            if (soap->error != SOAP_NO_TAG) return false;
-            break;
+// The string-array items that the message being received has created so far, kept with the
+// context and set back to 0 when the next message begins.
+struct ItemBudget {
+    size_t used = 0;
+    int (*previousInitRecv)(soap*) = nullptr;
+};
+
+constexpr char kBudgetId[] = "kvr-string-array-items";
+
+int ResetBudget(soap* soap) {
+    auto* budget = static_cast<ItemBudget*>(soap_lookup_plugin(soap, kBudgetId));
+    if (budget == nullptr) return SOAP_OK;
+    budget->used = 0;
+    return budget->previousInitRecv != nullptr ? budget->previousInitRecv(soap) : SOAP_OK;
+}
+
+void DeleteBudget(soap*, soap_plugin* p) {
+    delete static_cast<ItemBudget*>(p->data);
+}
+
+int CopyBudget(soap*, soap_plugin* dst, soap_plugin* src) {
+    auto* copy = new (std::nothrow) ItemBudget(*static_cast<const ItemBudget*>(src->data));
+    if (copy == nullptr) return SOAP_EOM;
+    copy->used = 0;
+    dst->data = copy;
+    return SOAP_OK;
+}
+
+int CreateBudget(soap* soap, soap_plugin* p, void*) {
+    auto* budget = new (std::nothrow) ItemBudget;
+    if (budget == nullptr) return SOAP_EOM;
+    budget->previousInitRecv = soap->fprepareinitrecv;
+    soap->fprepareinitrecv = ResetBudget;
+    p->id = kBudgetId;
+    p->data = budget;
+    p->fcopy = CopyBudget;
+    p->fdelete = DeleteBudget;
+    return SOAP_OK;
+}
+
+// Takes `items` from the message's budget; false (the error set) when it is spent.
+bool SpendItems(soap* soap, size_t items) {
+    auto* budget = static_cast<ItemBudget*>(soap_lookup_plugin(soap, kBudgetId));
+    if (budget == nullptr) {
+        const int error = soap->error;
+        if (soap_register_plugin_arg(soap, CreateBudget, nullptr) != SOAP_OK ||
+            (budget = static_cast<ItemBudget*>(soap_lookup_plugin(soap, kBudgetId))) == nullptr) {
+            soap->error = SOAP_EOM;
+            return false;
         }
-        int at = i;
-        if (soap->position) {
-            at = soap->positions[0] - offset;
-            if (at < 0 || at >= size) {
-                soap->error = SOAP_IOB;
-                return false;
-            }
-        }
-        if (soap_in_std__wstring(soap, nullptr, a->__ptr + at, "xsd:string") == nullptr) return false;
+        soap->error = error;
     }
-    soap->error = SOAP_OK;
+    if (items > kMaxStringArrayItemsPerMessage - budget->used) {
+        soap->error = SOAP_OCCURS;
+        return false;
+    }
+    budget->used += items;
     return true;
 }
 
-bool ReadGrowing(soap* soap, StringArray* a) {
+// Reads the items as they arrive. With an announced size (>= 0) at most that many are read, an
+// item's position must fall inside it, and the array is padded with empty items up to it.
+bool ReadItems(soap* soap, StringArray* a, long size, int offset) {
     soap_blist* blocks = soap_alloc_block(soap);
-    int count = 0;
-    for (;;) {
-        std::wstring* slot = soap_block<std::wstring>::push(soap, blocks);
-        if (slot == nullptr) return false;
-        if (soap_in_std__wstring(soap, nullptr, slot, "xsd:string") == nullptr) {
-            soap_block<std::wstring>::pop(soap, blocks);
-            if (soap->error != SOAP_NO_TAG) {
-                soap_block<std::wstring>::end(soap, blocks);
-                return false;
-            }
-            soap->error = SOAP_OK;
-            break;
-        }
-        ++count;
-    }
-    a->__size = count;
-    if (count == 0) {
-        soap_block<std::wstring>::end(soap, blocks);
-        return true;
-    }
-    a->__ptr = soap_instantiate_std__wstring(soap, count, nullptr, nullptr, nullptr);
-    if (a->__ptr == nullptr) {
+    if (blocks == nullptr) return false;
+    std::vector<long> places;
+    auto fail = [&] {
         soap_block<std::wstring>::end(soap, blocks);
         return false;
+    };
+    for (long count = 0; size < 0 || count < size; ++count) {
+        if (soap_peek_element(soap)) {
+            if (soap->error != SOAP_NO_TAG) return fail();
+            break;
+        }
+        long at = count;
+        if (size >= 0 && soap->position) {
+            at = long(soap->positions[0]) - offset;
+            if (at < 0 || at >= size) {
+                soap->error = SOAP_IOB;
+                return fail();
+            }
+        }
+        if (!SpendItems(soap, 1)) return fail();
+        std::wstring* slot = soap_block<std::wstring>::push(soap, blocks);
+        if (slot == nullptr) return fail();
+        places.push_back(at);
+        if (soap_in_std__wstring(soap, nullptr, slot, "xsd:string") == nullptr) return fail();
     }
-    soap_block<std::wstring>::save(soap, blocks, a->__ptr);
+    soap->error = SOAP_OK;
+    const long count = long(places.size());
+    const long total = size >= 0 ? size : count;
+    if (total > count && !SpendItems(soap, size_t(total - count))) return fail();
+    a->__size = int(total);
+    if (total == 0) {
+        soap_end_block(soap, blocks);
+        return true;
+    }
+    a->__ptr = soap_instantiate_std__wstring(soap, int(total), nullptr, nullptr, nullptr);
+    if (a->__ptr == nullptr) return fail();
+    size_t i = 0;
+    for (auto* q = reinterpret_cast<std::wstring*>(soap_first_block(soap, blocks)); q != nullptr;
+         q = reinterpret_cast<std::wstring*>(soap_next_block(soap, blocks)), ++i) {
+        std::wstring* target = a->__ptr + places[i];
+        // An id on the item now names its place in the array.
+        soap_update_pointers(soap, reinterpret_cast<const char*>(target), reinterpret_cast<const char*>(q),
+                             sizeof(std::wstring));
+        *target = std::move(*q);
+        q->~basic_string();
+    }
+    soap_end_block(soap, blocks);
     return true;
 }
 
@@ -165,8 +234,7 @@ StringArray* soap_in_StringArray(struct soap* soap, const char* tag, StringArray
     if (soap->body && !*soap->href) {
         int offset = 0;
         const long size = AnnouncedSize(soap, offset);
-        const bool ok = size >= 0 ? ReadSized(soap, a, static_cast<int>(size), offset) : ReadGrowing(soap, a);
-        if (!ok || soap_element_end_in(soap, tag)) return nullptr;
+        if (!ReadItems(soap, a, size, offset) || soap_element_end_in(soap, tag)) return nullptr;
         return a;
     }
     a = static_cast<StringArray*>(kvr::soapc::IdForward(soap, a, soapt::kStringArray, sizeof(StringArray)));

@@ -2,6 +2,7 @@
 // operation uses; only the element dispatch reaches it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "protocol/soap_compat.h"
@@ -22,8 +23,11 @@ class StringArray {
     virtual ~StringArray() = default;
 };
 
-// Arrays announcing more items than this are read item by item instead of preallocated.
+// An array announcing more items than this counts as announcing none. Items are created as they
+// arrive; the announced size bounds them, places positioned items and pads the array.
 inline constexpr int kMaxPreallocatedItems = 1000000;
+// The items, padding included, that all string arrays of one received message may hold together.
+inline constexpr size_t kMaxStringArrayItemsPerMessage = 100000;
 
 int soap_out_StringArray(struct soap* soap, const char* tag, int id, const StringArray* a, const char* type);
 StringArray* soap_in_StringArray(struct soap* soap, const char* tag, StringArray* a, const char* type);

@@ -94,7 +94,7 @@ void CZtLog::Put(const std::wstring& text, bool flush) {
     std::string bytes = kvr::WideToUtf16LE(text);
     bytes.append("\r\0\n\0", 4);
     std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    if (flush) std::fflush(file_);
+    if (flush && recordDepth_ == 0) std::fflush(file_);
 }
 
 void CZtLog::WriteLine(const std::wstring& text) {

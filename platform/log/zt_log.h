@@ -31,10 +31,22 @@ class CZtLog {
     void WriteFiltered(const std::wstring& prefix, const std::wstring& text);
     void WriteIntsFiltered(const std::wstring& text, int number);
 
-    // Held across a whole record; the write operations lock again, which the lock allows.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> HoldRecord() {
-        return std::unique_lock<std::recursive_mutex>(mutex_);
-    }
+    // Held across a whole record; the write operations lock again, which the lock allows. The
+    // record's lines reach the file together, flushed once when the hold ends.
+    class RecordHold {
+      public:
+        explicit RecordHold(CZtLog& log) : log_(log), lock_(log.mutex_) { ++log_.recordDepth_; }
+        ~RecordHold() {
+            if (--log_.recordDepth_ == 0 && log_.file_) std::fflush(log_.file_);
+        }
+        RecordHold(const RecordHold&) = delete;
+        RecordHold& operator=(const RecordHold&) = delete;
+
+      private:
+        CZtLog& log_;
+        std::unique_lock<std::recursive_mutex> lock_;
+    };
+    [[nodiscard]] RecordHold HoldRecord() { return RecordHold(*this); }
 
     std::wstring path() const;
 
@@ -44,6 +56,7 @@ class CZtLog {
 
     mutable std::recursive_mutex mutex_;
     FILE* file_ = nullptr;
+    int recordDepth_ = 0;  // records being written: their lines wait for one flush
     std::wstring folder_;
     std::wstring filter_;
     std::wstring path_;

@@ -10,7 +10,8 @@ PromptRequest CRetryDialog::MakeRequest() {
     request.text = L"您的网络好像不给力,需要重试吗?";
     request.buttons = {{kRetry, L"重 试", true}, {kCancel, L"取 消", false}};
     request.closedResult = kCancel;
-    request.autoClose = [] { return g_cancelTransfer.load() != 0; };
+    // A program that is quitting has nobody left to retry for.
+    request.autoClose = [] { return g_cancelTransfer.load() != 0 || g_appQuitting.load(); };
     request.autoCloseResult = kCancel;
     request.pollMs = kTimerMs;
     return request;

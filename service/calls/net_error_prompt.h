@@ -1,6 +1,6 @@
 // The network-error prompt: after a series of failed attempts the user is asked whether to try
 // again. Calls on several threads share one open prompt and all take its answer; a transfer
-// being cancelled closes it as Cancel.
+// being cancelled, or the program quitting, closes it as Cancel.
 #pragma once
 
 #include <functional>
@@ -17,7 +17,7 @@ class CRetryDialog {
     static constexpr int kCancel = 2;  // the "取 消" button (2000), Esc, the close box, the timer
     static constexpr int kTimerMs = 200;
 
-    // The timer closes the prompt as Cancel once g_cancelTransfer is set.
+    // The timer closes the prompt as Cancel once g_cancelTransfer or g_appQuitting is set.
     static PromptRequest MakeRequest();
     // Result 2 is Cancel; any other result is Retry.
     static bool IsCancel(int result) { return result == kCancel; }

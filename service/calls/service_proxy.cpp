@@ -93,6 +93,7 @@ bool ServiceProxy::TakeContext() {
     soap_init(context_);
     context_->recv_timeout = context_->send_timeout = kTimeoutSeconds;
     context_->connect_timeout = context_->accept_timeout = kTimeoutSeconds;
+    context_->recv_maxlength = kMaxAnswerBytes;
     hook_ = ReceiveHook{context_->frecv, &requestSent};
     context_->user = &hook_;
     context_->frecv = RecvNoticingSend;
@@ -118,18 +119,28 @@ void ServiceProxy::FreeAnswer() {
     soap_end(context_);
 }
 
-bool CallSeries::Run(ServiceProxy& proxy, CallTrace& trace, const Attempt& attempt, Resend resend) {
+namespace {
+
+// The status of an answer in which the service itself refused the call.
+bool IsServiceFault(int error) {
+    return error == SOAP_CLI_FAULT || error == SOAP_SVR_FAULT || error == SOAP_FAULT ||
+           error == SOAP_MUSTUNDERSTAND;
+}
+
+}  // namespace
+
+SeriesEnd CallSeries::Run(ServiceProxy& proxy, CallTrace& trace, const Attempt& attempt, Resend resend) {
     int attempts = 0;
     for (;;) {
-        if (g_cancelTransfer) return false;
+        if (g_cancelTransfer) return SeriesEnd::Failed;
         // The pool was empty when the context was to be replaced: never call the engine without one.
         if (proxy.context_ == nullptr) {
             trace.canceled = true;
-            return false;
+            return SeriesEnd::Failed;
         }
         proxy.requestSent = false;
         attempt(proxy.context_, proxy.Endpoint());
-        if (proxy.context_->error == SOAP_OK) return true;
+        if (proxy.context_->error == SOAP_OK) return SeriesEnd::Answered;
 
         const int error = proxy.context_->error;
         const bool sent = proxy.requestSent;
@@ -139,7 +150,8 @@ bool CallSeries::Run(ServiceProxy& proxy, CallTrace& trace, const Attempt& attem
         ++trace.retries;
         ++attempts;
 
-        bool giveUp = proxy.context_ == nullptr || (resend == Resend::UntilSent && sent);
+        const bool mayHaveTakenEffect = resend == Resend::UntilSent && sent;
+        bool giveUp = proxy.context_ == nullptr || mayHaveTakenEffect;
         if (!giveUp && attempts == kAttempts) {
             if (proxy.interactive && AskRetry() == CRetryDialog::kRetry) {
                 attempts = 0;
@@ -151,7 +163,7 @@ bool CallSeries::Run(ServiceProxy& proxy, CallTrace& trace, const Attempt& attem
             trace.canceled = true;
             // The next connection check replaces this context before anything is sent.
             if (proxy.context_ != nullptr) proxy.context_->error = error;
-            return false;
+            return mayHaveTakenEffect && !IsServiceFault(error) ? SeriesEnd::AnswerLost : SeriesEnd::Failed;
         }
     }
 }

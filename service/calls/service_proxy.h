@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,9 @@ inline constexpr int kCallSucceeded = 1;
 inline constexpr int kCallFailed = 0;
 inline constexpr int kCallQuitting = -13;
 inline constexpr int kCallNoContext = -11;
+// A state-changing call whose request reached the service but whose answer was lost: the change
+// may or may not have been made, and the call was not sent again.
+inline constexpr int kCallOutcomeUnknown = -14;
 
 // The registry value that holds the built-in endpoint, and its default: the stand-in service.
 inline constexpr wchar_t kEndpointValueName[] = L"serviceEndpoint";
@@ -30,6 +34,9 @@ void ReloadBuiltInEndpoint();
 class ServiceProxy {
   public:
     static constexpr int kTimeoutSeconds = 3;
+    // The engine's receive limit on every context taken: the largest byte answer (64 MiB) in
+    // base64 with its envelope. A longer answer is cut off while it arrives, not after.
+    static constexpr uint64_t kMaxAnswerBytes = 96ull << 20;
 
     explicit ServiceProxy(SoapPool& pool);
     ServiceProxy();  // on the program's pool
@@ -89,6 +96,15 @@ enum class Resend {
     UntilSent,
 };
 
+// How an attempt series ended.
+enum class SeriesEnd {
+    Answered,
+    Failed,
+    // Resend::UntilSent only: the request went out and no answer of the service came back (no
+    // fault either), so whether it took effect is unknown.
+    AnswerLost,
+};
+
 class CallSeries {
   public:
     static constexpr int kAttempts = 5;
@@ -97,8 +113,8 @@ class CallSeries {
     // One attempt: calls the stub with the context and endpoint and returns its status.
     using Attempt = std::function<int(soap* context, const char* endpoint)>;
 
-    // Runs the attempts; true when one succeeded (the answer is in the proxy's context, read it
-    // before the next call). Counts failed attempts and the give-up in the trace.
-    static bool Run(ServiceProxy& proxy, CallTrace& trace, const Attempt& attempt,
-                    Resend resend = Resend::Always);
+    // Runs the attempts; Answered when one succeeded (the answer is in the proxy's context, read
+    // it before the next call). Counts failed attempts and the give-up in the trace.
+    static SeriesEnd Run(ServiceProxy& proxy, CallTrace& trace, const Attempt& attempt,
+                         Resend resend = Resend::Always);
 };

@@ -2,6 +2,12 @@
 // and their recharge, reward points and their exchange, invitations, rewards and the rules.
 // Each returns 1 success, 0 failure, -13 quitting, -11 no context; those marked "number" return
 // the service's number on success instead of 1.
+//
+// The state-changing ones (Remote_UpdatePw, Remote_ChangePoint, Remote_Jifen2Point,
+// Remote_ExchangeMyReward) are never sent twice: when the request reached the service and its
+// answer was lost they return kCallOutcomeUnknown (-14) rather than 0, since the change may have
+// been made (a recharge code may be spent); the caller tells the user the outcome is unknown and
+// to check the balance, instead of treating it as a refusal.
 #pragma once
 
 #include <string>

@@ -74,18 +74,23 @@ class RemoteCall {
     bool Run(Request& request, typename kvr::soapc::OperationOf<Request>::Response& response,
              Resend resend = Resend::Always) {
         if (proxy_ == nullptr) return false;
-        return CallSeries::Run(
+        end_ = CallSeries::Run(
             *proxy_, trace,
             [&](soap* context, const char* endpoint) {
                 return CallStub(context, endpoint, &request, &response);
             },
             resend);
+        return end_ == SeriesEnd::Answered;
     }
+
+    // What a wrapper returns when Run failed: kCallOutcomeUnknown after a lost answer, else 0.
+    int FailureResult() const { return end_ == SeriesEnd::AnswerLost ? kCallOutcomeUnknown : kCallFailed; }
 
     CallTrace trace;
 
   private:
     ServiceProxy* proxy_;
+    SeriesEnd end_ = SeriesEnd::Failed;
 };
 
 }  // namespace remote

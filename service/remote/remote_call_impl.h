@@ -15,7 +15,7 @@ int CallForText(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list<P
     if (const int r = call.CheckContext(); r < 0) return r;
     call.trace.resultText = &out;
     typename kvr::soapc::OperationOf<Request>::Response response;
-    if (!call.Run(request, response, resend)) return kCallFailed;
+    if (!call.Run(request, response, resend)) return call.FailureResult();
     wchar_t** answer = ResultAs<wchar_t*>(response);
     if (answer == nullptr || *answer == nullptr) return kCallFailed;
     out = *answer;
@@ -35,7 +35,7 @@ int CallForNumber(ServiceProxy* proxy, const wchar_t* tag, std::initializer_list
     if (const int r = call.CheckContext(); r < 0) return r;
     call.trace.resultInt = &number;
     typename kvr::soapc::OperationOf<Request>::Response response;
-    if (!call.Run(request, response, resend)) return kCallFailed;
+    if (!call.Run(request, response, resend)) return call.FailureResult();
     number = *ResultAs<int>(response);
     AddDownloadedBytes(kNumberAnswerBytes);
     return number;

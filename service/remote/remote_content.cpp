@@ -28,9 +28,9 @@ bool UsableBytes(const xsd__base64Binary* block) {
 
 // The two coordinate calls: no connection check, out always set, 0 while quitting.
 template <class Request>
-int CoordinateCall(const wchar_t* tag, const std::wstring& content, ServiceProxy* proxy, std::wstring& out) {
+int CoordinateCall(const wchar_t* tag, const std::wstring& content, ServiceProxy* proxy, std::wstring& out,
+                   const std::wstring& face) {
     RemoteCall call(proxy, tag, {Param(L"content", content)});
-    const std::wstring face = CurrentGlyphFontFace();
     Request request;
     request.str = Field(content);
     request.type = Field(face);
@@ -143,12 +143,14 @@ int Remote_GetTitleType(ServiceProxy* proxy, const std::wstring& resID, std::wst
     return kCallSucceeded;
 }
 
-int Remote_GetMHCoordsByWS(const std::wstring& content, ServiceProxy* proxy, std::wstring& out) {
-    return CoordinateCall<_ns1__GetMHCoordsByType>(L"Remote_GetMHCoordsByWS", content, proxy, out);
+int Remote_GetMHCoordsByWS(const std::wstring& content, ServiceProxy* proxy, std::wstring& out,
+                           const std::wstring& face) {
+    return CoordinateCall<_ns1__GetMHCoordsByType>(L"Remote_GetMHCoordsByWS", content, proxy, out, face);
 }
 
-int Remote_GetCoordsByWS(const std::wstring& content, ServiceProxy* proxy, std::wstring& out) {
-    return CoordinateCall<_ns1__GetZXCoordsByType>(L"Remote_GetCoordsByWS", content, proxy, out);
+int Remote_GetCoordsByWS(const std::wstring& content, ServiceProxy* proxy, std::wstring& out,
+                         const std::wstring& face) {
+    return CoordinateCall<_ns1__GetZXCoordsByType>(L"Remote_GetCoordsByWS", content, proxy, out, face);
 }
 
 int Remote_GetJpg(ServiceProxy* proxy, unsigned char*& bytes, int& length, const std::wstring& fn) {

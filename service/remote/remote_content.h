@@ -33,8 +33,12 @@ int Remote_GetPageMargin(const std::wstring& kind, const std::wstring& id, Servi
 int Remote_GetImgDpi(ServiceProxy* proxy, const std::wstring& id, std::wstring& out);
 int Remote_GetTitleType(ServiceProxy* proxy, const std::wstring& resID, std::wstring& out);
 // No connection check. out is always set (empty on failure); 0 while the program is quitting.
-int Remote_GetMHCoordsByWS(const std::wstring& content, ServiceProxy* proxy, std::wstring& out);
-int Remote_GetCoordsByWS(const std::wstring& content, ServiceProxy* proxy, std::wstring& out);
+// face is the glyph font face the caller keys the answer with, read once by the caller so that a
+// face switch meanwhile cannot file one face's outlines under the other's keys.
+int Remote_GetMHCoordsByWS(const std::wstring& content, ServiceProxy* proxy, std::wstring& out,
+                           const std::wstring& face);
+int Remote_GetCoordsByWS(const std::wstring& content, ServiceProxy* proxy, std::wstring& out,
+                         const std::wstring& face);
 // bytes: a block from malloc that the caller frees with free().
 int Remote_GetJpg(ServiceProxy* proxy, unsigned char*& bytes, int& length, const std::wstring& fn);
 int Remote_GetTikaAndAnswerWithHeadBottom(ServiceProxy* proxy, const std::wstring& id, std::wstring& out);

@@ -122,7 +122,7 @@ int Remote_DeleteZDYResources(const std::wstring& resIds, ServiceProxy* proxy) {
     request.userName = Field(user);
     request.idStr = Field(resIds);
     _ns1__DeleteZDYResourcesResponse response;
-    if (!call.Run(request, response, Resend::UntilSent)) return kCallFailed;
+    if (!call.Run(request, response, Resend::UntilSent)) return call.FailureResult();
     number = response.DeleteZDYResourcesResult;
     if (number == 0) return kCallFailed;
     call.trace.resultInt = &number;
@@ -141,7 +141,7 @@ int Remote_SaveOperation(ServiceProxy* proxy, const std::wstring& type, const st
     request.type = Field(type);
     request.content = Field(content);
     _ns1__SaveLogInfoResponse response;
-    if (!call.Run(request, response, Resend::UntilSent)) return kCallFailed;
+    if (!call.Run(request, response, Resend::UntilSent)) return call.FailureResult();
     number = response.SaveLogInfoResult;
     AddDownloadedBytes(remote::kNumberAnswerBytes);
     return number != 0 ? kCallSucceeded : kCallFailed;
@@ -165,7 +165,7 @@ int Remote_WritePrintLog(ServiceProxy* proxy, const std::wstring& id, int copies
     request.printer = Field(deviceName);
     request.username = Field(user);
     _ns1__writePrintLogResponse response;
-    if (!call.Run(request, response, Resend::UntilSent)) return kCallFailed;
+    if (!call.Run(request, response, Resend::UntilSent)) return call.FailureResult();
     AddDownloadedBytes(remote::kNumberAnswerBytes);
     return response.writePrintLogResult != 0 ? kCallSucceeded : kCallFailed;
 }

@@ -1,6 +1,10 @@
 // Service wrappers of the user's own character tables, the usage and print logs, tips and the
 // footer's advertising text, with the helpers only they and the session layer use. Each returns 1
 // success, 0 failure, -13 quitting, -11 no context, with the exceptions noted.
+//
+// The state-changing ones (Remote_SaveZiDingYiRes, Remote_DeleteZDYResources, Remote_SaveOperation,
+// Remote_WritePrintLog) are never sent twice: when the request reached the service and its answer
+// was lost they return kCallOutcomeUnknown (-14), and the change may or may not have been made.
 #pragma once
 
 #include <string>

@@ -131,8 +131,8 @@ int Refresh_GetCoords(ProxyCell* cell, ZtResLib& lib, const std::wstring& charac
                       const std::wstring& resName, const std::wstring& fontFace) {
     std::wstring answer;
     const int result = WithProxy(cell, [&](ServiceProxy* p) {
-        return resName == kResLk ? Remote_GetCoordsByWS(characters, p, answer)
-                                 : Remote_GetMHCoordsByWS(characters, p, answer);
+        return resName == kResLk ? Remote_GetCoordsByWS(characters, p, answer, fontFace)
+                                 : Remote_GetMHCoordsByWS(characters, p, answer, fontFace);
     });
     if (result == kCallSucceeded) Refresh_StoreCoords(lib, answer, resName, fontFace);
     return result;

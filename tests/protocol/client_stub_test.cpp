@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "loopback_peer.h"
@@ -12,6 +15,7 @@
 #include "protocol/operation_table.h"
 #include "protocol/soap_client.h"
 #include "protocol/soap_envelope.h"
+#include "protocol/string_array.h"
 #include "scripted_transport.h"
 #include "xml_io.h"
 
@@ -140,6 +144,16 @@ TEST(ClientStubs, ReturnsTheStatusOfEveryKindOfAnswer) {
         {"a SOAP 1.1 envelope", Http(soap11), SOAP_VERSIONMISMATCH},
         {"an error page", Http("<html><body>Not Found</body></html>", 404, "text/html"), 404},
         {"a server error page", Http("<html>boom</html>", 500, "text/html"), 500},
+        {"an error page sent as a success", Http("<html>Service busy</html>", 200, "text/html"), 200},
+        {"an error page sent as accepted", Http("<html>queued</html>", 202, "text/html"), 202},
+        {"a text page sent as a success", Http("Service Unavailable", 200, "text/plain"), 200},
+        {"an empty success", Http("", 200), 200},
+        {"an empty accepted", "HTTP/1.1 202 Accepted\r\nConnection: close\r\n\r\n", 202},
+        {"a success cut off after its headers",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\nContent-Length: 4096\r\n\r\n", SOAP_EOF},
+        {"an accepted answer cut off after its headers",
+         "HTTP/1.1 202 Accepted\r\nContent-Type: application/soap+xml\r\nContent-Length: 4096\r\n\r\n",
+         SOAP_EOF},
         {"letters in the int result",
          Http(ScriptedTransport::Envelope("<ns1:writePrintLogResponse><ns1:writePrintLogResult>x1"
                                           "</ns1:writePrintLogResult></ns1:writePrintLogResponse>")),
@@ -218,6 +232,100 @@ TEST(ClientStubs, DeeplyNestedSubcodesMakeTheFaultUnreadable) {
     request.soap_default(ctx);
     _ns1__GetPointResponse response;
     EXPECT_EQ(soap_call___ns1__GetPoint(ctx, nullptr, &request, &response), SOAP_TAG_MISMATCH);
+}
+
+// A GetPoint answer followed by further elements in its body, as read on one context twice, so
+// that what one message spends does not carry over to the next.
+int GetPointWithRest(soap* ctx, ScriptedTransport& transport, const std::string& rest) {
+    transport.SetAnswer(Http(ScriptedTransport::Envelope(
+        "<ns1:GetPointResponse><ns1:GetPointResult>5</ns1:GetPointResult></ns1:GetPointResponse>" + rest)));
+    _ns1__GetPoint request;
+    request.soap_default(ctx);
+    _ns1__GetPointResponse response;
+    const int status = soap_call___ns1__GetPoint(ctx, nullptr, &request, &response);
+    soap_destroy(ctx);
+    soap_end(ctx);
+    return status;
+}
+
+constexpr char kEncodingNamespace[] = "http://www.w3.org/2003/05/soap-encoding";
+
+std::string StringArrays(int count, const std::string& size) {
+    std::string arrays;
+    for (int i = 0; i < count; ++i)
+        arrays += "<a xmlns:enc=\"" + std::string(kEncodingNamespace) +
+                  "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" enc:itemType=\"xsd:string\" "
+                  "enc:arraySize=\"" +
+                  size + "\"></a>";
+    return arrays;
+}
+
+TEST(ClientStubs, StringArraysAfterTheResponseAreBoundedPerMessage) {
+    Context ctx;
+    ScriptedTransport transport(ctx);
+    // Announced millions in a few hundred bytes: refused, not allocated.
+    EXPECT_EQ(GetPointWithRest(ctx, transport, StringArrays(3, "1000 1000")), SOAP_OCCURS);
+    const std::string half = std::to_string(kMaxStringArrayItemsPerMessage / 2);
+    EXPECT_EQ(GetPointWithRest(ctx, transport, StringArrays(2, half)), SOAP_OK);
+    EXPECT_EQ(GetPointWithRest(ctx, transport, StringArrays(3, half)), SOAP_OCCURS)
+        << "the bound is for all arrays of a message together";
+    EXPECT_EQ(GetPointWithRest(ctx, transport, StringArrays(2, half)), SOAP_OK)
+        << "and starts again with the next";
+}
+
+// Runs the call on a thread with a 1 MB stack, as small as a worker's may be.
+int OnSmallStack(const std::function<int()>& call) {
+    struct Job {
+        const std::function<int()>* call;
+        int status = 0;
+    } job{&call};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1 << 20);
+    pthread_t thread;
+    const auto run = [](void* arg) -> void* {
+        auto* j = static_cast<Job*>(arg);
+        j->status = (*j->call)();
+        return nullptr;
+    };
+    EXPECT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    return job.status;
+}
+
+TEST(ClientStubs, DeepNestingInAnAnswerIsRefusedNotFollowed) {
+    // Unknown children that carry ids are read through the registry, which hands their own
+    // unknown children back to the skip routine: one round per level.
+    std::string withIds;
+    std::string plain;
+    const int levels = 10000;
+    for (int i = 0; i < levels; ++i) {
+        withIds += "<ns1:CheckLoginResponse enc:id=\"i" + std::to_string(i) + "\">";
+        plain += "<ns1:x>";
+    }
+    for (int i = 0; i < levels; ++i) {
+        withIds += "</ns1:CheckLoginResponse>";
+        plain += "</ns1:x>";
+    }
+    const auto answer = [](const std::string& inner) {
+        return Http(ScriptedTransport::Envelope(
+            "<ns1:GetPointResponse xmlns:enc=\"" + std::string(kEncodingNamespace) + "\">" + inner +
+            "<ns1:GetPointResult>5</ns1:GetPointResult></ns1:GetPointResponse>"));
+    };
+    for (const auto& [name, inner, status] :
+         {std::tuple{"with ids", withIds, SOAP_LEVEL}, std::tuple{"without ids", plain, SOAP_OK}}) {
+        const int result = OnSmallStack([&] {
+            Context ctx;
+            ScriptedTransport transport(ctx);
+            transport.SetAnswer(answer(inner));
+            _ns1__GetPoint request;
+            request.soap_default(ctx);
+            _ns1__GetPointResponse response;
+            return soap_call___ns1__GetPoint(ctx, nullptr, &request, &response);
+        });
+        EXPECT_EQ(result, status) << name;
+    }
 }
 
 int UnusedLoopbackPort() {

@@ -232,6 +232,11 @@ TEST(MessageClasses, ReadingRules) {
          "REVG\r\nRw==</ns1:getSysBinFileResult>"
          "</ns1:getSysBinFileResponse>",
          SOAP_OK, "ns1:getSysBinFileResult=bABCDEFG;"},
+        {"a character outside the base64 alphabet fails with the type error",
+         Reader<_ns1__getSysBinFileResponse>("ns1:getSysBinFileResponse"),
+         "<ns1:getSysBinFileResponse><ns1:getSysBinFileResult>QU*J</ns1:getSysBinFileResult>"
+         "</ns1:getSysBinFileResponse>",
+         SOAP_TYPE, ""},
         {"a base64 result without its element is null",
          Reader<_ns1__getImageResponse>("ns1:getImageResponse"), "<ns1:getImageResponse/>", SOAP_OK,
          "ns1:getImageResult=null;"},

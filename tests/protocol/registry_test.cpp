@@ -154,28 +154,36 @@ TEST(Registry, ReadsBaseTypesByXsiTypeOrTag) {
     }
 }
 
-TEST(Registry, StringArrayTakesTheSizeItAnnounces) {
-    {
+TEST(Registry, StringArrayReadsItemsAsTheyArriveWithinItsAnnouncedSize) {
+    const auto array = [](const std::string& size, const std::string& items) {
+        return "<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"" + size + "\">" + items + "</a>";
+    };
+    const struct {
+        const char* name;
+        std::string body;
+        int error;
+        std::vector<std::wstring> items;
+    } cases[] = {
+        {"padded to the size it announces", array("3", "<s>一</s><s>二</s>"), SOAP_OK, {L"一", L"二", L""}},
+        {"items beyond the size are left unread", array("1", "<s>a</s><s>b</s>"), SOAP_OK, {L"a"}},
+        {"an oversized announcement counts as none", array("99999999", "<s>a</s>"), SOAP_OK, {L"a"}},
+        {"dimensions whose product overflows count as none",
+         array("1000000 10000000000000", "<s>a</s>"),
+         SOAP_OK,
+         {L"a"}},
+        {"a negative dimension counts as none", array("2 -1", "<s>a</s>"), SOAP_OK, {L"a"}},
+        // A few bytes must not buy a million empty items.
+        {"an announced million without items", array("1000 1000", ""), SOAP_OCCURS, {}},
+    };
+    for (const auto& c : cases) {
         Context ctx;
         void* object = nullptr;
-        const auto [error, type] = GetElement(
-            ctx, "<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"3\"><s>一</s><s>二</s></a>",
-            &object);
-        ASSERT_EQ(error, SOAP_OK);
-        ASSERT_EQ(type, soapt::kStringArray);
-        const auto* array = static_cast<StringArray*>(object);
-        ASSERT_EQ(array->__size, 3);
-        EXPECT_EQ(array->__ptr[0], L"一");
-        EXPECT_EQ(array->__ptr[1], L"二");
-        EXPECT_EQ(array->__ptr[2], L"");
-    }
-    {
-        Context ctx;
-        void* object = nullptr;
-        const auto [error, type] = GetElement(
-            ctx, "<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"99999999\"><s>a</s></a>", &object);
-        ASSERT_EQ(error, SOAP_OK) << "an oversized announcement is read item by item";
-        EXPECT_EQ(static_cast<StringArray*>(object)->__size, 1);
+        const auto [error, type] = GetElement(ctx, c.body, &object);
+        EXPECT_EQ(error, c.error) << c.name;
+        if (error != SOAP_OK || c.error != SOAP_OK) continue;
+        ASSERT_EQ(type, soapt::kStringArray) << c.name;
+        const auto* read = static_cast<StringArray*>(object);
+        EXPECT_EQ(std::vector<std::wstring>(read->__ptr, read->__ptr + read->__size), c.items) << c.name;
     }
 }
 

@@ -84,6 +84,28 @@ std::string Seed(const std::string& body) {
     return "\x02" + kvr::test::ScriptedTransport::Envelope(body);
 }
 
+const std::string kPoint =
+    "<ns1:GetPointResponse><ns1:GetPointResult>5</ns1:GetPointResult></ns1:GetPointResponse>";
+
+// A SOAP-encoded string array with the encoding and schema prefixes declared on it.
+std::string Array(const std::string& size, const std::string& items = "") {
+    return "<a xmlns:enc=\"http://www.w3.org/2003/05/soap-encoding\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" enc:itemType=\"xsd:string\" enc:arraySize=\"" +
+           size + "\">" + items + "</a>";
+}
+
+// Message elements nested `levels` deep, each with an id or none.
+std::string Nested(int levels, bool ids) {
+    std::string open;
+    std::string close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<ns1:CheckLoginResponse xmlns:enc=\"http://www.w3.org/2003/05/soap-encoding\"" +
+                (ids ? " enc:id=\"n" + std::to_string(i) + "\">" : std::string(">"));
+        close += "</ns1:CheckLoginResponse>";
+    }
+    return open + close;
+}
+
 std::vector<std::string> Seeds() {
     return {
         Seed("<ns1:GetTipResponse><ns1:GetTipResult><ns1:string>一</ns1:string><ns1:string/></"
@@ -103,6 +125,12 @@ std::vector<std::string> Seeds() {
         Seed("<ns1:GetPartBinFile><ns1:inputFilename>a.jpg</ns1:inputFilename><ns1:offset>0</ns1:offset>"
              "<ns1:len>4096</ns1:len></ns1:GetPartBinFile>"),
         Seed("<a SOAP-ENC:itemType=\"xsd:string\" SOAP-ENC:arraySize=\"2 3\"><s>x</s></a>"),
+        // Announced sizes far beyond the bytes, and products that overflow.
+        Seed(kPoint + Array("1000 1000") + Array("1000 1000") + Array("10000000000000 1000000")),
+        Seed(kPoint + Array("1000000 10000000000000", "<s>x</s>") + Array("2 -1", "<s>y</s>")),
+        // Nesting beyond what the readers follow, with and without ids.
+        Seed(Nested(200, true) + kPoint),
+        Seed(Nested(200, false) + kPoint),
     };
 }
 

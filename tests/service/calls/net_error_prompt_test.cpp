@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -84,6 +86,7 @@ class AskRetryTest : public ::testing::Test {
     void TearDown() override {
         SetPromptProvider(previous_);
         g_cancelTransfer = 0;
+        g_appQuitting = false;
     }
     std::shared_ptr<ScriptedPromptProvider> script_ = std::make_shared<ScriptedPromptProvider>();
     std::shared_ptr<PromptProvider> previous_;
@@ -107,12 +110,19 @@ TEST_F(AskRetryTest, ShowsDialog424AndMapsItsResults) {
     EXPECT_EQ(shown[0].text, L"您的网络好像不给力,需要重试吗?");
 }
 
-TEST_F(AskRetryTest, TheCancelFlagClosesAnOpenPromptAsCancel) {
-    script_->PushHoldOpen();
-    auto answer = std::async(std::launch::async, [] { return AskRetry(); });
-    ASSERT_TRUE(script_->WaitShown(1));
-    g_cancelTransfer = 1;
-    EXPECT_EQ(answer.get(), CRetryDialog::kCancel);
+TEST_F(AskRetryTest, TheCancelOrQuittingFlagClosesAnOpenPromptAsCancel) {
+    const std::function<void(bool)> flags[] = {
+        [](bool on) { g_cancelTransfer = on ? 1 : 0; },
+        [](bool on) { g_appQuitting = on; },
+    };
+    for (size_t i = 0; i < std::size(flags); ++i) {
+        script_->PushHoldOpen();
+        auto answer = std::async(std::launch::async, [] { return AskRetry(); });
+        ASSERT_TRUE(script_->WaitShown(i + 1));
+        flags[i](true);
+        EXPECT_EQ(answer.get(), CRetryDialog::kCancel) << "flag " << i;
+        flags[i](false);
+    }
 }
 
 TEST_F(AskRetryTest, NobodyToAnswerMeansCancel) {

@@ -55,14 +55,15 @@ class ProxyTest : public ::testing::Test {
         bool succeeded;
         int retries;
         bool canceled;
+        SeriesEnd end;
     };
     Outcome RunSeries(ServiceProxy& proxy, const CallSeries::Attempt& attempt,
                       Resend resend = Resend::Always) {
         TraceLog log;
         CallTrace trace(L"Remote_Test");
         current_ = &proxy;
-        const bool ok = CallSeries::Run(proxy, trace, attempt, resend);
-        return {ok, trace.retries, trace.canceled};
+        const SeriesEnd end = CallSeries::Run(proxy, trace, attempt, resend);
+        return {end == SeriesEnd::Answered, trace.retries, trace.canceled, end};
     }
 
     SoapPool pool_;
@@ -85,6 +86,7 @@ TEST_F(ProxyTest, TakesAContextWithThreeSecondTimeOuts) {
     EXPECT_EQ(proxy.context()->send_timeout, 3);
     EXPECT_EQ(proxy.context()->connect_timeout, 3);
     EXPECT_EQ(proxy.context()->accept_timeout, 3);
+    EXPECT_EQ(proxy.context()->recv_maxlength, ServiceProxy::kMaxAnswerBytes);
     EXPECT_TRUE(proxy.interactive);
     EXPECT_FALSE(proxy.keepContext);
     EXPECT_EQ(pool_.FreeCount(), SoapPool::kCount - 1);
@@ -183,11 +185,14 @@ TEST_F(ProxyTest, SeriesOutcomes) {
 TEST_F(ProxyTest, EveryFailedAttemptRunsOnAFreshContext) {
     ServiceProxy proxy(pool_);
     proxy.interactive = false;
+    std::vector<uint64_t> limits;
+    duringAttempt_ = [&](size_t i) { limits.push_back(contexts_[i]->recv_maxlength); };
     RunSeries(proxy, Scripted({SOAP_EOF, SOAP_EOF}));
     ASSERT_EQ(contexts_.size(), 3u);
     EXPECT_NE(contexts_[0], contexts_[1]);
     EXPECT_NE(contexts_[1], contexts_[2]);
     EXPECT_EQ(endpoints_[0], BuiltInEndpoint());
+    EXPECT_EQ(limits, std::vector<uint64_t>(3, ServiceProxy::kMaxAnswerBytes)) << "the receive limit on each";
 }
 
 TEST_F(ProxyTest, CancelFlagStopsTheSeries) {
@@ -229,10 +234,19 @@ TEST_F(ProxyTest, StateChangingCallIsNotSentAgainOnceItWentOut) {
     ServiceProxy proxy(pool_);
     Outcome out = RunSeries(proxy, Scripted({SOAP_EOF}, /*sent=*/true), Resend::UntilSent);
     EXPECT_FALSE(out.succeeded);
+    EXPECT_EQ(out.end, SeriesEnd::AnswerLost) << "sent, answer lost: the outcome is unknown";
     EXPECT_EQ(attempts_, 1u);
     EXPECT_EQ(out.retries, 1);
     EXPECT_TRUE(out.canceled);
     EXPECT_EQ(script_->Count(), 0u) << "no prompt offers to send it again";
+
+    // The service's fault is its answer: a refusal, not an unknown outcome.
+    for (const int fault : {SOAP_CLI_FAULT, SOAP_SVR_FAULT, SOAP_FAULT}) {
+        attempts_ = 0;
+        proxy.CheckContext();
+        out = RunSeries(proxy, Scripted({fault}, /*sent=*/true), Resend::UntilSent);
+        EXPECT_EQ(out.end, SeriesEnd::Failed) << fault;
+    }
 
     // A request that never went out (no connection) is tried again as usual.
     attempts_ = 0;

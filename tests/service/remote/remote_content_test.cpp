@@ -130,15 +130,16 @@ TEST_F(ContentTest, CoordinateCalls) {
             return SOAP_OK;
         });
     std::wstring out;
-    EXPECT_EQ(Remote_GetCoordsByWS(L"天", proxy_.get(), out), 1);
+    EXPECT_EQ(Remote_GetCoordsByWS(L"天", proxy_.get(), out, L"楷体"), 1);
     EXPECT_EQ(out, L"1,2;3,4");
     EXPECT_EQ(face, L"楷体");
 
-    SetGlyphFontFaceSource([] { return std::wstring(L"仿宋"); });
+    // The face sent is the caller's, whatever the view settings say meanwhile.
+    SetGlyphFontFaceSource([] { return std::wstring(L"楷体"); });
     // Quitting: sent anyway (no connection check), the answer is kept, the result is 0.
     g_appQuitting = true;
     out.clear();
-    EXPECT_EQ(Remote_GetCoordsByWS(L"天", proxy_.get(), out), 0);
+    EXPECT_EQ(Remote_GetCoordsByWS(L"天", proxy_.get(), out, L"仿宋"), 0);
     EXPECT_EQ(out, L"1,2;3,4");
     EXPECT_EQ(face, L"仿宋");
     g_appQuitting = false;
@@ -146,12 +147,12 @@ TEST_F(ContentTest, CoordinateCalls) {
 
     // No result element is a failure, not an empty success.
     answer = nullptr;
-    EXPECT_EQ(Remote_GetCoordsByWS(L"天", proxy_.get(), out), 0);
+    EXPECT_EQ(Remote_GetCoordsByWS(L"天", proxy_.get(), out, L"楷体"), 0);
     EXPECT_EQ(out, L"");
 
     Fail<_ns1__GetMHCoordsByType>();
     out = L"old";
-    EXPECT_EQ(Remote_GetMHCoordsByWS(L"天", proxy_.get(), out), 0);
+    EXPECT_EQ(Remote_GetMHCoordsByWS(L"天", proxy_.get(), out, L"楷体"), 0);
     EXPECT_EQ(out, L"") << "set to the empty text after a failed series";
     EXPECT_EQ(Received<_ns1__GetMHCoordsByType>(), 5);
     EXPECT_EQ(Counted(), 2 * 14u);
@@ -247,7 +248,7 @@ TEST_F(ContentTest, ProxyWithoutAContextFailsWithoutCallingTheEngine) {
     while (pool_.FreeCount() > 0) holders.push_back(std::make_unique<ServiceProxy>(pool_));
     ServiceProxy empty(pool_);
     std::wstring out = L"old";
-    EXPECT_EQ(Remote_GetCoordsByWS(L"天", &empty, out), 0);
+    EXPECT_EQ(Remote_GetCoordsByWS(L"天", &empty, out, L"楷体"), 0);
     EXPECT_EQ(out, L"");
     unsigned char* bytes = nullptr;
     int count = 0, total = 0;

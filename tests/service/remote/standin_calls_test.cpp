@@ -1,5 +1,6 @@
 // The wrappers against the in-process stand-in service: real answers, scripted failures, lost
 // answers of state-changing calls and one prompt shared by several threads.
+#include <functional>
 #include <future>
 
 #include "service/calls/net_error_prompt.h"
@@ -74,13 +75,32 @@ TEST_F(StandinTest, LoginPointsAndRecharge) {
     EXPECT_EQ(LogText().find(L"ABCD1234"), std::wstring::npos);
 }
 
-TEST_F(StandinTest, ARechargeWhoseAnswerWasLostIsNotSentAgain) {
-    ServiceProxy proxy(pool_);
-    Control().SetScript("ChargePoint", Script::Of(ScriptKind::CloseAfterHeaders, 1));
-    EXPECT_EQ(Remote_ChangePoint(&proxy, L"QQQQ1234EFGH5678"), 0);
-    // A second send of a recharge that went through would report its code as used.
-    EXPECT_EQ(Control().CallCount("ChargePoint"), 1);
+TEST_F(StandinTest, AStateChangingCallWhoseAnswerWasLostIsNotSentAgainAndSaysSo) {
+    std::wstring out;
+    const struct {
+        const char* operation;
+        std::function<int(ServiceProxy*)> call;
+    } cases[] = {
+        {"ChargePoint", [](ServiceProxy* p) { return Remote_ChangePoint(p, L"QQQQ1234EFGH5678"); }},
+        {"ExchangeJifenPoint", [](ServiceProxy* p) { return Remote_Jifen2Point(p, 10, 1); }},
+        {"SaveLogInfo", [](ServiceProxy* p) { return Remote_SaveOperation(p, L"t", L"c"); }},
+        {"RegisterZidingYi",
+         [&](ServiceProxy* p) { return Remote_SaveZiDingYiRes(p, L"表", L"天", L"1", out); }},
+    };
+    for (const auto& c : cases) {
+        ServiceProxy proxy(pool_);
+        Control().SetScript(c.operation, Script::Of(ScriptKind::CloseAfterHeaders, 1));
+        // Not 0, which reads as a refusal: a recharge that went through would be retried by the
+        // user and reported as a used code.
+        EXPECT_EQ(c.call(&proxy), kCallOutcomeUnknown) << c.operation;
+        EXPECT_EQ(Control().CallCount(c.operation), 1) << c.operation;
+    }
     EXPECT_NE(LogText().find(L"retry: 1, canceled"), std::wstring::npos);
+
+    // A refusal in a fault stays a plain failure.
+    ServiceProxy proxy(pool_);
+    Control().SetScript("ChargePoint", Script::Of(ScriptKind::Fault, 1));
+    EXPECT_EQ(Remote_ChangePoint(&proxy, L"QQQQ1234EFGH5678"), 0);
 }
 
 TEST_F(StandinTest, RetryThroughThePromptAfterFiveFailures) {

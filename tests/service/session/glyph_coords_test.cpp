@@ -2,6 +2,9 @@
 // comments, and what each step asks the service for.
 #include "service/session/glyph_coords.h"
 
+#include <memory>
+
+#include "platform/text/text_codec.h"
 #include "service/remote/remote_content.h"
 #include "tests/service/session/session_fixture.h"
 
@@ -59,6 +62,19 @@ TEST_F(SessionTest, StepsFetchStrokesThenOutlinesAndOnlyWhatIsMissing) {
     session_->Proxy()->interactive = false;
     EXPECT_EQ(ExecuteGlyphCoordStep(*session_, L"人"), 0);
     EXPECT_EQ(Calls("GetZXCoordsByType"), 1);
+}
+
+TEST_F(SessionTest, AFaceSwitchDuringAStepFilesTheAnswerUnderTheFaceItWasAskedFor) {
+    // Every read of the setting gives the other face, as if the user switched it meanwhile.
+    auto reads = std::make_shared<int>(0);
+    SetGlyphFontFaceSource([reads] { return std::wstring(++*reads % 2 ? L"楷体" : L"仿宋"); });
+    EXPECT_EQ(session_->FetchCoords(L"天", kResMh), 1);
+    SetGlyphFontFaceSource(nullptr);
+    const auto sent = Control().Captured("GetMHCoordsByType");
+    ASSERT_EQ(sent.size(), 1u);
+    std::wstring text;
+    EXPECT_EQ(Local_GetCoords(*lib_, L'天', text, kResMh, kvr::Utf8ToWide(sent[0].request.Text("type"))), 1)
+        << "the answer is filed under the face the request named";
 }
 
 }  // namespace
