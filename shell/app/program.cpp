@@ -27,7 +27,6 @@
 #include "sheets/command_helpers.h"
 #include "sheets/print_state.h"
 #include "sheets/tip_dialog.h"
-#include "sheets/tracing/trace_settings.h"
 #include "sheets/view_settings.h"
 #include "shell/app/app_title.h"
 #include "shell/frame/main_frame.h"
@@ -75,36 +74,11 @@ ProgramGlobals::ProgramGlobals(const StartArgs& args) {
 ProgramGlobals::~ProgramGlobals() {
     g_appQuitting = true;
     printState_.reset();
-    SetTraceSettingsHooks({});
-    SetGlyphFontFaceSource(nullptr);
     g_log.WriteLine(L"KelVaRon ends.");
 }
 
 std::unique_ptr<CBookMsgHandler> MakePrintState() {
     SetApplicationTitle(g_appTitle);
-    SetGlyphFontFaceSource([] { return g_viewSettings.GetFontFace(); });
-    TraceSettingsHooks hooks;
-    hooks.read = [] {
-        const ViewSettings& v = g_viewSettings;
-        TraceSettings t;
-        t.delay = v.tracingDelay;
-        t.sizeLevel = v.sizeLevel;
-        t.columns = v.columns;
-        t.rows = v.rows;
-        t.lineSpacing = v.lineSpacing;
-        t.charSpacing = v.charSpacing;
-        t.tangColumns = v.tangColumns;
-        t.tangRows = v.tangRows;
-        t.turnAngle = v.turnAngle;
-        t.turnStep = v.turnStep;
-        return t;
-    };
-    hooks.homePictureSize = [](int width, int height) {
-        g_viewSettings.homeWidth = width;
-        g_viewSettings.homeHeight = height;
-    };
-    hooks.homePictureShown = [](bool shown) { g_viewSettings.homeShown = shown ? 1 : 0; };
-    SetTraceSettingsHooks(std::move(hooks));
     QSize screen(1280, 800);
     if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
     return std::make_unique<CBookMsgHandler>(std::make_unique<ServiceSession>(), screen.width(),
