@@ -77,6 +77,22 @@ def strip_overrides(text):
     return "".join(plain), over
 
 
+def carry_overrides(title, text):
+    """The title source with the text's overrides carried over: a character of the title takes
+    the reading written in the text where it follows the same character there (豆子[zi] in the
+    text gives the title 种豆子 its 子 zi). The title's own overrides stay."""
+    plain, over = strip_overrides(text)
+    after = {(plain[k - 1], plain[k]): r for k, r in over.items() if k > 0}
+    tplain, tover = strip_overrides(title)
+    out = []
+    for k, c in enumerate(tplain):
+        out.append(c)
+        r = tover.get(k) or (after.get((tplain[k - 1], c)) if k > 0 else None)
+        if r:
+            out.append("[%s]" % r)
+    return "".join(out)
+
+
 class Pinyin:
     def __init__(self, npm_dir):
         self.npm_dir = npm_dir
@@ -137,7 +153,7 @@ def build(root, npm_dir):
     # lessons and their character tables
     lessons = parse_blocks(os.path.join(src, "lessons.txt"), 2)
     ann = py.annotate(["\n".join(lines) for _, lines in lessons])
-    titles = py.annotate([f[0] for f, _ in lessons])
+    titles = py.annotate([carry_overrides(f[0], "\n".join(lines)) for f, lines in lessons])
     by_term = {}  # term -> texts of its lessons, then of its poems, for the character tables
     for (fields, _), (plain, readings), (tplain, treadings) in zip(lessons, ann, titles):
         term = fields[1]
@@ -148,7 +164,7 @@ def build(root, npm_dir):
     # Tang poems: the poet's name on the first line
     poems = parse_blocks(os.path.join(src, "poems.txt"), 3)
     ann = py.annotate([f[1] + "\n" + "\n".join(lines) for f, lines in poems])
-    titles = py.annotate([f[0] for f, _ in poems])
+    titles = py.annotate([carry_overrides(f[0], "\n".join(lines)) for f, lines in poems])
     for (fields, _), (plain, readings), (tplain, treadings) in zip(poems, ann, titles):
         term = fields[2]
         rid = "唐诗/%s/%s" % (term, tplain)

@@ -123,12 +123,30 @@ class TextTest(unittest.TestCase):
                  ("课文/二年级下册/一棵小树", "树长高", "长", "zhǎng"),
                  ("课文/三年级上册/灯塔", "为远方", "为", "wèi"),
                  ("课文/三年级下册/雨后", "一场大", "场", "cháng"),
-                 ("课文/二年级上册/种豆子", "兴得跳", "得", "de")]
+                 ("课文/二年级上册/种豆子", "兴得跳", "得", "de"),
+                 # neutral tones as textbooks mark them
+                 ("课文/三年级上册/早晨的操场", "热闹", "闹", "nao"),
+                 ("课文/三年级下册/蒲公英", "地方", "方", "fang"),
+                 ("课文/三年级下册/蒲公英", "那里", "里", "li"),
+                 ("课文/三年级上册/读书的乐趣", "故事", "事", "shi"),
+                 ("课文/三年级上册/读书的乐趣", "朋友", "友", "you"),
+                 ("课文/三年级下册/学骑车", "时候", "候", "hou"),
+                 ("课文/二年级上册/秋天的果园", "葡萄", "萄", "tao"),
+                 ("课文/一年级下册/小河", "朋友", "友", "you"),
+                 ("课文/三年级上册/灯塔", "知道", "道", "dao")]
         for rid, phrase, ch, reading in cases:
             with self.subTest(rid=rid, phrase=phrase):
                 chars, readings = split_annotated(text_of(rid))
                 at = chars.index(phrase) + phrase.index(ch)
                 self.assertEqual(readings[at], reading)
+
+    def test_titles_read_as_their_texts(self):
+        titles = {r[1]: r[2] for r in self.resources}
+        for rid, ch, reading in [("课文/二年级上册/种豆子", "子", "zi"),
+                                 ("课文/二年级上册/种豆子", "种", "zhòng"),
+                                 ("课文/一年级上册/数一数", "数", "shǔ")]:
+            chars, readings = split_annotated("~" + titles[rid])
+            self.assertEqual(readings[chars.index(ch)], reading, rid)
 
     def test_books_name_existing_resources(self):
         ids = {r[1]: r[3] for r in self.resources}
