@@ -31,7 +31,7 @@ TERMS = ["一年级上册", "一年级下册", "二年级上册", "二年级下�
          "四年级上册", "四年级下册", "五年级上册", "五年级下册", "六年级上册", "六年级下册"]
 HAN = re.compile(r"[\u3400-\u9fff]")
 TABLE_ROW = 10  # characters per line of a table
-TABLE_TOTAL = 3000  # the most frequent level-1 characters the twelve tables teach
+TABLE_TOTAL = 3000  # level-1 characters the twelve tables teach: 250 a term, 25 full lines
 LEVEL1 = 3500
 # reviewed: basics of the first two grades (numbers, body, family, animals, plants, things at
 # hand) that running text counts too rarely; they come no later than 二年级下册
@@ -136,8 +136,9 @@ def annotated(plain, readings):
 
 
 def graded_tables(freq, level1, taught, total):
-    """Splits the `total` most frequent characters of level1 (by freq), with every level-1
-    character of the texts taught[t] of each term t, into len(taught) tables of near equal size:
+    """Splits `total` characters of level1, every level-1 character of the texts taught[t] of
+    each term t and then the most frequent others (by freq), into len(taught) tables of near
+    equal size:
     in order of frequency, except that a character of a term's texts comes no later than that
     term. Each character once; a table in order of frequency."""
     rank = {c: k for k, c in enumerate(sorted(level1, key=lambda c: (-freq.get(c, 0),
@@ -148,7 +149,12 @@ def graded_tables(freq, level1, taught, total):
         for c in text:
             if c in rank:
                 due.setdefault(c, t)
-    chosen = sorted(set(c for c in rank if rank[c] < total) | set(due), key=rank.get)
+    chosen = set(due)
+    for c in sorted(rank, key=rank.get):
+        if len(chosen) >= total:
+            break
+        chosen.add(c)
+    chosen = sorted(chosen, key=rank.get)
     size = -(-len(chosen) // terms)
     place = {c: min(k // size, due.get(c, terms - 1)) for k, c in enumerate(chosen)}
     tables = [[c for c in chosen if place[c] == t] for t in range(terms)]

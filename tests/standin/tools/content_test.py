@@ -201,6 +201,10 @@ class CharacterTableTest(unittest.TestCase):
             self.assertTrue(set(table) <= self.level1, term)
             seen |= set(table)
         self.assertGreaterEqual(len(seen), 3000)
+        # full lines of ten: no table ends on a lone character
+        for term in TERMS:
+            lines = text_of("生字表/%s/%s生字表" % (term, term))[1:].split("\n")
+            self.assertTrue(all(len(split_annotated("~" + l)[0]) == 10 for l in lines), term)
         for ch in FIRST_GRADE_BASICS:
             self.assertIsNotNone(self.term_of(ch), ch)
             self.assertLess(self.term_of(ch), 4, ch)
@@ -227,7 +231,7 @@ class CharacterTableTest(unittest.TestCase):
         freq = {c: 100 - k for k, c in enumerate(level1)}
         # j, the rarest, is taught in the first term; x is not a level-1 character
         tables = build_content.graded_tables(freq, level1, ["jx", "", ""], 6)
-        self.assertEqual(tables, [["a", "b", "j"], ["c", "d", "e"], ["f"]])
+        self.assertEqual(tables, [["a", "j"], ["b", "c"], ["d", "e"]])
         tables = build_content.graded_tables(freq, level1, ["", "", ""], 9)
         self.assertEqual(tables, [list("abc"), list("def"), list("ghi")])
 
