@@ -4,11 +4,15 @@ reads (data/content/FORMAT.md)."""
 import os
 import re
 import struct
+import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.environ.get("KVR_TEST_SOURCE_DIR", os.path.normpath(os.path.join(HERE, "..", "..", "..")))
 CONTENT = os.path.join(ROOT, "data", "content")
+sys.path.insert(0, os.path.join(ROOT, "standin", "tools"))
+import build_content  # noqa: E402
+
 HAN = re.compile(r"[\u3400-\u9fff]")
 SYLLABLE = re.compile(r"^[a-zāáǎàēéěèīíǐìōóǒòūúǔùüǖǘǚǜ]{1,7}$")
 CATEGORIES = ["课文", "唐诗", "生字表", "自定义生字表", "成语填空", "舒尔特表", "算术练习题",
@@ -123,12 +127,30 @@ class TextTest(unittest.TestCase):
                  ("课文/二年级下册/一棵小树", "树长高", "长", "zhǎng"),
                  ("课文/三年级上册/灯塔", "为远方", "为", "wèi"),
                  ("课文/三年级下册/雨后", "一场大", "场", "cháng"),
-                 ("课文/二年级上册/种豆子", "兴得跳", "得", "de")]
+                 ("课文/二年级上册/种豆子", "兴得跳", "得", "de"),
+                 # neutral tones as textbooks mark them
+                 ("课文/三年级上册/早晨的操场", "热闹", "闹", "nao"),
+                 ("课文/三年级下册/蒲公英", "地方", "方", "fang"),
+                 ("课文/三年级下册/蒲公英", "那里", "里", "li"),
+                 ("课文/三年级上册/读书的乐趣", "故事", "事", "shi"),
+                 ("课文/三年级上册/读书的乐趣", "朋友", "友", "you"),
+                 ("课文/三年级下册/学骑车", "时候", "候", "hou"),
+                 ("课文/二年级上册/秋天的果园", "葡萄", "萄", "tao"),
+                 ("课文/一年级下册/小河", "朋友", "友", "you"),
+                 ("课文/三年级上册/灯塔", "知道", "道", "dao")]
         for rid, phrase, ch, reading in cases:
             with self.subTest(rid=rid, phrase=phrase):
                 chars, readings = split_annotated(text_of(rid))
                 at = chars.index(phrase) + phrase.index(ch)
                 self.assertEqual(readings[at], reading)
+
+    def test_titles_read_as_their_texts(self):
+        titles = {r[1]: r[2] for r in self.resources}
+        for rid, ch, reading in [("课文/二年级上册/种豆子", "子", "zi"),
+                                 ("课文/二年级上册/种豆子", "种", "zhòng"),
+                                 ("课文/一年级上册/数一数", "数", "shǔ")]:
+            chars, readings = split_annotated("~" + titles[rid])
+            self.assertEqual(readings[chars.index(ch)], reading, rid)
 
     def test_books_name_existing_resources(self):
         ids = {r[1]: r[3] for r in self.resources}
@@ -150,6 +172,68 @@ class TextTest(unittest.TestCase):
         for _, rid, _, rtype in self.resources:
             if rtype in ("文本", "舒尔特表"):
                 self.assertTrue(text_of(rid).strip(), rid)
+
+
+TERMS = build_content.TERMS
+# basics a child learns in the first two grades
+FIRST_GRADE_BASICS = "一二三四五六七八九十人口手日月水火山石田土木大小上下中天儿母衣寸台言意目耳"
+
+
+class CharacterTableTest(unittest.TestCase):
+    def setUp(self):
+        self.tables = []
+        for term in TERMS:
+            chars, readings = split_annotated(text_of("生字表/%s/%s生字表" % (term, term)))
+            chars = chars.replace("\n", "")
+            self.tables.append(dict(zip(chars, [r for r in readings if r])))
+            self.assertEqual(len(self.tables[-1]), len(chars), term + ": a repeat in the table")
+        with open(os.path.join(ROOT, "data", "glyphs", "level1-chars.txt"), encoding="utf-8") as f:
+            self.level1 = set(f.read().strip())
+
+    def term_of(self, ch):
+        return next((t for t, table in enumerate(self.tables) if ch in table), None)
+
+    def test_twelve_graded_tables_without_repeats(self):
+        seen = set()
+        for term, table in zip(TERMS, self.tables):
+            self.assertTrue(200 <= len(table) <= 300, (term, len(table)))
+            self.assertFalse(seen & set(table), term)
+            self.assertTrue(set(table) <= self.level1, term)
+            seen |= set(table)
+        self.assertGreaterEqual(len(seen), 3000)
+        # full lines of ten: no table ends on a lone character
+        for term in TERMS:
+            lines = text_of("生字表/%s/%s生字表" % (term, term))[1:].split("\n")
+            self.assertTrue(all(len(split_annotated("~" + l)[0]) == 10 for l in lines), term)
+        for ch in FIRST_GRADE_BASICS:
+            self.assertIsNotNone(self.term_of(ch), ch)
+            self.assertLess(self.term_of(ch), 4, ch)
+
+    def test_lesson_characters_come_no_later_than_their_term(self):
+        for name, nfields, term_field in [("lessons.txt", 2, 1), ("poems.txt", 3, 2)]:
+            blocks = build_content.parse_blocks(os.path.join(CONTENT, "sources", name), nfields)
+            for fields, lines in blocks:
+                text, _ = build_content.strip_overrides("".join(lines))
+                for ch in set(text) & self.level1:
+                    self.assertLessEqual(self.term_of(ch), TERMS.index(fields[term_field]),
+                                         (fields[0], ch))
+
+    def test_tables_give_the_common_reading(self):
+        with open(os.path.join(ROOT, "data", "reslib", "hzpy.txt"), encoding="utf-8") as f:
+            common = dict(l.rstrip("\n").split("\t") for l in f if not l.startswith("#"))
+        for table in self.tables:
+            for ch, reading in table.items():
+                self.assertEqual(reading, common[ch], ch)
+        self.assertEqual(self.tables[self.term_of("景")]["景"], "jǐng")
+
+    def test_grading_keeps_frequency_order_within_deadlines(self):
+        level1 = list("abcdefghij")
+        freq = {c: 100 - k for k, c in enumerate(level1)}
+        # j, the rarest, is taught in the first term; x is not a level-1 character
+        tables = build_content.graded_tables(freq, level1, ["jx", "", ""], 6)
+        self.assertEqual(tables, [["a", "j"], ["b", "c"], ["d", "e"]])
+        tables = build_content.graded_tables(freq, level1, ["", "", ""], 9)
+        self.assertEqual(tables, [list("abc"), list("def"), list("ghi")])
 
 
 class FileTest(unittest.TestCase):
