@@ -146,6 +146,8 @@ class CatalogueCards : public ::testing::Test {
 TEST_F(CatalogueCards, EveryCardWritesBothPages) {
     ASSERT_FALSE(AttentionCards().empty());
     for (const std::wstring& card : cards_) {
+        // Stroke cards need the host's stroke data; the card files test registers it.
+        if (CardCategoryOf(card) == CardCategory::kStrokes) continue;
         SCOPED_TRACE(kvr::WideToUtf8(card));
         for (int round = 0; round < 3; ++round) {
             ASSERT_TRUE(Generate(card));
