@@ -24,6 +24,7 @@ QString Q(const std::wstring& text) {
 PrintOptionsView::PrintOptionsView(OptionsDialog& dialog, QWidget* parent)
     : QDialog(parent), dialog_(dialog) {
     setWindowTitle(Q(dialog.Caption()));
+    setObjectName(QStringLiteral("printOptions"));
     auto* layout = new QVBoxLayout(this);
     std::map<int, QButtonGroup*> groups;
     QVBoxLayout* target = layout;
@@ -91,8 +92,10 @@ PrintOptionsView::PrintOptionsView(OptionsDialog& dialog, QWidget* parent)
         }
     }
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("打印"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("打印"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("printOptionsOk"));
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("printOptionsCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -72,6 +72,7 @@ PrintPreviewDialog::PrintPreviewDialog(PrintDispatch& dispatch, QPrinter& printe
       facts_(kvr::PrinterFacts(printer)),
       pageCount_(std::max(1, pageCount)) {
     setWindowTitle(QStringLiteral("打印预览"));
+    setObjectName(QStringLiteral("printPreview"));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) screenDpi_ = screen->logicalDotsPerInch();
 
     auto* layout = new QVBoxLayout(this);
@@ -82,6 +83,10 @@ PrintPreviewDialog::PrintPreviewDialog(PrintDispatch& dispatch, QPrinter& printe
     zoomIn_ = new QPushButton(QStringLiteral("放大"), this);
     zoomOut_ = new QPushButton(QStringLiteral("缩小"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    print->setObjectName(QStringLiteral("previewPrint"));
+    next_->setObjectName(QStringLiteral("previewNext"));
+    zoomIn_->setObjectName(QStringLiteral("previewZoomIn"));
+    close->setObjectName(QStringLiteral("previewClose"));
     pageLabel_ = new QLabel(this);
     for (QWidget* w :
          std::initializer_list<QWidget*>{print, prev_, next_, zoomIn_, zoomOut_, pageLabel_, close}) {

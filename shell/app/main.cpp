@@ -5,6 +5,8 @@
 #include <QApplication>
 
 #include "platform/ui/msg_bridge.h"
+#include "service/transfer/glyph_transaction.h"
+#include "service/ui/download_dialog.h"
 #include "shell/app/program.h"
 #include "shell/app/startup.h"
 #include "shell/app/ui_script.h"
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KelVaRon"));
     GuiThreadScope gui;
+    // Transactions (a page's glyphs, a sheet's files) show the download window.
+    InstallDownloadDialog();
+    InstallGlyphTransactionRunner();
     UiScript::StartFromEnvironment();
     // The start-up figure reads this line to time the way to the login dialog.
     if (std::getenv("KVR_STARTUP_PROBE") != nullptr) {

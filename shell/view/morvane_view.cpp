@@ -10,6 +10,7 @@
 #include "service/calls/service_globals.h"
 #include "sheets/command_helpers.h"
 #include "sheets/page_loader.h"
+#include "sheets/print/print_commands.h"
 #include "sheets/print_state.h"
 #include "sheets/tracing/draw_lock.h"
 #include "sheets/tracing/miao_hong_handler.h"
@@ -33,6 +34,11 @@ CMorvaneView::CMorvaneView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setMouseTracking(true);
     handler_ = std::make_unique<CMiaoHongHandler>(g_printState->Page(), GlobalTraceQueue());
     controller_ = std::make_unique<TracingViewController>(*this, *handler_, g_printState->Page());
+    print_ = std::make_unique<ViewPrintCommands>(ViewPrintCommands::PrintStateHooks(
+        [this] {
+            if (frame_ != nullptr) frame_->close();
+        },
+        &g_printing));
 }
 
 CMorvaneView::~CMorvaneView() {
@@ -200,7 +206,7 @@ void CMorvaneView::RunAccountDialog() {
 }
 
 void CMorvaneView::StartPrintPreview() {
-    KvrMessageBox(kNotYetText);
+    print_->OnFilePrintPreview(this);
 }
 
 void CMorvaneView::UpdateScrollBars() {

@@ -13,6 +13,7 @@
 
 class CMiaoHongHandler;
 class TracingViewController;
+class ViewPrintCommands;
 
 // Set from the start of a print preview until printing ends; closing the frame then does not quit.
 extern std::atomic<bool> g_printing;
@@ -86,6 +87,7 @@ class CMorvaneView : public QAbstractScrollArea, public MsgReceiver, public Shee
 
     std::unique_ptr<CMiaoHongHandler> handler_;
     std::unique_ptr<TracingViewController> controller_;
+    std::unique_ptr<ViewPrintCommands> print_;
     QWidget* frame_ = nullptr;
     MsgTarget frameTarget_;
     bool firstDraw_ = true;
