@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cardgen/pages/card_layout.h"
+#include "cardgen/runtime/cs_math.h"
 
 namespace pelgrum {
 
@@ -287,8 +288,8 @@ std::vector<kvr::POINT> ParseOutlinePoints(const std::wstring& stroke, kvr::POIN
         if (comma == std::wstring::npos) break;
         const size_t close = stroke.find(L')', comma + 1);
         if (close == std::wstring::npos) break;
-        const double x = std::wcstod(stroke.substr(open + 1, comma - open - 1).c_str(), nullptr);
-        const double y = std::wcstod(stroke.substr(comma + 1, close - comma - 1).c_str(), nullptr);
+        const double x = ParseLeadingDouble(stroke.substr(open + 1, comma - open - 1));
+        const double y = ParseLeadingDouble(stroke.substr(comma + 1, close - comma - 1));
         const double px = std::trunc(x / divisor + origin.x);
         const double py = std::trunc(y / divisor + origin.y + 5);
         // Coordinates far off the page are no outline: the stroke ends there.

@@ -2,6 +2,7 @@
 
 #include "platform/log/zt_log.h"
 #include "platform/settings/registry.h"
+#include "platform/text/text_codec.h"
 #include "shell/login/password_keyring.h"
 
 const std::wstring kProfileKeyPath = L"Software\\qorv\\Qorv凯瓦隆软件\\";
@@ -10,6 +11,48 @@ namespace {
 
 constexpr unsigned short kMultiplier = 0x3B1D;
 constexpr unsigned short kAddend = 0x1F2B;
+
+// The scrambled form holds one byte per letter pair. A name within Latin-1 keeps its stored form of
+// one byte per character; any other name is kept as UTF-8, so a Chinese user name comes back whole.
+std::string ScrambledBytesOf(const std::wstring& clear) {
+    std::string bytes;
+    for (const wchar_t c : clear) {
+        if (static_cast<unsigned long>(c) > 0xFF) return kvr::WideToUtf8(clear);
+        bytes += static_cast<char>(c);
+    }
+    return bytes;
+}
+
+bool IsMultiByteUtf8(const std::string& bytes) {
+    bool multiByte = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        size_t length = 1;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+        } else if (lead >= 0xE0) {
+            length = lead <= 0xEF ? 3 : 0;
+        } else if (lead >= 0xC2) {
+            length = 2;
+        } else if (lead >= 0x80) {
+            length = 0;
+        }
+        if (length == 0 || i + length > bytes.size()) return false;
+        for (size_t j = 1; j < length; ++j) {
+            if ((static_cast<unsigned char>(bytes[i + j]) & 0xC0) != 0x80) return false;
+        }
+        multiByte = multiByte || length > 1;
+        i += length;
+    }
+    return multiByte;
+}
+
+std::wstring TextOfScrambledBytes(const std::string& bytes) {
+    if (IsMultiByteUtf8(bytes)) return kvr::Utf8ToWide(bytes);
+    std::wstring text;
+    for (const char c : bytes) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return text;
+}
 
 std::wstring SectionOf(int slot) {
     return kProfileKeyPath + L"USER#" + std::to_wstring(slot + 1) + L"\\";
@@ -20,9 +63,10 @@ std::wstring SectionOf(int slot) {
 std::wstring ScrambleText(const std::wstring& clear, unsigned short startKey) {
     unsigned short k = startKey;
     std::wstring out;
-    out.reserve(clear.size() * 2);
-    for (wchar_t c : clear) {
-        const unsigned short o = static_cast<unsigned short>(static_cast<unsigned short>(c) ^ (k >> 8));
+    const std::string bytes = ScrambledBytesOf(clear);
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const unsigned short o = static_cast<unsigned short>(static_cast<unsigned char>(c) ^ (k >> 8));
         const unsigned b = o & 0xFF;
         k = static_cast<unsigned short>((b + k) * kMultiplier + kAddend);
         out += static_cast<wchar_t>(L'A' + b / 26);
@@ -33,14 +77,14 @@ std::wstring ScrambleText(const std::wstring& clear, unsigned short startKey) {
 
 std::wstring UnscrambleText(const std::wstring& scrambled, unsigned short startKey) {
     unsigned short k = startKey;
-    std::wstring out;
+    std::string bytes;
     for (size_t i = 0; i + 1 < scrambled.size(); i += 2) {
         const unsigned b =
             static_cast<unsigned>((scrambled[i] - L'A') * 26 + (scrambled[i + 1] - L'A')) & 0xFF;
-        out += static_cast<wchar_t>((b ^ (k >> 8)) & 0xFF);
+        bytes += static_cast<char>((b ^ (k >> 8)) & 0xFF);
         k = static_cast<unsigned short>((b + k) * kMultiplier + kAddend);
     }
-    return out;
+    return TextOfScrambledBytes(bytes);
 }
 
 bool IsUsableUserName(const std::wstring& name) {

@@ -279,8 +279,10 @@ TEST(Scramble, RoundTripsAndKeepsTheStoredForm) {
         }
         EXPECT_EQ(UnscrambleText(scrambled, kScrambleStartKey), text);
     }
-    // Above U+00FF only the low byte survives; an odd last letter is ignored.
-    EXPECT_EQ(UnscrambleText(ScrambleText(L"\x5f20", kScrambleStartKey), kScrambleStartKey), L"\x0020");
+    // A Chinese name comes back whole (not its low bytes); an odd last letter is ignored.
+    for (const std::wstring name : {L"\x5f20\x4e09", L"\x674e\x96f7 2011"}) {
+        EXPECT_EQ(UnscrambleText(ScrambleText(name, kScrambleStartKey), kScrambleStartKey), name);
+    }
     EXPECT_EQ(UnscrambleText(ScrambleText(L"ab", kScrambleStartKey) + L"Q", kScrambleStartKey), L"ab");
 }
 

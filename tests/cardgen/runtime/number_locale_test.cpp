@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cardgen/library/library_files.h"
+#include "cardgen/pages/math_sheet.h"
 #include "cardgen/runtime/cs_math.h"
 #include "cardgen/runtime/cs_object.h"
 #include "platform/text/desc_text.h"
@@ -57,6 +58,16 @@ TEST(NumbersUnderACommaLocale, ReadingsTakeThePoint) {
     int n = 0;
     EXPECT_TRUE(DescGetInt(*map, L"n", n));
     EXPECT_EQ(n, 12);
+}
+
+TEST(NumbersUnderACommaLocale, OutlinePointsReadThePoint) {
+    // Read with the locale's mark, "1.5e2" would stop at the point and give 1.
+    const std::vector<kvr::POINT> points = ParseOutlinePoints(L"(1.5e2,2.5e1)(30.75,40.25)", {0, 0}, 1);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].x, 150);
+    EXPECT_EQ(points[0].y, 30);
+    EXPECT_EQ(points[2].x, 30);
+    EXPECT_EQ(points[2].y, 45);
 }
 
 }  // namespace
