@@ -148,32 +148,16 @@ void BlockTransferThread(BlockThreadContext& context) {
 }  // namespace
 
 int WSTO_GetBinFile_MB::Execute(const MsgTarget& notify) {
-    ProgressInfo info;
-    BeginProgress(info);
-    SendProgress(info, notify);
-    auto session = OpenSession();
-    std::unique_ptr<unsigned char[]> scratchData;
-    int scratchSize = 0;
-    std::unique_ptr<unsigned char[]>& outData = data ? *data : scratchData;
-    int& outSize = size ? *size : scratchSize;
-    outData.reset();
-    outSize = 0;
-    const std::wstring file = fileName ? *fileName : std::wstring();
-    if (file.empty()) return Succeed(info, notify, L"");
-
+    Start start;
+    if (const int done = Begin(notify, start); done >= 0) return done;
+    ProgressInfo& info = start.info;
+    auto& session = start.session;
+    std::unique_ptr<unsigned char[]>& outData = *start.outData;
+    int& outSize = *start.outSize;
+    const std::wstring& file = start.file;
     ZtResLib& lib = session->Library();
-    std::unique_ptr<unsigned char[]> stale;
-    size_t staleLength = 0;
-    if (ReadCachedPic(lib, file, stale, staleLength) == 1) {
-        if (!IsCachedPicOutOfDate(lib, file)) {
-            outData = std::move(stale);
-            outSize = static_cast<int>(staleLength);
-            return Succeed(info, notify, info.item.text, outData.get(), outSize);
-        }
-        if (session->Proxy()) session->Proxy()->interactive = false;
-    } else {
-        stale.reset();
-    }
+    std::unique_ptr<unsigned char[]>& stale = start.stale;
+    const size_t staleLength = start.staleLength;
     auto fallBack = [&](bool storeAgain) {
         if (!stale) return Fail(notify);
         if (storeAgain) StoreCachedPic(lib, file, stale.get(), staleLength);

@@ -190,33 +190,42 @@ void WSTO_GetTikaFileName::SplitResult(const std::wstring& answer) {
     }
 }
 
-int WSTO_GetBinFile_B::Execute(const MsgTarget& notify) {
-    ProgressInfo info;
-    BeginProgress(info);
-    SendProgress(info, notify);
-    auto session = OpenSession();
-    std::unique_ptr<unsigned char[]> scratchData;
-    int scratchSize = 0;
-    std::unique_ptr<unsigned char[]>& outData = data ? *data : scratchData;
-    int& outSize = size ? *size : scratchSize;
-    outData.reset();
-    outSize = 0;
-    const std::wstring name_ = fileName ? *fileName : std::wstring();
-    if (name_.empty()) return Succeed(info, notify, L"");
+int WSTO_GetBinFile::Begin(const MsgTarget& notify, Start& start) {
+    BeginProgress(start.info);
+    SendProgress(start.info, notify);
+    start.session = OpenSession();
+    start.outData = data ? data : &start.scratchData;
+    start.outSize = size ? size : &start.scratchSize;
+    start.outData->reset();
+    *start.outSize = 0;
+    start.file = fileName ? *fileName : std::wstring();
+    if (start.file.empty()) return Succeed(start.info, notify, L"");
 
-    ZtResLib& lib = session->Library();
-    std::unique_ptr<unsigned char[]> stale;
-    size_t staleLength = 0;
-    if (ReadCachedPic(lib, name_, stale, staleLength) == 1) {
-        if (!IsCachedPicOutOfDate(lib, name_)) {
-            outData = std::move(stale);
-            outSize = static_cast<int>(staleLength);
-            return Succeed(info, notify, info.item.text, outData.get(), outSize);
+    ZtResLib& lib = start.session->Library();
+    if (ReadCachedPic(lib, start.file, start.stale, start.staleLength) == 1) {
+        if (!IsCachedPicOutOfDate(lib, start.file)) {
+            *start.outData = std::move(start.stale);
+            *start.outSize = static_cast<int>(start.staleLength);
+            return Succeed(start.info, notify, start.info.item.text, start.outData->get(), *start.outSize);
         }
-        session->Proxy()->interactive = false;
+        if (start.session->Proxy() != nullptr) start.session->Proxy()->interactive = false;
     } else {
-        stale.reset();
+        start.stale.reset();
     }
+    return -1;
+}
+
+int WSTO_GetBinFile_B::Execute(const MsgTarget& notify) {
+    Start start;
+    if (const int done = Begin(notify, start); done >= 0) return done;
+    ProgressInfo& info = start.info;
+    auto& session = start.session;
+    std::unique_ptr<unsigned char[]>& outData = *start.outData;
+    int& outSize = *start.outSize;
+    const std::wstring& name_ = start.file;
+    ZtResLib& lib = session->Library();
+    std::unique_ptr<unsigned char[]>& stale = start.stale;
+    const size_t staleLength = start.staleLength;
 
     // The service's first total sizes the buffer; a later answer with another total, or more bytes
     // than the total, spoils the file. The loop ends when the offset reaches the total, so a file

@@ -131,6 +131,25 @@ struct WSTO_GetBinFile : WSTransOperation {
     std::unique_ptr<unsigned char[]>* data = nullptr;
     int* size = nullptr;
     int fileType = 0;  // 0 card metafiles, 1 pictures and stick drawings, 2 exercise-book pages
+
+  protected:
+    // What a file step holds once it has begun: its progress record, session and outputs, and the
+    // out-of-date cached copy (null when there is none) to fall back on.
+    struct Start {
+        ProgressInfo info;
+        std::unique_ptr<ServiceSession> session;
+        std::unique_ptr<unsigned char[]> scratchData;
+        int scratchSize = 0;
+        std::unique_ptr<unsigned char[]>* outData = nullptr;
+        int* outSize = nullptr;
+        std::wstring file;
+        std::unique_ptr<unsigned char[]> stale;
+        size_t staleLength = 0;
+    };
+    // Begins the progress, clears the outputs and reads the cache. -1 when the step goes on to the
+    // service (silently when a stale copy exists); otherwise the step's result: no file named, or a
+    // fresh cached copy.
+    int Begin(const MsgTarget& notify, Start& start);
 };
 
 // Sequential blocks on the row thread.
