@@ -22,6 +22,9 @@ function(kvr_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KVR_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # Leak checks skip fontconfig's process-lifetime configuration, which every test drawing text loads.
+  set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/gdi/fontconfig.supp")
   if(T_TSAN)
     set_property(TEST ${T_NAME} APPEND PROPERTY LABELS tsan)
     set_property(GLOBAL APPEND PROPERTY KVR_TSAN_TESTS ${T_NAME})
