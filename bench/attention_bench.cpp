@@ -2,39 +2,15 @@
 // metafiles) and LibGetContent for an idiom fill-in puzzle, from a copy of the shipped library.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-
+#include "bench/bench_library.h"
 #include "cardgen/pelgrum.h"
 #include "platform/files/app_dir.h"
 #include "platform/gdi/font.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class Library {
-  public:
-    Library() {
-        folder_ = fs::temp_directory_path() / ("kvr-attention-bench-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        const char* source = std::getenv("KVR_SOURCE_DIR");
-        fs::copy(fs::path(source ? source : KVR_SOURCE_DIR) / "data" / "lib", folder_ / "lib",
-                 fs::copy_options::recursive);
-    }
-    ~Library() { fs::remove_all(folder_); }
-    std::wstring Base() const { return PathToWide(folder_); }
-    std::wstring File(const char* name) const { return PathToWide(folder_ / name); }
-
-  private:
-    fs::path folder_;
-};
-
-Library& SharedLibrary() {
-    static Library library;
+BenchLibrary& SharedLibrary() {
+    static BenchLibrary library;
     return library;
 }
 

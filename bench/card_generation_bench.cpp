@@ -2,49 +2,29 @@
 // additions and of mixed operations, and a 4-character stroke card, both pages written as metafiles.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-#include <cstdlib>
-#include <filesystem>
-
+#include "bench/bench_library.h"
 #include "cardgen/pelgrum.h"
 #include "platform/files/app_dir.h"
 #include "platform/gdi/font.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 bool LookupStrokes(const std::wstring*, std::wstring* reply) {
     *reply = L"横 竖 撇 捺;";
     return true;
 }
 
-bool LookupOutline(const std::wstring*, std::wstring* reply) {
-    reply->clear();
-    return false;
+// Four strokes for every character, labelled with the character as the program's host does: a stroke
+// card asks only of characters whose outline the host supplied.
+bool LookupOutline(const std::wstring* request, std::wstring* reply) {
+    *reply = L"#" + *request +
+             L"#0:(100,200) (150,200) (150,800) (100,800)1:(150,200) (800,200) (800,260) (150,260)"
+             L"2:(150,740) (800,740) (800,800) (150,800)3:(400,200) (450,200) (450,800) (400,800)";
+    return true;
 }
 
-// A program folder holding a copy of the shipped library files.
-class Library {
-  public:
-    Library() {
-        folder_ = fs::temp_directory_path() / ("kvr-bench-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        const char* source = std::getenv("KVR_SOURCE_DIR");
-        fs::copy(fs::path(source ? source : KVR_SOURCE_DIR) / "data" / "lib", folder_ / "lib",
-                 fs::copy_options::recursive);
-    }
-    ~Library() { fs::remove_all(folder_); }
-    std::wstring Base() const { return PathToWide(folder_); }
-    std::wstring File(const char* name) const { return PathToWide(folder_ / name); }
-
-  private:
-    fs::path folder_;
-};
-
 void GenerateCard(benchmark::State& state, const wchar_t* card) {
-    static Library library;
+    static BenchLibrary library;
     // As in the program: a GUI application measures the real fonts.
     kvr::EnsureGuiApplication();
     SetBihuaFunc(LookupStrokes, LookupOutline);
