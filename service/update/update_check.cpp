@@ -1,0 +1,5 @@
+#include "service/update/update_ui.h"
+
+int CheckForUpdate(bool) {
+    return kUpdateNone;
+}

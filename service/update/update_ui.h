@@ -1,0 +1,64 @@
+// What the update check needs of the program's windows and of the self-replacing copy: the update
+// dialog that offers a new version, the update window that runs the worker and shows its progress,
+// and the start of the copy that swaps the program file after this process has ended. The shell
+// installs the three hooks at start-up (InstallUpdateUi); without them the check declines every
+// offer and runs nothing, so headless callers never block.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/ui/msg_bridge.h"
+
+// Result codes of CheckForUpdate and of the update window.
+inline constexpr int kUpdateNone = 0;          // no newer program offered
+inline constexpr int kUpdateInstalled = 1;     // installed, no new program file
+inline constexpr int kUpdateReplacing = 2;     // installed; the copy puts the new program in place
+inline constexpr int kUpdateMandatoryEnd = 3;  // a mandatory update was declined or failed
+inline constexpr int kUpdateSkipped = 4;  // the check failed, or an optional update was declined or failed
+
+// What the update dialog shows.
+struct UpdateOffer {
+    std::wstring installedVersion;  // "1 0 3"; empty when none is recorded
+    std::wstring offeredVersion;    // "1 0 4"
+    bool mandatory = false;
+    std::wstring description;  // the version information, CR LF line ends
+};
+
+// The accepted update's worker as the update window sees it. Start runs on the GUI thread once the
+// window takes messages; from then on the worker sends ZTM_UPDATE_PROGRESS (wParam the percent
+// 0..100; lParam a `const wchar_t*` status text valid only during the call, or 0 for "text
+// unchanged") and posts ZTM_UPDATE_RESULT once (wParam kUpdateInstalled..kUpdateSkipped, lParam 0).
+// The window calls Wait before it goes away; Wait serves GUI requests while it waits.
+class UpdateJob {
+  public:
+    virtual ~UpdateJob() = default;
+    virtual void Start(const MsgTarget& window) = 0;
+    virtual void Wait() = 0;
+};
+
+// What the running program hands the self-replacing copy. Every path lies inside programFolder.
+struct SelfReplaceRequest {
+    std::filesystem::path programFolder;   // the folder the program keeps its files in
+    std::filesystem::path runningProgram;  // the running executable, programFolder / its file name
+    std::filesystem::path newProgram;      // the unpacked program file: programFolder / "~temp" / name
+    int pid = 0;                           // the running process, for the copy's pidfd
+};
+
+struct UpdateUiHooks {
+    // The update dialog: true when the user pressed "开始升级".
+    std::function<bool(const UpdateOffer& offer)> askUpdate;
+    // The update window, modal: starts the job, shows its progress and returns the result it posted.
+    std::function<int(UpdateJob& job)> runUpdateWindow;
+    // Starts the self-replacing copy; false when it could not be started (the update is then undone
+    // and fails). Called on the worker thread after every other file is in place.
+    std::function<bool(const SelfReplaceRequest& request)> startSelfReplace;
+};
+
+// Installs the hooks for every later check; returns the ones installed before.
+UpdateUiHooks InstallUpdateUi(UpdateUiHooks hooks);
+const UpdateUiHooks& CurrentUpdateUi();
+
+// CheckForUpdate(local) -> kUpdateNone..kUpdateSkipped, on the GUI thread before any login.
+int CheckForUpdate(bool local);
