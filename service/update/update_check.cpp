@@ -1,5 +1,5 @@
 #include "service/update/update_ui.h"
 
 int CheckForUpdate(bool) {
-    return kUpdateNone;
+    return kUpdateResultNone;
 }

@@ -11,12 +11,25 @@
 
 #include "platform/ui/msg_bridge.h"
 
-// Result codes of CheckForUpdate and of the update window.
-inline constexpr int kUpdateNone = 0;          // no newer program offered
-inline constexpr int kUpdateInstalled = 1;     // installed, no new program file
-inline constexpr int kUpdateReplacing = 2;     // installed; the copy puts the new program in place
-inline constexpr int kUpdateMandatoryEnd = 3;  // a mandatory update was declined or failed
-inline constexpr int kUpdateSkipped = 4;  // the check failed, or an optional update was declined or failed
+// Result codes of CheckForUpdate and of the update window. (Named kUpdateResult*: the resource
+// library has its own kUpdateNone.)
+inline constexpr int kUpdateResultNone = 0;          // no newer program offered
+inline constexpr int kUpdateResultInstalled = 1;     // installed, no new program file
+inline constexpr int kUpdateResultReplacing = 2;     // installed; the copy puts the new program in place
+inline constexpr int kUpdateResultMandatoryEnd = 3;  // a mandatory update was declined or failed
+inline constexpr int kUpdateResultSkipped =
+    4;  // the check failed, or an optional update was declined or failed
+
+// Settings (registry values under g_regKeyPath) and their defaults. The public key is the update
+// server's Ed25519 key as 64 hex digits; several keys may be given, separated by blanks or commas.
+// Packs are installed only with a signature by one of them; an empty setting trusts nothing.
+inline constexpr wchar_t kUpdateHostValue[] = L"updateHost";
+inline constexpr wchar_t kUpdatePortValue[] = L"updatePort";
+inline constexpr wchar_t kUpdateLocalDirValue[] = L"updateLocalDir";
+inline constexpr wchar_t kUpdatePublicKeyValue[] = L"updatePublicKey";
+inline constexpr char kDefaultUpdateHost[] = "127.0.0.1";
+inline constexpr int kDefaultUpdatePort = 18081;
+// The local folder defaults to $XDG_DATA_HOME/kelvaron/update/ ($HOME/.local/share when unset).
 
 // What the update dialog shows.
 struct UpdateOffer {
@@ -29,8 +42,8 @@ struct UpdateOffer {
 // The accepted update's worker as the update window sees it. Start runs on the GUI thread once the
 // window takes messages; from then on the worker sends ZTM_UPDATE_PROGRESS (wParam the percent
 // 0..100; lParam a `const wchar_t*` status text valid only during the call, or 0 for "text
-// unchanged") and posts ZTM_UPDATE_RESULT once (wParam kUpdateInstalled..kUpdateSkipped, lParam 0).
-// The window calls Wait before it goes away; Wait serves GUI requests while it waits.
+// unchanged") and posts ZTM_UPDATE_RESULT once (wParam kUpdateResultInstalled..kUpdateResultSkipped, lParam
+// 0). The window calls Wait before it goes away; Wait serves GUI requests while it waits.
 class UpdateJob {
   public:
     virtual ~UpdateJob() = default;
@@ -60,5 +73,5 @@ struct UpdateUiHooks {
 UpdateUiHooks InstallUpdateUi(UpdateUiHooks hooks);
 const UpdateUiHooks& CurrentUpdateUi();
 
-// CheckForUpdate(local) -> kUpdateNone..kUpdateSkipped, on the GUI thread before any login.
+// CheckForUpdate(local) -> kUpdateResultNone..kUpdateResultSkipped, on the GUI thread before any login.
 int CheckForUpdate(bool local);
