@@ -1,24 +1,47 @@
 // KelVaRon: start-up, the message loop, and the orderly end of every thread.
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include <QApplication>
 
+#include "platform/log/zt_log.h"
+#include "platform/text/text_codec.h"
 #include "platform/ui/msg_bridge.h"
 #include "service/transfer/glyph_transaction.h"
 #include "service/ui/download_dialog.h"
 #include "shell/app/program.h"
+#include "shell/app/self_replace.h"
 #include "shell/app/startup.h"
 #include "shell/app/ui_script.h"
 #include "shell/login/login_dialog.h"
+#include "shell/update/update_windows.h"
+
+#ifndef KVR_BUILD_STAMP
+#define KVR_BUILD_STAMP "unknown"
+#endif
 
 int main(int argc, char** argv) {
+    // The self-replacing copy needs no display, and must not open the run log or the resource
+    // library that the new program it starts is about to use.
+    if (argc >= 2 && std::string_view(argv[1]) == "cpy") {
+        std::vector<std::wstring> args;
+        for (int i = 0; i < argc; ++i) args.push_back(kvr::Utf8ToWide(argv[i]));
+        RunCopyModeCommand(args);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KelVaRon"));
     GuiThreadScope gui;
     // Transactions (a page's glyphs, a sheet's files) show the download window.
     InstallDownloadDialog();
     InstallGlyphTransactionRunner();
+    UpdateUiHooks updateUi = MakeUpdateWindowHooks();
+    updateUi.startSelfReplace = [](const SelfReplaceRequest& request) {
+        return StartSelfReplace(request.programFolder, request.runningProgram, request.newProgram,
+                                request.pid);
+    };
+    InstallUpdateUi(std::move(updateUi));
     UiScript::StartFromEnvironment();
     // The start-up figure reads this line to time the way to the login dialog.
     if (std::getenv("KVR_STARTUP_PROBE") != nullptr) {
@@ -31,6 +54,7 @@ int main(int argc, char** argv) {
     for (const QString& arg : QApplication::arguments()) args.push_back(arg.toStdWString());
     const StartArgs start = ParseStartArgs(args);
     ProgramGlobals globals(start);
+    g_log.WriteLine(L"KelVaRon " + kvr::Utf8ToWide(KVR_BUILD_STAMP) + L" starts.");
     ProgramHost host;
     const StartResult result = RunStartup(start, host);
     host.EndStartupSession();

@@ -24,11 +24,13 @@
 #include "service/session/local_card_maker.h"
 #include "service/session/service_session.h"
 #include "service/session/shipped_resources.h"
+#include "service/update/update_ui.h"
 #include "sheets/command_helpers.h"
 #include "sheets/print_state.h"
 #include "sheets/tip_dialog.h"
 #include "sheets/view_settings.h"
 #include "shell/app/app_title.h"
+#include "shell/app/self_replace.h"
 #include "shell/frame/main_frame.h"
 #include "shell/login/login_dialog.h"
 #include "shell/login/password_keyring.h"
@@ -142,9 +144,8 @@ ProgramHost::~ProgramHost() {
     session_.reset();
 }
 
-void ProgramHost::RunCopyMode(const StartArgs&) {
-    // The self-replacing copy is not part of this build: touch no file and start nothing.
-    g_log.WriteLine(L"Copy mode: nothing to replace.");
+void ProgramHost::RunCopyMode(const StartArgs& args) {
+    RunCopyModeCommand(args.args);
 }
 
 bool ProgramHost::AcquireSingleInstance() {
@@ -156,17 +157,15 @@ bool ProgramHost::AcquireSingleInstance() {
 }
 
 void ProgramHost::DeleteTempExe() {
-    std::error_code ec;
-    std::filesystem::remove(AppFolder() / "临时升级.tmp", ec);
+    ::DeleteTempExe(AppFolder());
 }
 
 void ProgramHost::InitRegistryDefaults() {
     ::InitRegistryDefaults();
 }
 
-int ProgramHost::CheckForUpdate(bool) {
-    // The update check comes with the update module; until then there is never an update.
-    return 0;
+int ProgramHost::CheckForUpdate(bool local) {
+    return ::CheckForUpdate(local);
 }
 
 bool ProgramHost::OpenStartupSession() {

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,9 +50,22 @@ void UiScript::StartFromEnvironment() {
     if (path == nullptr || *path == '\0') return;
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly)) return;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    file.close();
     QStringList steps;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty()) steps.push_back(line.trimmed());
+    int line = 0;
+    for (; line < lines.size(); ++line) {
+        const QString step = lines[line].trimmed();
+        if (step == QLatin1String("---")) break;
+        if (!step.isEmpty()) steps.push_back(step);
+    }
+    // A later run (the program started again by its self-update) takes the next part.
+    if (line < lines.size()) {
+        QSaveFile rest(QString::fromLocal8Bit(path));
+        if (rest.open(QIODevice::WriteOnly)) {
+            rest.write(lines.mid(line + 1).join(QLatin1Char('\n')).toUtf8());
+            rest.commit();
+        }
     }
     new UiScript(steps);  // owned by the application object
 }
@@ -130,6 +146,14 @@ bool UiScript::RunStep(const QString& step) {
     }
     if (verb == QLatin1String("close")) {
         if (auto* widget = qobject_cast<QWidget*>(target)) QTimer::singleShot(0, widget, &QWidget::close);
+        return true;
+    }
+    if (verb == QLatin1String("key")) {
+        auto* widget = qobject_cast<QWidget*>(target);
+        const QKeySequence sequence(rest);
+        if (widget == nullptr || sequence.isEmpty()) return false;
+        QKeyEvent press(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
+        QCoreApplication::sendEvent(widget, &press);
         return true;
     }
     if (verb == QLatin1String("shot")) {
