@@ -1,0 +1,169 @@
+#include "service/update/update_http.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kMaxHeader = 64 * 1024;
+constexpr size_t kReceiveSize = 102400;
+
+bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
+    if (line.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// Status code and Content-Length of a header (without its closing empty line).
+HttpFetch ParseHeader(std::string_view header, int& status, bool& hasLength, size_t& length) {
+    const size_t lineEnd = header.find("\r\n");
+    const std::string_view statusLine = header.substr(0, lineEnd);
+    if (statusLine.size() < 12 || statusLine.substr(0, 7) != "HTTP/1." || statusLine[8] != ' ') {
+        return HttpFetch::Malformed;
+    }
+    const auto code = std::from_chars(statusLine.data() + 9, statusLine.data() + 12, status);
+    if (code.ec != std::errc() || code.ptr != statusLine.data() + 12) return HttpFetch::Malformed;
+    hasLength = false;
+    size_t pos = lineEnd == std::string_view::npos ? header.size() : lineEnd + 2;
+    while (pos < header.size()) {
+        size_t end = header.find("\r\n", pos);
+        if (end == std::string_view::npos) end = header.size();
+        const std::string_view line = header.substr(pos, end - pos);
+        pos = end + 2;
+        if (StartsWithNoCase(line, "transfer-encoding:")) return HttpFetch::NoLength;
+        if (!StartsWithNoCase(line, "content-length:")) continue;
+        const std::string_view value = TrimBlanks(line.substr(15));
+        size_t parsed = 0;
+        const auto result = std::from_chars(value.data(), value.data() + value.size(), parsed);
+        if (value.empty() || result.ec != std::errc() || result.ptr != value.data() + value.size()) {
+            return HttpFetch::Malformed;
+        }
+        if (hasLength && parsed != length) return HttpFetch::Malformed;
+        length = parsed;
+        hasLength = true;
+    }
+    return HttpFetch::Ok;
+}
+
+}  // namespace
+
+UpdateConnection::UpdateConnection(std::string host, int port, std::chrono::milliseconds receiveTimeout)
+    : host_(std::move(host)), port_(port), timeout_(receiveTimeout) {}
+
+UpdateConnection::~UpdateConnection() {
+    Close();
+}
+
+bool UpdateConnection::Connect() {
+    Close();
+    // The host goes into the Host header: nothing that could end or add a header line.
+    for (const char c : host_) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port_);
+    if (getaddrinfo(host_.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) return false;
+    fd_ = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    bool connected = false;
+    if (fd_ >= 0) {
+        int rc;
+        do {
+            rc = connect(fd_, found->ai_addr, found->ai_addrlen);
+        } while (rc != 0 && errno == EINTR);
+        connected = rc == 0;
+    }
+    freeaddrinfo(found);
+    if (!connected) Close();
+    return connected;
+}
+
+void UpdateConnection::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    pending_.clear();
+}
+
+std::string UpdateConnection::RequestText(const std::string& host, const std::string& path) {
+    return "GET " + path + " HTTP/1.1\r\nAccept: */*\r\nHost: " + host + "\r\n\r\n";
+}
+
+HttpFetch UpdateConnection::Receive() {
+    pollfd ready{fd_, POLLIN, 0};
+    int rc;
+    do {
+        rc = poll(&ready, 1, static_cast<int>(std::min<long long>(timeout_.count(), 1 << 30)));
+    } while (rc < 0 && errno == EINTR);
+    if (rc == 0) return HttpFetch::TimedOut;
+    if (rc < 0) return HttpFetch::Closed;
+    const size_t before = pending_.size();
+    pending_.resize(before + kReceiveSize);
+    ssize_t n;
+    do {
+        n = recv(fd_, pending_.data() + before, kReceiveSize, 0);
+    } while (n < 0 && errno == EINTR);
+    pending_.resize(before + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    return n > 0 ? HttpFetch::Ok : HttpFetch::Closed;
+}
+
+HttpFetch UpdateConnection::Get(const std::string& path, size_t maxBody, HttpAnswer& answer,
+                                const std::function<void(size_t, size_t)>& received) {
+    answer = HttpAnswer{};
+    if (fd_ < 0) return HttpFetch::NotConnected;
+    const std::string request = RequestText(host_, path);
+    size_t sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return HttpFetch::SendFailed;
+        sent += static_cast<size_t>(n);
+    }
+    size_t headerEnd;
+    while ((headerEnd = pending_.find("\r\n\r\n")) == std::string::npos) {
+        if (pending_.size() > kMaxHeader) return HttpFetch::HeaderTooLarge;
+        if (const HttpFetch got = Receive(); got != HttpFetch::Ok) return got;
+    }
+    if (headerEnd > kMaxHeader) return HttpFetch::HeaderTooLarge;
+    bool hasLength = false;
+    size_t length = 0;
+    if (const HttpFetch parsed =
+            ParseHeader(std::string_view(pending_).substr(0, headerEnd), answer.status, hasLength, length);
+        parsed != HttpFetch::Ok) {
+        return parsed;
+    }
+    if (!hasLength) return HttpFetch::NoLength;
+    if (length > maxBody) return HttpFetch::TooLarge;
+    pending_.erase(0, headerEnd + 4);
+    while (pending_.size() < length) {
+        if (received) received(pending_.size(), length);
+        if (const HttpFetch got = Receive(); got != HttpFetch::Ok) return got;
+    }
+    if (pending_.size() == length) {
+        answer.body.swap(pending_);
+        pending_.clear();
+    } else {
+        answer.body.assign(pending_, 0, length);
+        pending_.erase(0, length);
+    }
+    if (received) received(length, length);
+    return HttpFetch::Ok;
+}

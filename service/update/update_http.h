@@ -1,0 +1,56 @@
+// The update server's HTTP/1.1 side of the program: GET requests with exactly the program's request
+// line and two header lines on one kept-alive connection, and bounded reads of the answers (a header
+// within 64 KB, a Content-Length no larger than the caller's cap, a time-out on every receive).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+enum class HttpFetch {
+    Ok,
+    NotConnected,
+    SendFailed,
+    TimedOut,
+    Closed,
+    HeaderTooLarge,
+    Malformed,
+    NoLength,
+    TooLarge
+};
+
+struct HttpAnswer {
+    int status = 0;
+    std::string body;
+};
+
+class UpdateConnection {
+  public:
+    UpdateConnection(std::string host, int port, std::chrono::milliseconds receiveTimeout);
+    ~UpdateConnection();
+    UpdateConnection(const UpdateConnection&) = delete;
+    UpdateConnection& operator=(const UpdateConnection&) = delete;
+
+    // Looks the host up (its first address) and connects; false on any failure.
+    bool Connect();
+    void Close();
+
+    // "GET <path> HTTP/1.1\r\nAccept: */*\r\nHost: <host>\r\n\r\n"
+    static std::string RequestText(const std::string& host, const std::string& path);
+
+    // Sends the request and reads one answer whose body is at most maxBody bytes. `received`, when
+    // given, is told the body bytes so far and the announced length after each receive. The body
+    // grows as bytes arrive rather than by the announced length.
+    HttpFetch Get(const std::string& path, size_t maxBody, HttpAnswer& answer,
+                  const std::function<void(size_t received, size_t total)>& received = {});
+
+  private:
+    HttpFetch Receive();
+
+    std::string host_;
+    int port_;
+    std::chrono::milliseconds timeout_;
+    int fd_ = -1;
+    std::string pending_;  // bytes received beyond the last answer
+};
