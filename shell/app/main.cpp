@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
     InstallGlyphTransactionRunner();
     UpdateUiHooks updateUi = MakeUpdateWindowHooks();
     updateUi.startSelfReplace = [](const SelfReplaceRequest& request) {
-        return StartSelfReplace(request.programFolder, request.runningProgram, request.newProgram,
+        // Only the file this process runs from is replaced; a program started from elsewhere
+        // (a build folder beside another program folder) fails the update instead.
+        return IsRunningExecutable(request.runningProgram) &&
+               StartSelfReplace(request.programFolder, request.runningProgram, request.newProgram,
                                 request.pid);
     };
     InstallUpdateUi(std::move(updateUi));

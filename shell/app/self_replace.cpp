@@ -159,6 +159,13 @@ bool PlaceExecutable(const fs::path& source, const fs::path& target, unsigned mo
     return true;
 }
 
+bool IsRunningExecutable(const fs::path& path) {
+    struct stat self {
+    }, file{};
+    return ::stat("/proc/self/exe", &self) == 0 && ::stat(path.c_str(), &file) == 0 &&
+           self.st_dev == file.st_dev && self.st_ino == file.st_ino;
+}
+
 bool StartSelfReplace(const fs::path& programFolder, const fs::path& runningProgram,
                       const fs::path& newProgram, int pid, const ProgramSpawner& spawn) {
     fs::path running, fresh;

@@ -23,6 +23,9 @@ using ProgramSpawner = std::function<bool(const std::vector<std::string>& argv, 
 // Starts the program detached from the caller (own session), with the caller's environment.
 bool SpawnDetached(const std::vector<std::string>& argv, int keepFd);
 
+// True when `path` is the executable file of this process (the same file, not merely the name).
+bool IsRunningExecutable(const std::filesystem::path& path);
+
 // The running side: copies `runningProgram` to the temporary copy and starts it as
 //   临时升级.tmp cpy <pidfd of pid> <runningProgram> <file name of newProgram>
 // runningProgram must lie directly in programFolder and newProgram directly in its "~temp".

@@ -240,6 +240,13 @@ TEST_F(SelfReplaceTest, StartSelfReplaceRefusesProgramsOutsideTheFolder) {
     EXPECT_FALSE(StartSelfReplace(folder_, folder_ / "KelVaRon", folder_ / "KelVaRon", ::getpid(), spawn));
     EXPECT_EQ(spawns, 0);
     EXPECT_FALSE(fs::exists(GetTempExePath(folder_)));
+
+    // Only the file this process runs from counts as the running program, not a copy of it.
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    EXPECT_TRUE(IsRunningExecutable(self));
+    fs::copy_file(self, folder_ / "copy");
+    EXPECT_FALSE(IsRunningExecutable(folder_ / "copy"));
+    EXPECT_FALSE(IsRunningExecutable(folder_ / "missing"));
 }
 
 }  // namespace
