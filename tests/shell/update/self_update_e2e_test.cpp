@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -81,112 +82,153 @@ unsigned Mode(const fs::path& path) {
     return st.st_mode & 07777;
 }
 
-TEST(SelfUpdate, AnAcceptedPackReplacesTheProgramAndStartsTheNewBuild) {
-    TempDir home, config, runtime;
-    const fs::path program = home.path() / "program";
-    const fs::path shots = fs::path(KVR_SHOT_DIR);
-    fs::create_directories(program);
-    fs::create_directories(shots);
-    fs::copy_file(KVR_PROGRAM, program / "KelVaRon");
-    ::chmod((program / "KelVaRon").c_str(), 0755);
+class SelfUpdateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        program_ = home_.path() / "program";
+        fs::create_directories(program_);
+        fs::create_directories(shots_);
 
-    kvr::standin::ServiceConfig serviceConfig;
-    serviceConfig.hashStrength = kvr::standin::HashStrength::Min;
-    serviceConfig.database = home.path() / "service.db";
-    serviceConfig.contentDir = fs::path(KVR_SOURCE_DIR) / "data" / "content";
-    serviceConfig.demoPassword = "kvr2011";
-    kvr::standin::ContentService service(serviceConfig, kvr::standin::MakeSoapCodec());
-    std::string error;
-    ASSERT_TRUE(service.Start(0, error)) << error;
+        kvr::standin::ServiceConfig serviceConfig;
+        serviceConfig.hashStrength = kvr::standin::HashStrength::Min;
+        serviceConfig.database = home_.path() / "service.db";
+        serviceConfig.contentDir = fs::path(KVR_SOURCE_DIR) / "data" / "content";
+        serviceConfig.demoPassword = "kvr2011";
+        service_ =
+            std::make_unique<kvr::standin::ContentService>(serviceConfig, kvr::standin::MakeSoapCodec());
+        std::string error;
+        ASSERT_TRUE(service_->Start(0, error)) << error;
 
-    // The update server's pack: the stamped build as the program file, and a library file.
-    const fs::path data = home.path() / "update-server";
-    const fs::path source = home.path() / "pack";
-    fs::create_directories(source / "lib");
-    fs::copy_file(KVR_STAMPED_PROGRAM, source / "KelVaRon");
-    WriteFileBytes(source / "lib" / "readme.txt", "new library file");
-    kvr::standin::UpdateKeyPair keys;
-    ASSERT_TRUE(kvr::standin::LoadOrCreateKeyPair(data, keys, error)) << error;
-    kvr::standin::SeedVersionTexts(data);
-    // Version texts are in the ANSI code page.
-    WriteFileBytes(data / "kvr_versioninfo.txt",
-                   kvr::WideToGbk(L"1. 新增题卡\r\n2. 修正打印\r\n\r\nhidden\r\n"));
-    ASSERT_TRUE(kvr::standin::MakePack(data, keys, {source, {}, "kvr_1_0_4.pack", L"1 0 4"}, error)) << error;
-    // The check takes the whole body as the text, so a line end would become part of the pack name.
-    WriteFileBytes(data / "kvr_latestVersion.txt", "softwareVer=1 0 4,updatePack=kvr_1_0_4.pack");
-    kvr::standin::UpdateServer server(data);
-    ASSERT_TRUE(server.Start(0, error)) << error;
+        // The update server's pack: the stamped build as the program file, and a library file.
+        const fs::path data = home_.path() / "update-server";
+        const fs::path source = home_.path() / "pack";
+        fs::create_directories(source / "lib");
+        fs::copy_file(KVR_STAMPED_PROGRAM, source / "KelVaRon");
+        WriteFileBytes(source / "lib" / "readme.txt", "new library file");
+        kvr::standin::UpdateKeyPair keys;
+        ASSERT_TRUE(kvr::standin::LoadOrCreateKeyPair(data, keys, error)) << error;
+        kvr::standin::SeedVersionTexts(data);
+        // Version texts are in the ANSI code page.
+        WriteFileBytes(data / "kvr_versioninfo.txt",
+                       kvr::WideToGbk(L"1. 新增题卡\r\n2. 修正打印\r\n\r\nhidden\r\n"));
+        ASSERT_TRUE(kvr::standin::MakePack(data, keys, {source, {}, "kvr_1_0_4.pack", L"1 0 4"}, error))
+            << error;
+        // The check takes the whole body as the text, so a line end would become part of the pack name.
+        WriteFileBytes(data / "kvr_latestVersion.txt", "softwareVer=1 0 4,updatePack=kvr_1_0_4.pack");
+        server_ = std::make_unique<kvr::standin::UpdateServer>(data);
+        ASSERT_TRUE(server_->Start(0, error)) << error;
 
-    fs::create_directories(config.path() / "qorv");
-    {
-        std::ofstream ini(config.path() / "qorv" / "registry.ini");
-        ini << "[Software]\nqorv\\qokvr\\serviceEndpoint=" << service.Address() << "\n"
-            << "qorv\\qokvr\\updatePort=" << server.Port() << "\n"
+        fs::create_directories(config_.path() / "qorv");
+        std::ofstream ini(config_.path() / "qorv" / "registry.ini");
+        ini << "[Software]\nqorv\\qokvr\\serviceEndpoint=" << service_->Address() << "\n"
+            << "qorv\\qokvr\\updatePort=" << server_->Port() << "\n"
             << "qorv\\qokvr\\updatePublicKey=" << kvr::standin::PublicKeyHex(keys) << "\n"
             << "qorv\\qokvr\\kvrVersion=1 0 3\n";
     }
-    // First run: accept the offer, try to end the update window early, look at both windows.
-    // Second run (the new build, started by the copy): the login dialog comes up; close it.
-    const fs::path script = home.path() / "ui-script.txt";
-    const std::string shot = (shots / "self_update_").string();
-    WriteFileBytes(script,
-                   "wait updateDialog\n"
-                   "shot updateDialog " +
-                       shot +
-                       "dialog.png\n"
-                       "click updateStart\n"
-                       "wait updateWindow\n"
-                       "shot updateWindow " +
-                       shot +
-                       "window.png\n"
-                       "---\n"
-                       "wait loginDialog\n"
-                       "shot loginDialog " +
-                       shot +
-                       "restarted_login.png\n"
-                       "close loginDialog\n");
-    std::vector<std::string> env = {
-        "QT_QPA_PLATFORM=offscreen",
-        "KVR_HOME=" + program.string(),
-        "XDG_CONFIG_HOME=" + config.path().string(),
-        "XDG_RUNTIME_DIR=" + runtime.path().string(),
-        "KVR_UI_SCRIPT=" + script.string(),
-        "KVR_UI_SCRIPT_BOUND_MS=20000",
-        "HOME=" + home.path().string(),
-    };
-    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-    const fs::path output = home.path() / "program.out";
 
-    const Exit first = RunBounded(program / "KelVaRon", env, output);
-    ASSERT_TRUE(first.exited) << ReadFileBytes(output);
+    void TearDown() override {
+        if (server_) server_->Stop();
+    }
+
+    Exit Run(const fs::path& executable, const std::string& script) {
+        const fs::path scriptPath = home_.path() / "ui-script.txt";
+        WriteFileBytes(scriptPath, script);
+        std::vector<std::string> env = {
+            "QT_QPA_PLATFORM=offscreen",
+            "KVR_HOME=" + program_.string(),
+            "XDG_CONFIG_HOME=" + config_.path().string(),
+            "XDG_RUNTIME_DIR=" + runtime_.path().string(),
+            "KVR_UI_SCRIPT=" + scriptPath.string(),
+            "KVR_UI_SCRIPT_BOUND_MS=20000",
+            "HOME=" + home_.path().string(),
+        };
+        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        return RunBounded(executable, env, output_);
+    }
+
+    std::string Output() const { return ReadFileBytes(output_); }
+    std::string Settings() const { return ReadFileBytes(config_.path() / "qorv" / "registry.ini"); }
+    std::string Shot(const std::string& name) const {
+        return (shots_ / ("self_update_" + name + ".png")).string();
+    }
+
+    TempDir home_, config_, runtime_;
+    fs::path program_;
+    fs::path output_ = home_.path() / "program.out";
+    fs::path shots_ = fs::path(KVR_SHOT_DIR);
+    std::unique_ptr<kvr::standin::ContentService> service_;
+    std::unique_ptr<kvr::standin::UpdateServer> server_;
+};
+
+TEST_F(SelfUpdateTest, AnAcceptedPackReplacesTheProgramAndStartsTheNewBuild) {
+    fs::copy_file(KVR_PROGRAM, program_ / "KelVaRon");
+    ::chmod((program_ / "KelVaRon").c_str(), 0755);
+    // First run: accept the offer and look at both windows. Second run (the new build, started by
+    // the copy): the login dialog comes up; close it.
+    const Exit first = Run(program_ / "KelVaRon",
+                           "wait updateDialog\n"
+                           "shot updateDialog " +
+                               Shot("dialog") +
+                               "\n"
+                               "click updateStart\n"
+                               "wait updateWindow\n"
+                               "shot updateWindow " +
+                               Shot("window") +
+                               "\n"
+                               "---\n"
+                               "wait loginDialog\n"
+                               "shot loginDialog " +
+                               Shot("restarted_login") +
+                               "\n"
+                               "close loginDialog\n");
+    ASSERT_TRUE(first.exited) << Output();
     // Result 2: the program ends quietly and its copy takes over.
-    EXPECT_EQ(first.code, 0) << ReadFileBytes(output);
+    EXPECT_EQ(first.code, 0) << Output();
 
     // The new build runs detached; wait (bounded) until it has come up and ended.
     const std::string stamp = "KelVaRon " KVR_STAMP " starts.";
     std::string logs;
     for (int i = 0; i < 1200; ++i) {
-        logs = RunLogs(program);
+        logs = RunLogs(program_);
         if (logs.find(stamp) != std::string::npos &&
             logs.find("KelVaRon ends.", logs.find(stamp)) != std::string::npos)
             break;
         std::this_thread::sleep_for(50ms);
     }
-    ASSERT_NE(logs.find(stamp), std::string::npos) << logs << ReadFileBytes(output);
+    ASSERT_NE(logs.find(stamp), std::string::npos) << logs << Output();
     EXPECT_NE(logs.find("KelVaRon ends.", logs.find(stamp)), std::string::npos) << logs;
 
-    EXPECT_EQ(ReadFileBytes(program / "KelVaRon"), ReadFileBytes(KVR_STAMPED_PROGRAM));
-    EXPECT_EQ(Mode(program / "KelVaRon"), 0755u);
-    EXPECT_EQ(ReadFileBytes(program / "lib" / "readme.txt"), "new library file");
-    EXPECT_FALSE(fs::exists(program / "~temp"));
-    EXPECT_FALSE(fs::exists(program / "kvr_1_0_4.pack"));
-    const std::string settings = ReadFileBytes(config.path() / "qorv" / "registry.ini");
-    EXPECT_NE(settings.find("kvrVersion=1 0 4"), std::string::npos) << settings;
-    EXPECT_TRUE(fs::exists(shots / "self_update_window.png"));
-    EXPECT_TRUE(fs::exists(shots / "self_update_restarted_login.png"));
+    EXPECT_EQ(ReadFileBytes(program_ / "KelVaRon"), ReadFileBytes(KVR_STAMPED_PROGRAM));
+    EXPECT_EQ(Mode(program_ / "KelVaRon"), 0755u);
+    EXPECT_EQ(ReadFileBytes(program_ / "lib" / "readme.txt"), "new library file");
+    EXPECT_FALSE(fs::exists(program_ / "~temp"));
+    EXPECT_FALSE(fs::exists(program_ / "kvr_1_0_4.pack"));
+    EXPECT_NE(Settings().find("kvrVersion=1 0 4"), std::string::npos) << Settings();
+    EXPECT_TRUE(fs::exists(Shot("window")));
+    EXPECT_TRUE(fs::exists(Shot("restarted_login")));
     // The first run ended at the update check, before any service call; only the new build asked.
-    EXPECT_EQ(service.Control().Captured("GetTip").size(), 1u);
-    server.Stop();
+    EXPECT_EQ(service_->Control().Captured("GetTip").size(), 1u);
+}
+
+// A program started from outside its program folder cannot be replaced: the update fails as a
+// whole, nothing of the pack stays, and the old program goes on to the login dialog.
+TEST_F(SelfUpdateTest, AProgramOutsideItsFolderKeepsRunningAndNothingIsInstalled) {
+    const Exit run = Run(KVR_PROGRAM,
+                         "wait updateDialog\n"
+                         "click updateStart\n"
+                         "wait updateWindow\n"
+                         "wait loginDialog\n"
+                         "close loginDialog\n");
+    ASSERT_TRUE(run.exited) << Output();
+    EXPECT_EQ(run.code, 0) << Output();
+    EXPECT_NE(Output().find("cannot start the copy that replaces the program"), std::string::npos)
+        << Output();
+    EXPECT_FALSE(fs::exists(program_ / "lib" / "readme.txt"));
+    EXPECT_FALSE(fs::exists(program_ / "KelVaRon"));
+    EXPECT_FALSE(fs::exists(program_ / "~temp"));
+    EXPECT_FALSE(fs::exists(program_ / "临时升级.tmp"));
+    EXPECT_NE(Settings().find("kvrVersion=1 0 3"), std::string::npos) << Settings();
+    EXPECT_EQ(service_->Control().Captured("GetTip").size(), 1u);
 }
 
 }  // namespace
