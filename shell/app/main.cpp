@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "platform/log/zt_log.h"
+#include "platform/settings/registry.h"
 #include "platform/text/text_codec.h"
 #include "platform/ui/msg_bridge.h"
 #include "service/transfer/glyph_transaction.h"
@@ -40,9 +41,12 @@ int main(int argc, char** argv) {
     updateUi.startSelfReplace = [](const SelfReplaceRequest& request) {
         // Only the file this process runs from is replaced; a program started from elsewhere
         // (a build folder beside another program folder) fails the update instead.
+        // The check records the new version only after this returns: hand the copy the old one.
+        std::wstring installed;
+        ReadRegString(g_regKeyPath, L"kvrVersion", installed);
         return IsRunningExecutable(request.runningProgram) &&
                StartSelfReplace(request.programFolder, request.runningProgram, request.newProgram,
-                                request.pid);
+                                request.pid, installed);
     };
     InstallUpdateUi(std::move(updateUi));
     UiScript::StartFromEnvironment();

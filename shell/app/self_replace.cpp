@@ -11,13 +11,17 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/files/app_dir.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/confined_path.h"
+#include "platform/settings/registry.h"
+#include "platform/text/text_codec.h"
 
 extern char** environ;
 
@@ -61,6 +65,15 @@ bool IsPidfd(int fd) {
     while (std::getline(info, line))
         if (line.rfind("Pid:", 0) == 0) return true;
     return false;
+}
+
+// The update recorded the new version before this copy ran; while the old program stays, the
+// record goes back to the version it replaced, so the update is offered again.
+void RestoreInstalledVersion() {
+    const char* version = std::getenv(kReplacedVersionVariable);
+    if (version == nullptr || *version == '\0') return;
+    CreateRegKey(g_regKeyPath);
+    WriteRegString(g_regKeyPath, kvr::Utf8ToWide(version), L"kvrVersion");
 }
 
 bool WaitForExit(int pidfd, std::chrono::milliseconds bound) {
@@ -107,7 +120,7 @@ void DeleteTempExe(const fs::path& programFolder) {
     fs::remove(GetTempExePath(programFolder), ec);
 }
 
-bool SpawnDetached(const std::vector<std::string>& argv, int keepFd) {
+bool SpawnDetached(const std::vector<std::string>& argv, int keepFd, const std::vector<std::string>& env) {
     if (argv.empty()) return false;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -124,8 +137,21 @@ bool SpawnDetached(const std::vector<std::string>& argv, int keepFd) {
     std::vector<std::string> copy = argv;
     for (auto& a : copy) args.push_back(a.data());
     args.push_back(nullptr);
+    // The caller's environment with the given variables in place of any of the same name.
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const auto name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const auto& e : env) replaced = replaced || e.compare(0, name.size(), name) == 0;
+        if (!replaced) environment.emplace_back(text);
+    }
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int r = ::posix_spawn(&pid, copy[0].c_str(), &actions, &attr, args.data(), environ);
+    const int r = ::posix_spawn(&pid, copy[0].c_str(), &actions, &attr, args.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (r != 0) Report("cannot start " + argv[0] + ": " + std::strerror(r));
@@ -167,7 +193,8 @@ bool IsRunningExecutable(const fs::path& path) {
 }
 
 bool StartSelfReplace(const fs::path& programFolder, const fs::path& runningProgram,
-                      const fs::path& newProgram, int pid, const ProgramSpawner& spawn) {
+                      const fs::path& newProgram, int pid, const std::wstring& installedVersion,
+                      const ProgramSpawner& spawn) {
     fs::path running, fresh;
     if (!FileInFolder(programFolder, runningProgram, running) ||
         !FileInFolder(programFolder / kUpdateFolderName, newProgram, fresh)) {
@@ -185,8 +212,12 @@ bool StartSelfReplace(const fs::path& programFolder, const fs::path& runningProg
         Report(std::string("no pidfd: ") + std::strerror(errno));
         return false;
     }
-    const bool started = spawn(
-        {temp.string(), "cpy", std::to_string(pidfd), running.string(), fresh.filename().string()}, pidfd);
+    std::vector<std::string> env;
+    if (!installedVersion.empty())
+        env.push_back(std::string(kReplacedVersionVariable) + "=" + kvr::WideToUtf8(installedVersion));
+    const bool started =
+        spawn({temp.string(), "cpy", std::to_string(pidfd), running.string(), fresh.filename().string()},
+              pidfd, env);
     ::close(pidfd);
     return started;
 }
@@ -211,25 +242,27 @@ CopyOutcome RunSelfReplaceCopy(const CopyModeArgs& args, const fs::path& program
     ::close(pidfd);
     if (!ended) {
         Report("the old program did not end; nothing replaced");
+        RestoreInstalledVersion();
         return CopyOutcome::WaitTimedOut;
     }
     struct stat st {};
     const unsigned mode = ::stat(oldProgram.c_str(), &st) == 0 ? (st.st_mode & 07777) | S_IXUSR : 0755;
     if (!PlaceExecutable(source, target, mode)) {
         Report("the new program cannot be put in place; starting the old one again");
+        RestoreInstalledVersion();
         std::error_code ec;
-        if (fs::exists(oldProgram, ec)) spawn({oldProgram.string()}, -1);
+        if (fs::exists(oldProgram, ec)) spawn({oldProgram.string()}, -1, {});
         return CopyOutcome::CopyFailed;
     }
     std::error_code ec;
     // Only now that the new program is in place and executable may an old one of another name go.
     if (target != oldProgram) fs::remove(oldProgram, ec);
     fs::remove_all(updateFolder, ec);
-    spawn({target.string()}, -1);
+    spawn({target.string()}, -1, {});
     return CopyOutcome::Replaced;
 }
 
-CopyOutcome RunCopyModeCommand(const std::vector<std::wstring>& args) {
+CopyOutcome RunCopyModeCommand(const std::vector<std::wstring>& args, const ProgramSpawner& spawn) {
     // Long enough for the old program to join its threads, short enough to never linger.
     constexpr std::chrono::minutes kWaitBound{2};
     std::wstring folder;
@@ -237,5 +270,5 @@ CopyOutcome RunCopyModeCommand(const std::vector<std::wstring>& args) {
         Report("copy mode without its arguments; nothing to do");
         return CopyOutcome::MissingArgs;
     }
-    return RunSelfReplaceCopy({args[2], args[3], args[4]}, WidePath(folder), kWaitBound);
+    return RunSelfReplaceCopy({args[2], args[3], args[4]}, WidePath(folder), kWaitBound, spawn);
 }

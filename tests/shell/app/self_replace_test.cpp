@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/settings/registry.h"
 #include "platform/text/text_codec.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,11 +99,12 @@ class SelfReplaceTest : public ::testing::Test {
 
     CopyOutcome Copy(const std::wstring& handle, const fs::path& oldProgram, const std::wstring& name,
                      std::chrono::milliseconds bound = 10s) {
-        return RunSelfReplaceCopy({handle, kvr::Utf8ToWide(oldProgram.string()), name}, folder_, bound,
-                                  [this](const std::vector<std::string>& argv, int) {
-                                      started_.push_back(argv);
-                                      return true;
-                                  });
+        return RunSelfReplaceCopy(
+            {handle, kvr::Utf8ToWide(oldProgram.string()), name}, folder_, bound,
+            [this](const std::vector<std::string>& argv, int, const std::vector<std::string>&) {
+                started_.push_back(argv);
+                return true;
+            });
     }
 
     TempDir home_;
@@ -181,6 +183,15 @@ TEST_F(SelfReplaceTest, PathsOutsideTheProgramFolderAreRefused) {
     EXPECT_TRUE(started_.empty());
 }
 
+TEST_F(SelfReplaceTest, TheCommandLineWithoutItsArgumentsTouchesNothing) {
+    ScopedEnv home("KVR_HOME", folder_.string());
+    const auto before = Tree(home_.path());
+    EXPECT_EQ(
+        RunCopyModeCommand({L"临时升级.tmp", L"cpy", L"5", kvr::Utf8ToWide((folder_ / "KelVaRon").string())}),
+        CopyOutcome::MissingArgs);
+    EXPECT_EQ(Tree(home_.path()), before);
+}
+
 TEST_F(SelfReplaceTest, AFailedCopyKeepsTheOldProgramAndStartsItAgain) {
     // A folder where the new program should be: it cannot be read as a file.
     fs::remove(folder_ / "~temp" / "KelVaRon");
@@ -194,6 +205,33 @@ TEST_F(SelfReplaceTest, AFailedCopyKeepsTheOldProgramAndStartsItAgain) {
     EXPECT_EQ(started_[0], std::vector<std::string>{(folder_ / "KelVaRon").string()});
 }
 
+TEST_F(SelfReplaceTest, WhileTheOldProgramStaysItsVersionIsRecordedAgain) {
+    TempDir config;
+    ScopedEnv settings("XDG_CONFIG_HOME", config.path().string());
+    ScopedEnv home("KVR_HOME", folder_.string());
+    ScopedEnv replaced("KVR_REPLACED_VERSION", "1 0 3");
+    ASSERT_TRUE(CreateRegKey(g_regKeyPath));
+    // What the update recorded before its copy ran.
+    ASSERT_TRUE(WriteRegString(g_regKeyPath, L"1 0 4", L"kvrVersion"));
+    fs::remove(folder_ / "~temp" / "KelVaRon");
+    fs::create_directories(folder_ / "~temp" / "KelVaRon");
+    OldProcess old;
+    old.End();
+    const auto spawn = [&](const std::vector<std::string>& argv, int, const std::vector<std::string>&) {
+        // The old program starts again only once the record is right.
+        std::wstring version;
+        ReadRegString(g_regKeyPath, L"kvrVersion", version);
+        EXPECT_EQ(version, L"1 0 3");
+        started_.push_back(argv);
+        return true;
+    };
+    EXPECT_EQ(RunCopyModeCommand({L"临时升级.tmp", L"cpy", old.Give(),
+                                  kvr::Utf8ToWide((folder_ / "KelVaRon").string()), L"KelVaRon"},
+                                 spawn),
+              CopyOutcome::CopyFailed);
+    EXPECT_EQ(started_.size(), 1u);
+}
+
 TEST_F(SelfReplaceTest, AnOldProgramThatDoesNotEndWithinTheBoundIsLeftAlone) {
     OldProcess old;
     const auto before = Tree(home_.path());
@@ -205,11 +243,14 @@ TEST_F(SelfReplaceTest, AnOldProgramThatDoesNotEndWithinTheBoundIsLeftAlone) {
 TEST_F(SelfReplaceTest, TheCopyIsStartedWithAnInheritedPidfdOfTheRunningProcess) {
     // The "running program" is a script that records what it was started with.
     const fs::path seen = folder_ / "seen.txt";
-    WriteFile(folder_ / "KelVaRon",
-              "#!/bin/sh\n{ echo \"$@\"; grep '^Pid:' /proc/$$/fdinfo/$2; } > \"" + seen.string() +
-                  ".part\"\nmv \"" + seen.string() + ".part\" \"" + seen.string() + "\"\n",
-              0750);
-    ASSERT_TRUE(StartSelfReplace(folder_, folder_ / "KelVaRon", folder_ / "~temp" / "KelVaRon", ::getpid()));
+    WriteFile(
+        folder_ / "KelVaRon",
+        "#!/bin/sh\n{ echo \"$@\"; grep '^Pid:' /proc/$$/fdinfo/$2; echo \"$KVR_REPLACED_VERSION\"; } > \"" +
+            seen.string() + ".part\"\nmv \"" + seen.string() + ".part\" \"" + seen.string() + "\"\n",
+        0750);
+    ScopedEnv stale("KVR_REPLACED_VERSION", "0 0 1");
+    ASSERT_TRUE(StartSelfReplace(folder_, folder_ / "KelVaRon", folder_ / "~temp" / "KelVaRon", ::getpid(),
+                                 L"1 0 3"));
     for (int i = 0; i < 1000 && !fs::exists(seen); ++i) std::this_thread::sleep_for(10ms);
     const std::string text = ReadFileBytes(seen);
     const auto line = text.find('\n');
@@ -220,7 +261,7 @@ TEST_F(SelfReplaceTest, TheCopyIsStartedWithAnInheritedPidfdOfTheRunningProcess)
     const std::string rest = args.substr(prefix.size());
     const std::string fd = rest.substr(0, rest.find(' '));
     EXPECT_EQ(rest.substr(fd.size()), " " + (folder_ / "KelVaRon").string() + " KelVaRon");
-    EXPECT_EQ(text.substr(line + 1), "Pid:\t" + std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(text.substr(line + 1), "Pid:\t" + std::to_string(::getpid()) + "\n1 0 3\n");
     // The copy is the running program's bytes, runnable.
     EXPECT_EQ(ReadFileBytes(GetTempExePath(folder_)), ReadFileBytes(folder_ / "KelVaRon"));
     EXPECT_NE(Mode(GetTempExePath(folder_)) & 0100, 0u);
@@ -233,11 +274,14 @@ TEST_F(SelfReplaceTest, TheCopyIsStartedWithAnInheritedPidfdOfTheRunningProcess)
 
 TEST_F(SelfReplaceTest, StartSelfReplaceRefusesProgramsOutsideTheFolder) {
     int spawns = 0;
-    const auto spawn = [&](const std::vector<std::string>&, int) { return ++spawns, true; };
+    const auto spawn = [&](const std::vector<std::string>&, int, const std::vector<std::string>&) {
+        return ++spawns, true;
+    };
     const fs::path outside = home_.path() / "outside" / "victim";
-    EXPECT_FALSE(StartSelfReplace(folder_, outside, folder_ / "~temp" / "KelVaRon", ::getpid(), spawn));
-    EXPECT_FALSE(StartSelfReplace(folder_, folder_ / "KelVaRon", outside, ::getpid(), spawn));
-    EXPECT_FALSE(StartSelfReplace(folder_, folder_ / "KelVaRon", folder_ / "KelVaRon", ::getpid(), spawn));
+    EXPECT_FALSE(StartSelfReplace(folder_, outside, folder_ / "~temp" / "KelVaRon", ::getpid(), L"", spawn));
+    EXPECT_FALSE(StartSelfReplace(folder_, folder_ / "KelVaRon", outside, ::getpid(), L"", spawn));
+    EXPECT_FALSE(
+        StartSelfReplace(folder_, folder_ / "KelVaRon", folder_ / "KelVaRon", ::getpid(), L"", spawn));
     EXPECT_EQ(spawns, 0);
     EXPECT_FALSE(fs::exists(GetTempExePath(folder_)));
 
