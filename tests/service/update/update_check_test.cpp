@@ -5,8 +5,13 @@
 
 #include <map>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+
 #include "platform/settings/registry.h"
 #include "platform/text/text_codec.h"
+#include "platform/ui/msg_bridge.h"
 #include "service/reslib/res_lib.h"
 #include "service/update/update_http.h"
 #include "service/update/update_pack.h"
@@ -435,6 +440,52 @@ TEST_F(UpdateCheckTest, LocalModeReadsTheLocalFolderAndStillNeedsASignature) {
     Updater missing(true, settings);
     std::wstring description;
     EXPECT_EQ(missing.Check(description), -1);
+}
+
+// A stand-in for the update window: it takes the worker's messages on the GUI thread.
+class ProgressWindow : public QObject, public MsgReceiver {
+  public:
+    LRESULT OnMessage(unsigned id, WPARAM wParam, LPARAM lParam) override {
+        if (id == ZTM_UPDATE_PROGRESS) {
+            EXPECT_TRUE(IsGuiThread());
+            percents.push_back(static_cast<int>(wParam));
+            if (lParam != 0) texts.push_back(reinterpret_cast<const wchar_t*>(lParam));
+        } else if (id == ZTM_UPDATE_RESULT) {
+            result = static_cast<int>(wParam);
+            loop.quit();
+        }
+        return 0;
+    }
+    std::vector<int> percents;
+    std::vector<std::wstring> texts;
+    int result = 0;
+    QEventLoop loop;
+};
+
+TEST_F(UpdateCheckTest, TheWindowGetsProgressAndTheResultThroughTheBridge) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    GuiThreadScope gui;
+    Publish(GoodPack().Bytes());
+    ProgressWindow window;
+    UpdateUiHooks hooks;
+    hooks.askUpdate = [](const UpdateOffer&) { return true; };
+    hooks.runUpdateWindow = [&window](UpdateJob& job) {
+        job.Start(MsgTarget(&window));
+        window.loop.exec();
+        return window.result;
+    };
+    Updater updater(false, Settings());
+    EXPECT_EQ(RunUpdateCheck(updater, hooks), kUpdateResultInstalled) << updater.LastError();
+    EXPECT_EQ(window.result, kUpdateResultInstalled);
+    ASSERT_FALSE(window.percents.empty());
+    EXPECT_EQ(window.percents.front(), 0);
+    EXPECT_EQ(window.percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(window.percents.begin(), window.percents.end()));
+    EXPECT_EQ(window.texts.front(), kDownloadingText);
+    EXPECT_EQ(window.texts.back(), kExtractingText);
 }
 
 TEST(UpdateConnection, RefusesAHostThatWouldAddHeaderLines) {
