@@ -165,6 +165,7 @@ bool MakePack(const fs::path& dataDir, const UpdateKeyPair& keys, const PackSour
         std::replace(deletion.begin(), deletion.end(), L'/', L'-');
         pack += PackRecordBytes(L"del_" + deletion, {});
     }
+    fs::create_directories(dataDir, ec);
     const std::string packed = GzipBytes(pack);
     const std::string text =
         "softwareVer=" + WideToUtf8(source.version) + ",updatePack=" + source.packName + "\n";

@@ -1,9 +1,14 @@
 // The update check and installation against the stand-in update server over loopback.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sodium.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -491,4 +496,84 @@ TEST_F(UpdateCheckTest, TheWindowGetsProgressAndTheResultThroughTheBridge) {
 TEST(UpdateConnection, RefusesAHostThatWouldAddHeaderLines) {
     UpdateConnection connection("127.0.0.1\r\nX-Evil: 1", 1, std::chrono::milliseconds(100));
     EXPECT_FALSE(connection.Connect());
+}
+
+namespace {
+
+// One connection's canned answer, byte for byte, to reach the reader's limits.
+class RawPeer {
+  public:
+    explicit RawPeer(std::string answer) : answer_(std::move(answer)) {
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(listen_, 1), 0);
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            const int fd = accept(listen_, nullptr, nullptr);
+            if (fd < 0) return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+            while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+            }
+            close(fd);
+        });
+    }
+    ~RawPeer() {
+        shutdown(listen_, SHUT_RDWR);
+        thread_.join();
+        close(listen_);
+    }
+    int Port() const { return port_; }
+
+  private:
+    std::string answer_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST(UpdateConnection, BoundsEveryAnswer) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    struct Case {
+        std::string answer;
+        HttpFetch expected;
+    };
+    const Case cases[] = {
+        {ok + "Content-Length: 5\r\n\r\nhello", HttpFetch::Ok},
+        {ok + "content-length:  5 \r\n\r\nhello and more", HttpFetch::Ok},
+        {ok + "\r\nhello", HttpFetch::NoLength},
+        {ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", HttpFetch::NoLength},
+        {ok + "Content-Length: 5000\r\n\r\nhello", HttpFetch::TooLarge},
+        {ok + "Content-Length: 18446744073709551616\r\n\r\n", HttpFetch::Malformed},
+        {ok + "Content-Length: -1\r\n\r\n", HttpFetch::Malformed},
+        {ok + "X: " + std::string(70 * 1024, 'x') + "\r\nContent-Length: 0\r\n\r\n",
+         HttpFetch::HeaderTooLarge},
+        {"SSH-2.0-OpenSSH\r\n\r\n", HttpFetch::Malformed},
+        {ok + "Content-Length: 10\r\n\r\nhello", HttpFetch::TimedOut},
+        {"", HttpFetch::TimedOut},
+    };
+    for (const Case& c : cases) {
+        RawPeer peer(c.answer);
+        UpdateConnection connection("localhost", peer.Port(), std::chrono::milliseconds(300));
+        ASSERT_TRUE(connection.Connect());
+        HttpAnswer answer;
+        EXPECT_EQ(connection.Get("/update/kvr/x", 1000, answer), c.expected) << c.answer.substr(0, 60);
+        if (c.expected == HttpFetch::Ok) {
+            EXPECT_EQ(answer.status, 200);
+            EXPECT_EQ(answer.body, "hello");
+        }
+    }
 }
