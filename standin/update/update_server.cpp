@@ -307,11 +307,13 @@ bool UpdateServer::Answer(int fd, const std::string& name, bool& keepOpen) {
         return Send(fd, Response(script->httpStatus, HttpErrorPage(script->httpStatus)));
     }
     std::string body;
-    fs::path file;
-    const bool found = (script && script->kind == ScriptKind::Value)
-                           ? (body = script->value.text, true)
-                           : ConfineName(dataDir_, Utf8ToWide(name), file) && fs::is_regular_file(file) &&
-                                 ReadAll(file, body);
+    bool found = false;
+    if (script && script->kind == ScriptKind::Value) {
+        body = script->value.text;
+        found = true;
+    } else if (fs::path file; ConfineName(dataDir_, Utf8ToWide(name), file) && fs::is_regular_file(file)) {
+        found = ReadAll(file, body);
+    }
     if (!found) {
         if (log_) log_("GET " + name + " -> 404");
         return Send(fd, Response(404, HttpErrorPage(404)));
