@@ -147,7 +147,9 @@ std::wstring NormalizeInfoLines(const std::wstring& text) {
         if (end == std::wstring::npos) end = text.size();
         std::wstring line = text.substr(pos, end - pos);
         pos = end + 1;
-        if (line.empty() || line == L"\r") break;
+        // A CR LF file's carriage return is part of the line end, not of the text shown.
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        if (line.empty()) break;
         if (line.size() >= kInfoLineBuffer) {
             out += line.substr(0, kInfoLineBuffer - 1);
             break;

@@ -150,15 +150,6 @@ bool ParsePackRecords(std::string_view bytes, std::vector<PackRecord>& records) 
     return true;
 }
 
-std::string MakePackRecord(const std::wstring& name, std::string_view data) {
-    std::string record = kvr::WideToUtf16LE(name);
-    record.resize(kPackNameBytes, '\0');
-    const auto length = static_cast<std::uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i) record.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
-    record.append(data);
-    return record;
-}
-
 RecordTarget ClassifyRecord(const std::wstring& name, const std::wstring& programName) {
     RecordTarget target;
     RecordKind kind = RecordKind::File;

@@ -38,9 +38,6 @@ struct PackRecord {
 // negative.
 bool ParsePackRecords(std::string_view bytes, std::vector<PackRecord>& records);
 
-// The bytes of one record, for the server and for tests.
-std::string MakePackRecord(const std::wstring& name, std::string_view data);
-
 enum class RecordKind { File, Delete, Program, Refused };
 
 struct RecordTarget {

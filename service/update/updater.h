@@ -33,7 +33,8 @@ struct UpdateSettings {
 // The settings of kUpdate*Value with their defaults, the program folder and the executable's name.
 UpdateSettings ReadUpdateSettings();
 
-// The version information for the dialog: lines up to the first empty one, each ended by CR LF; a
+// The version information for the dialog: lines up to the first empty one, each ended by CR LF (a
+// line's own CR LF counts as one line end); a
 // line of 1,024 characters or more ends the text after its first 1,023.
 std::wstring NormalizeInfoLines(const std::wstring& text);
 

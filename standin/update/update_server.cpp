@@ -165,6 +165,7 @@ bool MakePack(const fs::path& dataDir, const UpdateKeyPair& keys, const PackSour
         std::replace(deletion.begin(), deletion.end(), L'/', L'-');
         pack += PackRecordBytes(L"del_" + deletion, {});
     }
+    fs::create_directories(dataDir, ec);
     const std::string packed = GzipBytes(pack);
     const std::string text =
         "softwareVer=" + WideToUtf8(source.version) + ",updatePack=" + source.packName + "\n";
@@ -306,11 +307,13 @@ bool UpdateServer::Answer(int fd, const std::string& name, bool& keepOpen) {
         return Send(fd, Response(script->httpStatus, HttpErrorPage(script->httpStatus)));
     }
     std::string body;
-    fs::path file;
-    const bool found = (script && script->kind == ScriptKind::Value)
-                           ? (body = script->value.text, true)
-                           : ConfineName(dataDir_, Utf8ToWide(name), file) && fs::is_regular_file(file) &&
-                                 ReadAll(file, body);
+    bool found = false;
+    if (script && script->kind == ScriptKind::Value) {
+        body = script->value.text;
+        found = true;
+    } else if (fs::path file; ConfineName(dataDir_, Utf8ToWide(name), file) && fs::is_regular_file(file)) {
+        found = ReadAll(file, body);
+    }
     if (!found) {
         if (log_) log_("GET " + name + " -> 404");
         return Send(fd, Response(404, HttpErrorPage(404)));

@@ -1,0 +1,579 @@
+// The update check and installation against the stand-in update server over loopback.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sodium.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+
+#include "platform/settings/registry.h"
+#include "platform/text/text_codec.h"
+#include "platform/ui/msg_bridge.h"
+#include "service/reslib/res_lib.h"
+#include "service/update/update_http.h"
+#include "service/update/update_pack.h"
+#include "service/update/updater.h"
+#include "standin/update/update_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using kvr::standin::GzipBytes;
+using kvr::standin::PackRecordBytes;
+using kvr::standin::Script;
+using kvr::standin::ScriptKind;
+using kvr::standin::UpdateKeyPair;
+using kvr::standin::UpdateServer;
+
+namespace {
+
+// Every entry below a folder: type, mode and contents, to show that nothing changed.
+std::map<std::string, std::string> TreeState(const fs::path& root) {
+    std::map<std::string, std::string> state;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const auto status = it->symlink_status();
+        std::string value = std::to_string(static_cast<int>(status.type())) + ":" +
+                            std::to_string(static_cast<int>(status.permissions())) + ":";
+        if (status.type() == fs::file_type::regular) value += ReadFileBytes(it->path());
+        state[fs::relative(it->path(), root).string()] = value;
+    }
+    return state;
+}
+
+std::wstring Reg(const std::wstring& name) {
+    std::wstring value = L"<unset>";
+    ReadRegString(g_regKeyPath, name, value);
+    return value;
+}
+
+struct Records {
+    std::vector<std::pair<std::wstring, std::string>> list;
+    std::string Bytes() const {
+        std::string bytes;
+        for (const auto& [name, data] : list) bytes += PackRecordBytes(name, data);
+        return bytes;
+    }
+};
+
+class UpdateCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CreateRegKey(g_regKeyPath);
+        fs::create_directories(program);
+        fs::create_directories(data);
+        std::string error;
+        ASSERT_TRUE(kvr::standin::LoadOrCreateKeyPair(data, keys, error)) << error;
+        ASSERT_TRUE(server.Start(0, error)) << error;
+        // A program folder with something to replace and something to delete.
+        fs::create_directories(program / "lib" / "old");
+        WriteFileBytes(program / "lib" / "old" / "x.dat", "old x");
+        WriteFileBytes(program / "readme.txt", "old readme");
+        WriteFileBytes(program / "KelVaRon", "old program");
+        fs::permissions(program / "KelVaRon", fs::perms::owner_all);
+        WriteRegString(g_regKeyPath, L"1 0 3", L"kvrVersion");
+        Offer("1 0 4", "kvr_1_0_4.pack");
+        WriteFileBytes(data / "kvr_latestVersionRes.txt",
+                       "resVersion=1 0 0,resDiscription=(updateDescription=())");
+        WriteFileBytes(data / "kvr_versioninfo.txt", "New in 1.0.4:\r\nfaster sheets\r\n\r\nnot shown\r\n");
+    }
+    void TearDown() override { server.Stop(); }
+
+    void Offer(const std::string& version, const std::string& pack) {
+        WriteFileBytes(data / "kvr_latestVersion.txt", "softwareVer=" + version + ",updatePack=" + pack);
+    }
+    // Publishes the records as the offered pack, signed by the server's key unless told otherwise.
+    void Publish(const std::string& unpacked, bool sign = true, const std::string& name = "kvr_1_0_4.pack") {
+        const std::string packed = GzipBytes(unpacked);
+        WriteFileBytes(data / name, packed);
+        if (sign) WriteFileBytes(data / (name + ".sig"), kvr::standin::SignBytes(keys, packed));
+    }
+    UpdateSettings Settings() {
+        UpdateSettings settings;
+        settings.port = server.Port();
+        settings.programFolder = program;
+        settings.programName = L"KelVaRon";
+        settings.trustedKeys = kvr::Utf8ToWide(kvr::standin::PublicKeyHex(keys));
+        settings.timeout = std::chrono::milliseconds(5000);
+        settings.resLib = &library;
+        return settings;
+    }
+    // The whole check with an accepting user and no window; progress collected.
+    int RunAccepted(Updater& updater) {
+        UpdateUiHooks hooks;
+        hooks.askUpdate = [this](const UpdateOffer& offer) {
+            offered = offer;
+            return true;
+        };
+        return RunUpdateCheck(updater, hooks);
+    }
+
+    TempDir home;
+    ScopedEnv config{"XDG_CONFIG_HOME", (home / "config").string()};
+    fs::path program = home / "program";
+    fs::path data = home / "server";
+    KVRResLib library{kvr::Utf8ToWide((home / "reslib").string()) + L"/"};
+    UpdateKeyPair keys;
+    UpdateServer server{data};
+    UpdateOffer offered;
+};
+
+Records GoodPack() {
+    return {{{L"lib-pictureFile-head.wmf", "new head"},
+             {L"readme.txt", "new readme"},
+             {L"del_lib-old", "ignored"}}};
+}
+
+}  // namespace
+
+TEST_F(UpdateCheckTest, SendsTheThreeExactRequestsOnOneConnection) {
+    Updater updater(false, Settings());
+    std::wstring description;
+    EXPECT_EQ(updater.Check(description), 1);
+    EXPECT_EQ(server.Connections(), 1);
+    for (const char* name : {"kvr_latestVersion.txt", "kvr_latestVersionRes.txt", "kvr_versioninfo.txt"}) {
+        const auto captured = server.Control().Captured(name);
+        ASSERT_EQ(captured.size(), 1u) << name;
+        EXPECT_EQ(captured[0].body, std::string("GET /update/kvr/") + name +
+                                        " HTTP/1.1\r\nAccept: */*\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    EXPECT_EQ(description, L"New in 1.0.4:\r\nfaster sheets\r\n");
+    EXPECT_EQ(updater.SoftwareVer(), L"1 0 4");
+    EXPECT_EQ(updater.UpdatePack(), L"kvr_1_0_4.pack");
+}
+
+TEST_F(UpdateCheckTest, OffersOnlyNewerVersionsAndDeclinesAsMandatoryOrNot) {
+    struct Case {
+        const char* installed;
+        const char* offered;
+        int declined;  // RunUpdateCheck with a user who declines
+    };
+    const Case cases[] = {
+        {"1 0 3", "1 0 4", kUpdateResultSkipped},  {"1 0 3", "2 0 0", kUpdateResultMandatoryEnd},
+        {"1 0 9", "1 0 10", kUpdateResultSkipped}, {"1 0 4", "1 0 4", kUpdateResultNone},
+        {"1 0 5", "1 0 4", kUpdateResultNone},     {"1 0 3", "", kUpdateResultNone},
+    };
+    for (const Case& c : cases) {
+        WriteRegString(g_regKeyPath, kvr::Utf8ToWide(c.installed), L"kvrVersion");
+        Offer(c.offered, "p.pack");
+        Updater updater(false, Settings());
+        bool asked = false;
+        UpdateUiHooks hooks;
+        hooks.askUpdate = [&](const UpdateOffer& offer) {
+            asked = true;
+            EXPECT_EQ(offer.mandatory, c.declined == kUpdateResultMandatoryEnd);
+            return false;
+        };
+        EXPECT_EQ(RunUpdateCheck(updater, hooks), c.declined) << c.installed << " / " << c.offered;
+        EXPECT_EQ(asked, c.declined != kUpdateResultNone);
+    }
+    // Without the windows installed, nothing is offered and nothing blocks.
+    WriteRegString(g_regKeyPath, L"1 0 3", L"kvrVersion");
+    Offer("1 0 4", "p.pack");
+    Updater updater(false, Settings());
+    EXPECT_EQ(RunUpdateCheck(updater, UpdateUiHooks{}), kUpdateResultSkipped);
+}
+
+TEST_F(UpdateCheckTest, RecordsTheOfferedVersionWhenNoneIsInstalled) {
+    TempDir otherConfig;
+    ScopedEnv fresh{"XDG_CONFIG_HOME", otherConfig.path().string()};
+    Updater updater(false, Settings());
+    std::wstring description;
+    EXPECT_EQ(updater.Check(description), 0);
+    EXPECT_EQ(Reg(L"kvrVersion"), L"1 0 4");
+}
+
+TEST_F(UpdateCheckTest, FailedFetchesEndTheCheckQuietly) {
+    struct Case {
+        const char* name;
+        std::function<void(UpdateSettings&)> arrange;
+    };
+    Script notFound = Script::Of(ScriptKind::HttpError);
+    notFound.httpStatus = 404;
+    const Case cases[] = {
+        {"404", [&](UpdateSettings&) { server.Control().SetScript("kvr_latestVersion.txt", notFound); }},
+        {"HTML body",
+         [&](UpdateSettings&) {
+             WriteFileBytes(data / "kvr_latestVersionRes.txt", "<HTML>proxy error</HTML>");
+         }},
+        {"close before the length",
+         [&](UpdateSettings&) {
+             server.Control().SetScript("kvr_latestVersion.txt", Script::Of(ScriptKind::CloseAfterHeaders));
+         }},
+        {"no server",
+         [&](UpdateSettings& settings) {
+             UpdateServer closed(home / "closed");
+             std::string error;
+             ASSERT_TRUE(closed.Start(0, error));
+             settings.port = closed.Port();
+         }},
+    };
+    for (const Case& c : cases) {
+        server.Control().ClearScripts();
+        WriteFileBytes(data / "kvr_latestVersionRes.txt", "resVersion=1 0 0");
+        UpdateSettings settings = Settings();
+        c.arrange(settings);
+        Updater updater(false, settings);
+        std::wstring description;
+        EXPECT_EQ(updater.Check(description), -1) << c.name;
+        Updater again(false, settings);
+        EXPECT_EQ(RunAccepted(again), kUpdateResultSkipped) << c.name;
+        EXPECT_EQ(offered.offeredVersion, L"") << c.name;
+    }
+}
+
+TEST_F(UpdateCheckTest, ReassemblesAnswersSplitIntoPieces) {
+    server.SetPieces(3);
+    Publish(GoodPack().Bytes());
+    Updater updater(false, Settings());
+    EXPECT_EQ(RunAccepted(updater), kUpdateResultInstalled) << updater.LastError();
+    EXPECT_EQ(offered.description, L"New in 1.0.4:\r\nfaster sheets\r\n");
+    EXPECT_EQ(ReadFileBytes(program / "readme.txt"), "new readme");
+}
+
+TEST_F(UpdateCheckTest, InstallsASignedPackAndRecordsTheVersion) {
+    Publish(GoodPack().Bytes());
+    Updater updater(false, Settings());
+    std::vector<int> percents;
+    std::wstring description;
+    ASSERT_EQ(updater.Check(description), 1);
+    EXPECT_EQ(updater.RunUpdate([&](int percent, const std::wstring&) { percents.push_back(percent); }),
+              kUpdateResultInstalled)
+        << updater.LastError();
+    EXPECT_EQ(ReadFileBytes(program / "lib" / "pictureFile" / "head.wmf"), "new head");
+    EXPECT_EQ(ReadFileBytes(program / "readme.txt"), "new readme");
+    EXPECT_FALSE(fs::exists(program / "lib" / "old"));
+    EXPECT_FALSE(fs::exists(program / "~temp"));
+    EXPECT_EQ(ReadFileBytes(program / "KelVaRon"), "old program");
+    EXPECT_EQ(Reg(L"kvrVersion"), L"1 0 4");
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::find(percents.begin(), percents.end(), 90) != percents.end());
+}
+
+TEST_F(UpdateCheckTest, AProgramRecordStartsTheCopyAfterEverythingElseIsInPlace) {
+    Records records = GoodPack();
+    records.list.insert(records.list.begin(), {L"KelVaRon", "new program"});
+    Publish(records.Bytes());
+    std::vector<SelfReplaceRequest> requests;
+    bool copyStarts = true;
+    UpdateUiHooks hooks;
+    hooks.startSelfReplace = [&](const SelfReplaceRequest& request) {
+        requests.push_back(request);
+        EXPECT_EQ(ReadFileBytes(program / "readme.txt"), "new readme");
+        EXPECT_EQ(ReadFileBytes(request.newProgram), "new program");
+        EXPECT_TRUE((fs::status(request.newProgram).permissions() & fs::perms::owner_exec) !=
+                    fs::perms::none);
+        return copyStarts;
+    };
+    const UpdateUiHooks old = InstallUpdateUi(hooks);
+
+    const auto before = TreeState(program);
+    copyStarts = false;
+    Updater failing(false, Settings());
+    EXPECT_EQ(RunAccepted(failing), kUpdateResultSkipped);
+    EXPECT_EQ(TreeState(program), before);
+    EXPECT_EQ(Reg(L"kvrVersion"), L"1 0 3");
+
+    copyStarts = true;
+    Updater updater(false, Settings());
+    EXPECT_EQ(RunAccepted(updater), kUpdateResultReplacing) << updater.LastError();
+    InstallUpdateUi(old);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].programFolder, program);
+    EXPECT_EQ(requests[1].runningProgram, program / "KelVaRon");
+    EXPECT_EQ(requests[1].newProgram, program / "~temp" / "KelVaRon");
+    EXPECT_EQ(requests[1].pid, static_cast<int>(getpid()));
+    EXPECT_EQ(ReadFileBytes(program / "KelVaRon"), "old program");  // the copy replaces it later
+    EXPECT_EQ(Reg(L"kvrVersion"), L"1 0 4");
+}
+
+TEST_F(UpdateCheckTest, RefusedPacksLeaveTheProgramFolderUntouched) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool mandatory = false;
+    };
+    UpdateKeyPair stranger;
+    std::string error;
+    ASSERT_TRUE(kvr::standin::LoadOrCreateKeyPair(home / "stranger", stranger, error));
+    const Case cases[] = {
+        {"unsigned", [&] { Publish(GoodPack().Bytes(), false); }},
+        {"unsigned, mandatory",
+         [&] {
+             Publish(GoodPack().Bytes(), false);
+             Offer("2 0 0", "kvr_1_0_4.pack");
+         },
+         true},
+        {"wrong signature",
+         [&] {
+             const std::string packed = GzipBytes(GoodPack().Bytes());
+             WriteFileBytes(data / "kvr_1_0_4.pack", packed);
+             WriteFileBytes(data / "kvr_1_0_4.pack.sig", kvr::standin::SignBytes(stranger, packed));
+         }},
+        {"signature of other bytes",
+         [&] {
+             Publish(GoodPack().Bytes());
+             WriteFileBytes(data / "kvr_1_0_4.pack",
+                            GzipBytes(GoodPack().Bytes() + PackRecordBytes(L"x", "y")));
+         }},
+        {"traversal",
+         [&] {
+             Records r = GoodPack();
+             r.list.push_back({L"..-..-evil", "x"});
+             Publish(r.Bytes());
+         }},
+        {"absolute",
+         [&] {
+             Records r = GoodPack();
+             r.list.push_back({L"-tmp-evil", "x"});
+             Publish(r.Bytes());
+         }},
+        {"backslash",
+         [&] {
+             Records r = GoodPack();
+             r.list.push_back({L"lib\\evil", "x"});
+             Publish(r.Bytes());
+         }},
+        {"del_..",
+         [&] {
+             Records r = GoodPack();
+             r.list.push_back({L"del_..", ""});
+             Publish(r.Bytes());
+         }},
+        {"truncated pack", [&] { Publish(GoodPack().Bytes().substr(0, 300)); }},
+        {"pack 404", [&] { Offer("1 0 4", "missing.pack"); }},
+        {"pack name with a path",
+         [&] {
+             Publish(GoodPack().Bytes());
+             Offer("1 0 4", "..%2Fkeys%2Fupdate_key");
+         }},
+        {"html error for the pack",
+         [&] {
+             Script s = Script::Of(ScriptKind::HttpError);
+             s.httpStatus = 500;
+             Publish(GoodPack().Bytes());
+             server.Control().SetScript("kvr_1_0_4.pack", s);
+         }},
+        {"close before the length",
+         [&] {
+             Publish(GoodPack().Bytes());
+             server.Control().SetScript("kvr_1_0_4.pack", Script::Of(ScriptKind::CloseAfterHeaders));
+         }},
+        {"a file in the way of a folder",
+         [&] {
+             Records r = GoodPack();
+             r.list.push_back({L"readme.txt-inner", "x"});
+             Publish(r.Bytes());
+         }},
+    };
+    for (const Case& c : cases) {
+        server.Control().ClearScripts();
+        Offer("1 0 4", "kvr_1_0_4.pack");
+        fs::remove(data / "kvr_1_0_4.pack.sig");
+        c.arrange();
+        const auto before = TreeState(program);
+        Updater updater(false, Settings());
+        EXPECT_EQ(RunAccepted(updater), c.mandatory ? kUpdateResultMandatoryEnd : kUpdateResultSkipped)
+            << c.name;
+        EXPECT_FALSE(updater.LastError().empty()) << c.name;
+        EXPECT_EQ(TreeState(program), before) << c.name << ": " << updater.LastError();
+        EXPECT_EQ(Reg(L"kvrVersion"), L"1 0 3") << c.name;
+        EXPECT_FALSE(fs::exists(home / "evil") || fs::exists("/tmp/evil")) << c.name;
+    }
+}
+
+TEST_F(UpdateCheckTest, NoTrustedKeyMeansNoInstallation) {
+    Publish(GoodPack().Bytes());
+    UpdateSettings settings = Settings();
+    settings.trustedKeys.clear();
+    const auto before = TreeState(program);
+    Updater updater(false, settings);
+    EXPECT_EQ(RunAccepted(updater), kUpdateResultSkipped);
+    EXPECT_EQ(TreeState(program), before);
+}
+
+TEST_F(UpdateCheckTest, AppliesANewerResourceDescriptionAtTheCheck) {
+    library.PutText(L"content", L"a", L"1");
+    library.SaveAll();
+    WriteRegString(g_regKeyPath, L"1 0 9", L"kvrResVersion");
+    WriteFileBytes(
+        data / "kvr_latestVersionRes.txt",
+        "resVersion=1 0 10,resDiscription=(updateDescription=((updateType=del,resName=content,oldKey=a)))");
+    Updater updater(false, Settings());
+    std::wstring description;
+    updater.Check(description);
+    EXPECT_EQ(Reg(L"kvrResVersion"), L"1 0 10");
+    std::wstring text = L"<missing>";
+    library.GetText(L"content", L"a", text);
+    EXPECT_EQ(text, L"<missing>");
+
+    // A description naming an unknown resource keeps the installed resource version.
+    WriteFileBytes(
+        data / "kvr_latestVersionRes.txt",
+        "resVersion=1 0 11,resDiscription=(updateDescription=((updateType=del,resName=nothing,oldKey=a)))");
+    Updater again(false, Settings());
+    again.Check(description);
+    EXPECT_EQ(Reg(L"kvrResVersion"), L"1 0 10");
+}
+
+TEST_F(UpdateCheckTest, LocalModeReadsTheLocalFolderAndStillNeedsASignature) {
+    UpdateSettings settings = Settings();
+    settings.localDir = data;
+    server.Stop();
+    Publish(GoodPack().Bytes());
+    Updater updater(true, settings);
+    EXPECT_EQ(RunAccepted(updater), kUpdateResultInstalled) << updater.LastError();
+    EXPECT_EQ(ReadFileBytes(program / "readme.txt"), "new readme");
+
+    WriteRegString(g_regKeyPath, L"1 0 3", L"kvrVersion");
+    WriteFileBytes(program / "readme.txt", "old readme");
+    fs::remove(data / "kvr_1_0_4.pack.sig");
+    const auto before = TreeState(program);
+    Updater unsigned_(true, settings);
+    EXPECT_EQ(RunAccepted(unsigned_), kUpdateResultSkipped);
+    EXPECT_EQ(TreeState(program), before);
+
+    fs::remove(data / "kvr_latestVersion.txt");
+    Updater missing(true, settings);
+    std::wstring description;
+    EXPECT_EQ(missing.Check(description), -1);
+}
+
+// A stand-in for the update window: it takes the worker's messages on the GUI thread.
+class ProgressWindow : public QObject, public MsgReceiver {
+  public:
+    LRESULT OnMessage(unsigned id, WPARAM wParam, LPARAM lParam) override {
+        if (id == ZTM_UPDATE_PROGRESS) {
+            EXPECT_TRUE(IsGuiThread());
+            percents.push_back(static_cast<int>(wParam));
+            if (lParam != 0) texts.push_back(reinterpret_cast<const wchar_t*>(lParam));
+        } else if (id == ZTM_UPDATE_RESULT) {
+            result = static_cast<int>(wParam);
+            loop.quit();
+        }
+        return 0;
+    }
+    std::vector<int> percents;
+    std::vector<std::wstring> texts;
+    int result = 0;
+    QEventLoop loop;
+};
+
+TEST_F(UpdateCheckTest, TheWindowGetsProgressAndTheResultThroughTheBridge) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    GuiThreadScope gui;
+    Publish(GoodPack().Bytes());
+    ProgressWindow window;
+    UpdateUiHooks hooks;
+    hooks.askUpdate = [](const UpdateOffer&) { return true; };
+    hooks.runUpdateWindow = [&window](UpdateJob& job) {
+        job.Start(MsgTarget(&window));
+        window.loop.exec();
+        return window.result;
+    };
+    Updater updater(false, Settings());
+    EXPECT_EQ(RunUpdateCheck(updater, hooks), kUpdateResultInstalled) << updater.LastError();
+    EXPECT_EQ(window.result, kUpdateResultInstalled);
+    ASSERT_FALSE(window.percents.empty());
+    EXPECT_EQ(window.percents.front(), 0);
+    EXPECT_EQ(window.percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(window.percents.begin(), window.percents.end()));
+    EXPECT_EQ(window.texts.front(), kDownloadingText);
+    EXPECT_EQ(window.texts.back(), kExtractingText);
+}
+
+TEST(UpdateConnection, RefusesAHostThatWouldAddHeaderLines) {
+    UpdateConnection connection("127.0.0.1\r\nX-Evil: 1", 1, std::chrono::milliseconds(100));
+    EXPECT_FALSE(connection.Connect());
+}
+
+namespace {
+
+// One connection's canned answer, byte for byte, to reach the reader's limits.
+class RawPeer {
+  public:
+    explicit RawPeer(std::string answer) : answer_(std::move(answer)) {
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(listen_, 1), 0);
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            const int fd = accept(listen_, nullptr, nullptr);
+            if (fd < 0) return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+            while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+            }
+            close(fd);
+        });
+    }
+    ~RawPeer() {
+        shutdown(listen_, SHUT_RDWR);
+        thread_.join();
+        close(listen_);
+    }
+    int Port() const { return port_; }
+
+  private:
+    std::string answer_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST(UpdateConnection, BoundsEveryAnswer) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    struct Case {
+        std::string answer;
+        HttpFetch expected;
+    };
+    const Case cases[] = {
+        {ok + "Content-Length: 5\r\n\r\nhello", HttpFetch::Ok},
+        {ok + "content-length:  5 \r\n\r\nhello and more", HttpFetch::Ok},
+        {ok + "\r\nhello", HttpFetch::NoLength},
+        {ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", HttpFetch::NoLength},
+        {ok + "Content-Length: 5000\r\n\r\nhello", HttpFetch::TooLarge},
+        {ok + "Content-Length: 18446744073709551616\r\n\r\n", HttpFetch::Malformed},
+        {ok + "Content-Length: -1\r\n\r\n", HttpFetch::Malformed},
+        {ok + "X: " + std::string(70 * 1024, 'x') + "\r\nContent-Length: 0\r\n\r\n",
+         HttpFetch::HeaderTooLarge},
+        {"SSH-2.0-OpenSSH\r\n\r\n", HttpFetch::Malformed},
+        {ok + "Content-Length: 10\r\n\r\nhello", HttpFetch::TimedOut},
+        {"", HttpFetch::TimedOut},
+    };
+    for (const Case& c : cases) {
+        RawPeer peer(c.answer);
+        UpdateConnection connection("localhost", peer.Port(), std::chrono::milliseconds(300));
+        ASSERT_TRUE(connection.Connect());
+        HttpAnswer answer;
+        EXPECT_EQ(connection.Get("/update/kvr/x", 1000, answer), c.expected) << c.answer.substr(0, 60);
+        if (c.expected == HttpFetch::Ok) {
+            EXPECT_EQ(answer.status, 200);
+            EXPECT_EQ(answer.body, "hello");
+        }
+    }
+}
