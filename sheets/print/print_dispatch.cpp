@@ -136,9 +136,17 @@ PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, 
         {{L"jpg"}, {}, {}, {}, {}},
         {{L"题卡集", L"题卡"},
          [](PrintDispatch& d, const PrintSubject& s) { return d.AskShuXueTiOptions(s.category); },
-         {},
-         {},
-         {}},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             d.tika.answers = d.options.answers;
+             d.tika.sets = d.options.sets;
+             d.tika.pageNumbers = d.options.pageNumbers;
+             return d.tika.Prepare(s.category, s.resourceId) == 1;
+         },
+         [](PrintDispatch& d) { return d.tika.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.tika.SetupDevice(dc);
+             d.tika.DrawPage(dc, page);
+         }},
         {{L"生字表", L"自定义生字表"},
          {},
          [](PrintDispatch& d, const PrintSubject& s) {
@@ -149,7 +157,11 @@ PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, 
              d.szb.SetupDevice(dc);
              d.szb.DrawPage(dc, page);
          }},
-        {{L"book"}, {}, {}, {}, {}},
+        {{L"book"},
+         {},
+         [](PrintDispatch& d, const PrintSubject& s) { return d.book.Load(s.resourceId); },
+         [](PrintDispatch& d) { return d.book.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) { d.book.DrawPage(page, dc); }},
     };
 }
 
@@ -241,6 +253,7 @@ bool PrintDispatch::Prepare() {
     keWen.SetAdvert(advert);
     szb.SetAdvert(advert);
     wenBen.SetAdvert(advert);
+    book.SetAdvert(advert);
     return true;
 }
 
@@ -282,4 +295,7 @@ void PrintDispatch::WriteLog(int to, int from, int copies, const std::wstring& d
 
 void PrintDispatch::ReleaseBuffers() {
     // The lesson, character-table and plain text items hold no downloaded bytes.
+    const std::wstring category = subject_().category;
+    if (category == L"题卡集" || category == L"题卡") tika.ReleaseBuffers();
+    if (category == L"book") book.ReleaseBuffers();
 }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/gdi/device_context.h"
+#include "sheets/book_item.h"
 #include "sheets/kewen_item.h"
 #include "sheets/print/print_options.h"
 #include "sheets/szb_item.h"
+#include "sheets/tika_item.h"
 #include "sheets/wenben_item.h"
 
 class ServiceSession;
@@ -99,6 +101,8 @@ class PrintDispatch {
     KeWenItem keWen;
     SZBItem szb;
     WenBenItem wenBen;
+    TikaItem tika;
+    BoundBook book;
 
   private:
     struct Row;
