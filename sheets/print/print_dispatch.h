@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "platform/gdi/device_context.h"
+#include "sheets/jianbihua_item.h"
+#include "sheets/jpg_item.h"
 #include "sheets/kewen_item.h"
 #include "sheets/print/print_options.h"
 #include "sheets/szb_item.h"
 #include "sheets/wenben_item.h"
+#include "sheets/zuoyeben_item.h"
 
 class ServiceSession;
 
@@ -99,6 +102,9 @@ class PrintDispatch {
     KeWenItem keWen;
     SZBItem szb;
     WenBenItem wenBen;
+    ZuoYeBenItem zuoYeBen;
+    JianBiHuaItem jianBiHua;
+    JpgItem jpg;
 
   private:
     struct Row;
