@@ -9,10 +9,13 @@
 #include "service/session/glyph_coords.h"
 #include "service/session/service_session.h"
 #include "service/transfer/trans_manager.h"
+#include "sheets/jianbihua_item.h"
+#include "sheets/jpg_item.h"
 #include "sheets/kewen_item.h"
 #include "sheets/szb_item.h"
 #include "sheets/tika_item.h"
 #include "sheets/wenben_item.h"
+#include "sheets/zuoyeben_item.h"
 
 using namespace kvr;
 
@@ -117,6 +120,46 @@ class CardPart : public BookPart {
     TikaItem item;
 };
 
+class ExerciseBookPart : public BookPart {
+  public:
+    int PageCount() const override { return item.PageCount(); }
+    void DrawPage(DeviceContext& dc, int page) override {
+        item.SetupDevice(dc);
+        item.DrawPage(dc, page);
+    }
+    void ReleaseBuffers() override { item.ReleaseBuffers(); }
+    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
+    ZuoYeBenItem item;
+};
+
+class DrawingPart : public BookPart {
+  public:
+    int PageCount() const override { return item.PageCount(); }
+    void DrawPage(DeviceContext& dc, int page) override {
+        item.SetupDevice(dc);
+        item.DrawPage(dc, page);
+    }
+    void ReleaseBuffers() override { item.ReleaseBuffers(); }
+    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
+    JianBiHuaItem item;
+};
+
+class PicturePart : public BookPart {
+  public:
+    int PageCount() const override { return item.PageCount(); }
+    void DrawPage(DeviceContext& dc, int) override {
+        item.SetupDevice(dc);
+        item.DrawPage(dc);
+    }
+    void ReleaseBuffers() override { item.ReleaseBuffers(); }
+    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
+    JpgItem item;
+};
+
+TransferSetup SetupOf(const SheetTransfer& transfer) {
+    return [transfer](CWSTransManager& manager) { transfer.Apply(manager); };
+}
+
 std::unique_ptr<BookPart> MakeLesson(const BookStep& step) {
     std::wstring text;
     std::vector<std::wstring> pinyin;
@@ -166,6 +209,29 @@ std::unique_ptr<BookPart> MakeCard(const BookStep& step) {
     return part;
 }
 
+std::unique_ptr<BookPart> MakeExerciseBook(const BookStep& step) {
+    auto part = std::make_unique<ExerciseBookPart>();
+    part->item.SetTransferSetup(SetupOf(step.transfer));
+    // The cover, the count's ruled pages, and the blank for the page number.
+    part->item.SetOptions(1, 1, 0, step.line.count);
+    if (part->item.Prepare(step.line.key, step.title, step.segment, step.window) != 1) return nullptr;
+    return part;
+}
+
+std::unique_ptr<BookPart> MakeDrawing(const BookStep& step) {
+    auto part = std::make_unique<DrawingPart>();
+    part->item.SetTransferSetup(SetupOf(step.transfer));
+    if (part->item.Prepare(step.title, step.line.key, step.segment, step.window) != 1) return nullptr;
+    return part;
+}
+
+std::unique_ptr<BookPart> MakePicture(const BookStep& step) {
+    auto part = std::make_unique<PicturePart>();
+    part->item.SetTransferSetup(SetupOf(step.transfer));
+    if (part->item.Prepare(step.line.key, step.segment, step.window) != 1) return nullptr;
+    return part;
+}
+
 struct BookKind {
     std::vector<std::wstring> categories;
     BookPartMaker make;
@@ -174,7 +240,10 @@ struct BookKind {
 const std::vector<BookKind>& BookKinds() {
     static const std::vector<BookKind> kinds = {
         {{L"课文", L"唐诗"}, MakeLesson},
+        {{L"作业本"}, MakeExerciseBook},
         {{L"文本"}, MakeText},
+        {{L"简笔画"}, MakeDrawing},
+        {{L"jpg"}, MakePicture},
         {{L"题卡集", L"题卡"}, MakeCard},
         {{L"生字表", L"自定义生字表"}, MakeTable},
     };

@@ -9,11 +9,14 @@
 
 #include "platform/gdi/device_context.h"
 #include "sheets/book_item.h"
+#include "sheets/jianbihua_item.h"
+#include "sheets/jpg_item.h"
 #include "sheets/kewen_item.h"
 #include "sheets/print/print_options.h"
 #include "sheets/szb_item.h"
 #include "sheets/tika_item.h"
 #include "sheets/wenben_item.h"
+#include "sheets/zuoyeben_item.h"
 
 class ServiceSession;
 
@@ -103,6 +106,9 @@ class PrintDispatch {
     WenBenItem wenBen;
     TikaItem tika;
     BoundBook book;
+    ZuoYeBenItem zuoYeBen;
+    JianBiHuaItem jianBiHua;
+    JpgItem jpg;
 
   private:
     struct Row;

@@ -7,6 +7,7 @@
 #include "platform/ui/msg_bridge.h"
 #include "service/transfer/glyph_transaction.h"
 #include "service/ui/download_dialog.h"
+#include "sheets/preview_miniatures.h"
 #include "shell/app/program.h"
 #include "shell/app/startup.h"
 #include "shell/app/ui_script.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // Transactions (a page's glyphs, a sheet's files) show the download window.
     InstallDownloadDialog();
     InstallGlyphTransactionRunner();
+    InstallPreviewMiniatures();
     UiScript::StartFromEnvironment();
     // The start-up figure reads this line to time the way to the login dialog.
     if (std::getenv("KVR_STARTUP_PROBE") != nullptr) {

@@ -52,10 +52,10 @@ inline int PdfPages(const fs::path& pdf) {
     return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
 }
 
-// The text of one page (from 1), as poppler reads it.
+// The text of one page (from 1), as poppler lays it out.
 inline std::string PdfPageText(const fs::path& pdf, int page) {
     const std::string n = std::to_string(page);
-    return RunText("pdftotext -enc UTF-8 -f " + n + " -l " + n + " '" + pdf.string() + "' -");
+    return RunText("pdftotext -layout -enc UTF-8 -f " + n + " -l " + n + " '" + pdf.string() + "' -");
 }
 
 // Waits (bounded) until the condition holds.

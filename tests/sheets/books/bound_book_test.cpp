@@ -1,6 +1,7 @@
 // The bound book: its list and title parsers, a book of one item of each kind printed to PDF in list
 // order with the book's page numbers, the same PDF whichever row finishes first, and a failing item
 // that ends the transaction instead of hanging it.
+#include <map>
 #include <mutex>
 
 #include "sheets/book_item.h"
@@ -81,7 +82,9 @@ TEST_F(BookTest, BookOfEachKindPrintsInListOrderWithContinuousPageNumbers) {
     const Item items[] = {
         {"课文/一年级上册/小手", 1, "课文", "小"},      {"生字表/测试表", 1, "生字表", "测"},
         {"文本/写字姿势歌", 1, "文本", "写"},           {"测试-宽", 2, "题卡", "宽(题|答)"},
-        {"题卡/测试集", 1, "题卡集", "(宽|窄)(题|答)"}, {"唐诗/一年级上册/咏鹅", 1, "唐诗", "鹅"},
+        {"作业本/田字格练习本", 2, "作业本", ""},       {"简笔画/小猫.jpg", 1, "简笔画", "小猫"},
+        {"题卡/测试集", 1, "题卡集", "(宽|窄)(题|答)"}, {"图片/夜空.jpg", 1, "jpg", "广告"},
+        {"唐诗/一年级上册/咏鹅", 1, "唐诗", "鹅"},
     };
     std::string list;
     for (const Item& item : items)
@@ -111,15 +114,12 @@ TEST_F(BookTest, BookOfEachKindPrintsInListOrderWithContinuousPageNumbers) {
         EXPECT_EQ(LastLine(text), "第" + std::to_string(page) + "页") << text;
     }
     EXPECT_EQ(line, std::size(items) - 1);
-    // Two sets of a card with answers, two cards of the set with answers.
-    int cards = 0;
-    int set = 0;
-    for (const auto& entry : index) {
-        cards += entry.line == 3 ? 1 : 0;
-        set += entry.line == 4 ? 1 : 0;
-    }
-    EXPECT_EQ(cards, 4);
-    EXPECT_EQ(set, 4);
+    // Two sets of a card with answers; the cover and two ruled pages; two cards of the set with answers.
+    std::map<size_t, int> pagesOf;
+    for (const auto& entry : index) ++pagesOf[entry.line];
+    EXPECT_EQ(pagesOf[3], 4);
+    EXPECT_EQ(pagesOf[4], 3);
+    EXPECT_EQ(pagesOf[6], 4);
 }
 
 // Whichever of the two rows hands its item over first, the book prints the same.
