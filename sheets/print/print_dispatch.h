@@ -10,6 +10,9 @@
 #include "platform/gdi/device_context.h"
 #include "sheets/kewen_item.h"
 #include "sheets/print/print_options.h"
+#include "sheets/puzzle_item.h"
+#include "sheets/shuerte_item.h"
+#include "sheets/shuxueti_item.h"
 #include "sheets/szb_item.h"
 #include "sheets/wenben_item.h"
 
@@ -99,6 +102,9 @@ class PrintDispatch {
     KeWenItem keWen;
     SZBItem szb;
     WenBenItem wenBen;
+    PuzzleItem puzzle;
+    ShuErTeItem shuErTe;
+    ShuXueTiItem shuXueTi;
 
   private:
     struct Row;
