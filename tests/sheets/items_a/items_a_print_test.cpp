@@ -71,6 +71,14 @@ class SheetPrintTest : public PrintJobTest {
                        std::to_string(page) + " '" + pdf_.string() + "' -");
     }
 
+    // Keeps a picture of the page beside the test program for a look at the sheet.
+    void SavePage(int page, const std::string& name) {
+        const fs::path folder = fs::current_path() / "print_output";
+        fs::create_directories(folder);
+        RunText("pdftoppm -r 50 -png -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                " -singlefile '" + pdf_.string() + "' '" + (folder / name).string() + "'");
+    }
+
     std::unique_ptr<GuiThreadScope> scope_;
 };
 
@@ -115,6 +123,8 @@ TEST_F(SheetPrintTest, IdiomPagesAreFollowedByTheirAnswerPages) {
         EXPECT_NE(text.find(L"第 " + std::to_wstring(page) + L" 页"), std::wstring::npos);
         EXPECT_EQ(text.find(L"答案见"), std::wstring::npos);
     }
+    SavePage(1, "idiom-page1");
+    SavePage(2, "idiom-page2");
     // The question hides characters that only its answer page shows.
     const std::wstring& first = item.Texts()[0];
     EXPECT_NE(first.substr(0, first.find(L'\n')).find(L'X'), std::wstring::npos);
@@ -168,6 +178,7 @@ TEST_F(SheetPrintTest, EveryFiveByFiveSchulteTableHoldsOneToTwentyFiveOnce) {
         EXPECT_NE(PageText(page).find("时间：＿＿"), std::string::npos);
     }
     EXPECT_NE(firstTable[0], firstTable[1]);
+    SavePage(1, "schulte-page1");
 }
 
 // One drill line: "a op b = c" with exactly one operand a blank "(   )"; true when a natural
@@ -227,6 +238,7 @@ TEST_F(SheetPrintTest, DrillSetsDifferAndEveryLineIsArithmeticallyRight) {
         pages.push_back(lines);
     }
     EXPECT_NE(pages[0], pages[1]);
+    SavePage(1, "drill-page1");
 }
 
 }  // namespace
