@@ -78,7 +78,8 @@ void PuzzleItem::DrawPage(DeviceContext& dc, int page) {
     DrawTitleLine(dc, frame_, font_, scale_, title_, Scaled(scale_, 300));
     frame_.topMargin += LengthX(dc, 15);
 
-    const int texts = static_cast<int>(texts_.size());
+    // Only texts whose answers were read: a failed fetch may have left some texts without.
+    const int texts = static_cast<int>(answers_.size());
     std::wstring body;
     std::wstring crossReference;
     if (answerPages_) {

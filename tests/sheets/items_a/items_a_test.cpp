@@ -138,6 +138,12 @@ TEST(PuzzleItem, TextsWithoutAnswersAndFailedFetches) {
     PuzzleItem failing(FixedTexts({kTwoIdioms}, false));
     failing.SetPages(2);
     EXPECT_EQ(failing.Prepare(L"id", L"t"), 0);
+    // Drawn anyway (a bound book draws what it has): the texts kept from the failed fetch stay off
+    // the page.
+    RecordingDC after(PrinterPage(600), &metrics);
+    failing.SetupDevice(after);
+    failing.DrawPage(after, 1);
+    EXPECT_TRUE(Boxes(after, failing.Cell()).empty());
 }
 
 TEST(PuzzleItem, PreviewDrawsSixPixelBoxesInsideItsRectangle) {
