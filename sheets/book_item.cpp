@@ -12,6 +12,9 @@
 #include "sheets/jianbihua_item.h"
 #include "sheets/jpg_item.h"
 #include "sheets/kewen_item.h"
+#include "sheets/puzzle_item.h"
+#include "sheets/shuerte_item.h"
+#include "sheets/shuxueti_item.h"
 #include "sheets/szb_item.h"
 #include "sheets/tika_item.h"
 #include "sheets/wenben_item.h"
@@ -156,6 +159,49 @@ class PicturePart : public BookPart {
     JpgItem item;
 };
 
+class PuzzlePart : public BookPart {
+  public:
+    explicit PuzzlePart(ContentTextsFetcher fetch) : item(std::move(fetch)) {}
+    int PageCount() const override { return item.PageCount(); }
+    void DrawPage(DeviceContext& dc, int page) override {
+        item.SetupDevice(dc);
+        item.DrawPage(dc, page);
+    }
+    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
+    PuzzleItem item;
+};
+
+class SchultePart : public BookPart {
+  public:
+    explicit SchultePart(ShuErTeItem::ContentReader reader) : item(std::move(reader)) {}
+    int PageCount() const override { return item.PageCount(); }
+    void DrawPage(DeviceContext& dc, int page) override {
+        item.SetupDevice(dc);
+        item.DrawPage(dc, page);
+    }
+    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
+    ShuErTeItem item;
+};
+
+class DrillPart : public BookPart {
+  public:
+    explicit DrillPart(ContentTextsFetcher fetch) : item(std::move(fetch)) {}
+    int PageCount() const override { return item.PageCount(); }
+    void DrawPage(DeviceContext& dc, int page) override {
+        item.SetupDevice(dc);
+        item.DrawPage(dc, page);
+    }
+    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
+    ShuXueTiItem item;
+};
+
+// The texts fetcher of an item kind, on the book's pool and library.
+ContentTextsFetcher TextsFetcher(ContentTransfer kind, const SheetTransfer& transfer) {
+    kind.pool = transfer.pool;
+    kind.library = transfer.library;
+    return TransactionTextsFetcher(std::move(kind));
+}
+
 TransferSetup SetupOf(const SheetTransfer& transfer) {
     return [transfer](CWSTransManager& manager) { transfer.Apply(manager); };
 }
@@ -209,6 +255,36 @@ std::unique_ptr<BookPart> MakeCard(const BookStep& step) {
     return part;
 }
 
+std::unique_ptr<BookPart> MakePuzzle(const BookStep& step) {
+    auto part = std::make_unique<PuzzlePart>(TextsFetcher(PuzzleItem::Transfer(), step.transfer));
+    part->item.SetPages(step.line.count);
+    part->item.SetPageNumbers(false);
+    if (part->item.Prepare(step.line.key, step.title, step.segment, step.window) != 1) return nullptr;
+    return part;
+}
+
+std::unique_ptr<BookPart> MakeSchulte(const BookStep& step) {
+    SendBookProgress(step, L"获取舒尔特表内容……", 0.0);
+    const SheetTransfer transfer = step.transfer;
+    auto part = std::make_unique<SchultePart>([transfer](const std::wstring& id, std::wstring& text) {
+        std::vector<std::wstring> annotations;
+        return transfer.OpenSession()->GetContent(id, true, text, annotations) == 1 ? 1 : 0;
+    });
+    part->item.SetPages(step.line.count);
+    part->item.SetTableSize(LeadingInt(Trimmed(step.line.parameter)));
+    if (part->item.Prepare(step.line.key, step.title) != 1) return nullptr;
+    SendBookProgress(step, L"获取舒尔特表内容……", 1.0);
+    return part;
+}
+
+std::unique_ptr<BookPart> MakeDrill(const BookStep& step) {
+    auto part = std::make_unique<DrillPart>(TextsFetcher(ShuXueTiItem::Transfer(), step.transfer));
+    part->item.SetSets(step.line.count);
+    part->item.SetPageNumbers(false);
+    if (part->item.Prepare(step.line.key, step.title, step.segment, step.window) != 1) return nullptr;
+    return part;
+}
+
 std::unique_ptr<BookPart> MakeExerciseBook(const BookStep& step) {
     auto part = std::make_unique<ExerciseBookPart>();
     part->item.SetTransferSetup(SetupOf(step.transfer));
@@ -239,13 +315,11 @@ struct BookKind {
 
 const std::vector<BookKind>& BookKinds() {
     static const std::vector<BookKind> kinds = {
-        {{L"课文", L"唐诗"}, MakeLesson},
-        {{L"作业本"}, MakeExerciseBook},
-        {{L"文本"}, MakeText},
-        {{L"简笔画"}, MakeDrawing},
-        {{L"jpg"}, MakePicture},
-        {{L"题卡集", L"题卡"}, MakeCard},
-        {{L"生字表", L"自定义生字表"}, MakeTable},
+        {{L"课文", L"唐诗"}, MakeLesson}, {{L"成语填空"}, MakePuzzle},
+        {{L"舒尔特表"}, MakeSchulte},     {{L"算术练习题"}, MakeDrill},
+        {{L"作业本"}, MakeExerciseBook},  {{L"文本"}, MakeText},
+        {{L"简笔画"}, MakeDrawing},       {{L"jpg"}, MakePicture},
+        {{L"题卡集", L"题卡"}, MakeCard}, {{L"生字表", L"自定义生字表"}, MakeTable},
     };
     return kinds;
 }

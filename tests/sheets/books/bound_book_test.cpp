@@ -80,15 +80,22 @@ TEST_F(BookTest, BookOfEachKindPrintsInListOrderWithContinuousPageNumbers) {
         const char* marker;  // what each of the item's pages shows (a pattern)
     };
     const Item items[] = {
-        {"课文/一年级上册/小手", 1, "课文", "小"},      {"生字表/测试表", 1, "生字表", "测"},
-        {"文本/写字姿势歌", 1, "文本", "写"},           {"测试-宽", 2, "题卡", "宽(题|答)"},
-        {"作业本/田字格练习本", 2, "作业本", ""},       {"简笔画/小猫.jpg", 1, "简笔画", "小猫"},
-        {"题卡/测试集", 1, "题卡集", "(宽|窄)(题|答)"}, {"图片/夜空.jpg", 1, "jpg", "广告"},
+        {"课文/一年级上册/小手", 1, "课文", "小"},
+        {"生字表/测试表", 1, "生字表", "测"},
+        {"文本/写字姿势歌", 1, "文本", "写"},
+        {"测试-宽", 2, "题卡", "宽(题|答)"},
+        {"作业本/田字格练习本", 2, "作业本", ""},
+        {"简笔画/小猫.jpg", 1, "简笔画", "小猫"},
+        {"题卡/测试集", 1, "题卡集", "(宽|窄)(题|答)"},
+        {"图片/夜空.jpg", 1, "jpg", "广告"},
         {"唐诗/一年级上册/咏鹅", 1, "唐诗", "鹅"},
+        {"小学成语填空练习题/成语填空", 1, "成语填空", "成语填空"},
+        {"益智—提高注意力/舒尔特表", 1, "舒尔特表", "舒尔特表"},
+        {"幼儿算术题/十以内加减法", 1, "算术练习题", "十以内加减法"},
     };
     std::string list;
     for (const Item& item : items)
-        list += std::string(item.key) + "\t" + std::to_string(item.count) + "\t0\n";
+        list += std::string(item.key) + "\t" + std::to_string(item.count) + "\t5\n";
     Open(AddBook("各类", list), L"book");
 
     const fs::path pdf = home_.path() / "book.pdf";
