@@ -4,8 +4,10 @@
 #include <map>
 #include <mutex>
 
+#include "platform/gdi/recording_dc.h"
 #include "sheets/book_item.h"
 #include "tests/sheets/books/book_fixture.h"
+#include "tests/sheets/print/sheet_test_support.h"
 
 namespace books {
 namespace {
@@ -127,6 +129,37 @@ TEST_F(BookTest, BookOfEachKindPrintsInListOrderWithContinuousPageNumbers) {
     EXPECT_EQ(pagesOf[3], 4);
     EXPECT_EQ(pagesOf[4], 3);
     EXPECT_EQ(pagesOf[6], 4);
+}
+
+// The book's number sits centred at the foot of the printable area, below every item's own lines.
+TEST_F(BookTest, BookPageNumberGeometryAt600And300Dpi) {
+    Open(AddBook("一页", "文本/写字姿势歌\t1\t0\n测试-宽\t1\t0\n"), L"book");
+    ASSERT_TRUE(dispatch_->Prepare());
+    ASSERT_EQ(dispatch_->book.PageCount(), 3);
+    struct Case {
+        int dpi;
+        int page;
+        kvr::RECT number;
+        int fontHeight;
+    };
+    const Case cases[] = {
+        {600, 1, {0, 6814 - 130, 4760, 6814}, 100},
+        {600, 3, {0, 6814 - 130, 4760, 6814}, 100},
+        {300, 2, {0, 3407 - 65, 2380, 3407}, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, page " + std::to_string(c.page));
+        kvr::RecordingDC dc(PrinterPage(c.dpi));
+        ASSERT_TRUE(dispatch_->DrawPage(c.page, dc));
+        const auto numbers = TextsOf(dc, L"第 " + std::to_wstring(c.page) + L" 页");
+        ASSERT_EQ(numbers.size(), 1u);
+        EXPECT_EQ(numbers[0]->text.clip, std::optional<kvr::RECT>(c.number));
+        EXPECT_EQ(numbers[0]->text.font.height, c.fontHeight);
+        EXPECT_EQ(dc.Calls().back().kind, kvr::DrawCall::Kind::Text);  // drawn last
+    }
+    kvr::RecordingDC beyond(PrinterPage(600));
+    EXPECT_TRUE(dispatch_->DrawPage(4, beyond));
+    EXPECT_TRUE(beyond.Calls().empty());
 }
 
 // Whichever of the two rows hands its item over first, the book prints the same.
