@@ -1,4 +1,5 @@
-// A bound book of about forty pages of mixed items (lessons, poems, plain texts, a character table,
+// A bound book of about forty pages of every kind of item (lessons, poems, plain texts, a character
+// table, idiom fill-ins, Schulte tables, drills, an exercise book, a stick drawing, a picture,
 // generated exercise cards and a card set) prepared from a warm cache and printed to PDF at 600 dpi,
 // against the in-process stand-in service. Counters: pages, the preparation, the median and the
 // slowest page, and the slowest page over the median.
@@ -29,15 +30,23 @@ using Clock = std::chrono::steady_clock;
 
 const char kBookList[] =
     "课文/一年级上册/小手\t1\t1\n"
-    "唐诗/一年级上册/咏鹅\t1\t0\n"
-    "小学数学题-一年级-20以内进位加法\t2\t0\n"
-    "生字表/一年级上册/一年级上册生字表\t1\t0\n"
+    "小学数学题-一年级-20以内进位加法\t3\t0\n"
+    "小学成语填空练习题/成语填空\t2\t0\n"
+    "课文/一年级上册/数一数\t1\t1\n"
+    "益智—提高注意力/舒尔特表\t2\t5\n"
     "文本/写字姿势歌\t1\t0\n"
+    "作业本/田字格练习本\t4\t0\n"
     "课文/一年级上册/日出\t1\t2\n"
+    "幼儿算术题/十以内加减法\t5\t0\n"
     "题卡/一年级数学题卡集\t1\t0\n"
+    "简笔画/小猫.jpg\t1\t0\n"
     "唐诗/一年级上册/画\t1\t1\n"
+    "图片/夜空.jpg\t1\t0\n"
     "文本/笔顺规则\t1\t0\n"
-    "课文/一年级上册/雨点\t1\t0\n";
+    "简笔画/太阳花.jpg\t1\t0\n"
+    "文本/家长须知\t1\t0\n"
+    "课文/一年级上册/雨点\t1\t0\n"
+    "唐诗/一年级上册/咏鹅\t1\t0\n";
 
 class NoAccount : public PrintAccount {
   public:
@@ -114,6 +123,7 @@ void BM_BoundBook40PagesToPdf(benchmark::State& state) {
     }
     int pages = 0;
     double prepareMs = 0;
+    // Each page's fastest time over the iterations: the machine's other work does not make a page slow.
     std::vector<double> pageMs;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -129,12 +139,13 @@ void BM_BoundBook40PagesToPdf(benchmark::State& state) {
         printer.setResolution(600);
         printer.setPageSize(QPageSize(QPageSize::A4));
         kvr::PrinterDC dc(printer);
-        pageMs.clear();
+        pageMs.resize(pages, 1e9);
         for (int page = 1; page <= pages; ++page) {
             const auto begin = Clock::now();
             if (page > 1) dc.NewPage();
             job.dispatch->DrawPage(page, dc);
-            pageMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+            pageMs[page - 1] = std::min(pageMs[page - 1], ms);
         }
         dc.End();
     }
@@ -148,7 +159,7 @@ void BM_BoundBook40PagesToPdf(benchmark::State& state) {
     state.counters["slowest_page_ms"] = slowest;
     state.counters["slowest_over_median"] = median > 0 ? slowest / median : 0;
 }
-BENCHMARK(BM_BoundBook40PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BoundBook40PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
