@@ -217,7 +217,8 @@ void ZtKVRPreview::DrawMiniature(const std::wstring& text, const unsigned char* 
             const std::wstring name = NamePart(text);
             if (!name.empty()) {
                 Background(kind);
-                DrawPicture(name, Shrink(main_, 5, 10), 0);
+                const RECT area = Shrink(main_, 5, 10);
+                if (!RunDrawer(3, dc, area, name, nullptr, 0)) DrawPicture(name, area, 0);
             }
             break;
         }
@@ -239,8 +240,9 @@ void ZtKVRPreview::DrawMiniature(const std::wstring& text, const unsigned char* 
             const std::wstring name = NamePart(text);
             if (!name.empty()) {
                 Background(kind);
-                DrawPicture(name, Shrink(left_, 5, 10), 1);
-                DrawPicture(name, Shrink(right_, 5, 10), 2);
+                const RECT upper = Shrink(left_, 5, 10), lower = Shrink(right_, 5, 10);
+                if (!RunDrawer(4, dc, upper, name, nullptr, 1)) DrawPicture(name, upper, 1);
+                if (!RunDrawer(4, dc, lower, name, nullptr, 0)) DrawPicture(name, lower, 2);
             }
             break;
         }

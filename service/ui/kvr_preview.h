@@ -18,8 +18,10 @@ class ZtResLib;
 // Draws the miniature of an item into the rectangle; false when it drew nothing.
 using PreviewDrawer = std::function<bool(kvr::DeviceContext& dc, const kvr::RECT& rect,
                                          const std::wstring& text, const unsigned char* data, int size)>;
-// Installs the drawing of a kind: 4 (stick drawing, the rectangle is the whole pane's two areas, the
-// text the file name), 7 (idiom text), 10 to 17 (exercise-book templates). Returns the previous one.
+// Installs the drawing of a kind: 3 (picture, the text the file name), 4 (stick drawing, called once
+// per half with the file name: into the left area with size 1 for the upper half, into the right
+// area with size 0 for the lower), 7 (idiom text), 10 to 17 (exercise-book templates). Returns the
+// previous one.
 PreviewDrawer SetPreviewDrawer(int kind, PreviewDrawer drawer);
 
 class ZtKVRPreview : public QWidget {

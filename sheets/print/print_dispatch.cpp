@@ -81,6 +81,8 @@ struct PrintDispatch::Row {
     std::function<bool(PrintDispatch&, const PrintSubject&)> prepare;
     std::function<int(PrintDispatch&)> pageCount;
     std::function<void(PrintDispatch&, int, kvr::DeviceContext&)> draw;
+    // Frees the downloaded bytes the category's item holds; none for items without any.
+    std::function<void(PrintDispatch&)> release = {};
 };
 
 PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, OptionsDialogRunner runDialog,
@@ -106,24 +108,53 @@ PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, 
          }},
         {{L"成语填空"},
          [](PrintDispatch& d, const PrintSubject&) { return d.AskPuzzleOptions(); },
-         {},
-         {},
-         {}},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             d.puzzle.SetPages(d.options.pages);
+             d.puzzle.SetPageNumbers(d.options.pageNumbers != 0);
+             return d.puzzle.Prepare(s.resourceId, s.title) == 1;
+         },
+         [](PrintDispatch& d) { return d.puzzle.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.puzzle.SetupDevice(dc);
+             d.puzzle.DrawPage(dc, page);
+         }},
         {{L"舒尔特表"},
          [](PrintDispatch& d, const PrintSubject&) { return d.AskShuErTeOptions(); },
-         {},
-         {},
-         {}},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             d.shuErTe.SetPages(d.options.pages);
+             d.shuErTe.SetTableSize(d.options.tableSize);
+             return d.shuErTe.Prepare(s.resourceId, s.title) == 1;
+         },
+         [](PrintDispatch& d) { return d.shuErTe.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.shuErTe.SetupDevice(dc);
+             d.shuErTe.DrawPage(dc, page);
+         }},
         {{L"算术练习题"},
          [](PrintDispatch& d, const PrintSubject& s) { return d.AskShuXueTiOptions(s.category); },
-         {},
-         {},
-         {}},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             d.shuXueTi.SetSets(d.options.sets);
+             d.shuXueTi.SetPageNumbers(d.options.pageNumbers != 0);
+             return d.shuXueTi.Prepare(s.resourceId, s.title) == 1;
+         },
+         [](PrintDispatch& d) { return d.shuXueTi.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.shuXueTi.SetupDevice(dc);
+             d.shuXueTi.DrawPage(dc, page);
+         }},
         {{L"作业本"},
          [](PrintDispatch& d, const PrintSubject& s) { return d.AskZuoYeBenOptions(s.resourceId); },
-         {},
-         {},
-         {}},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             d.zuoYeBen.SetOptions(d.options.cover, d.options.pageNumbers, d.options.numberFormat,
+                                   d.options.pages);
+             return d.zuoYeBen.Prepare(s.resourceId, s.title) == 1;
+         },
+         [](PrintDispatch& d) { return d.zuoYeBen.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.zuoYeBen.SetupDevice(dc);
+             d.zuoYeBen.DrawPage(dc, page);
+         },
+         [](PrintDispatch& d) { d.zuoYeBen.ReleaseBuffers(); }},
         {{L"文本"},
          {},
          [](PrintDispatch& d, const PrintSubject& s) { return d.wenBen.Prepare(s.resourceId, s.title) == 1; },
@@ -132,13 +163,40 @@ PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, 
              d.wenBen.SetupDevice(dc);
              d.wenBen.DrawPage(dc, page);
          }},
-        {{L"简笔画"}, {}, {}, {}, {}},
-        {{L"jpg"}, {}, {}, {}, {}},
+        {{L"简笔画"},
+         {},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             return d.jianBiHua.Prepare(s.title, s.resourceId) == 1;
+         },
+         [](PrintDispatch& d) { return d.jianBiHua.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.jianBiHua.SetupDevice(dc);
+             d.jianBiHua.DrawPage(dc, page);
+         },
+         [](PrintDispatch& d) { d.jianBiHua.ReleaseBuffers(); }},
+        {{L"jpg"},
+         {},
+         [](PrintDispatch& d, const PrintSubject& s) { return d.jpg.Prepare(s.resourceId) == 1; },
+         [](PrintDispatch& d) { return d.jpg.PageCount(); },
+         [](PrintDispatch& d, int, kvr::DeviceContext& dc) {
+             d.jpg.SetupDevice(dc);
+             d.jpg.DrawPage(dc);
+         },
+         [](PrintDispatch& d) { d.jpg.ReleaseBuffers(); }},
         {{L"题卡集", L"题卡"},
          [](PrintDispatch& d, const PrintSubject& s) { return d.AskShuXueTiOptions(s.category); },
-         {},
-         {},
-         {}},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             d.tika.answers = d.options.answers;
+             d.tika.sets = d.options.sets;
+             d.tika.pageNumbers = d.options.pageNumbers;
+             return d.tika.Prepare(s.category, s.resourceId) == 1;
+         },
+         [](PrintDispatch& d) { return d.tika.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.tika.SetupDevice(dc);
+             d.tika.DrawPage(dc, page);
+         },
+         [](PrintDispatch& d) { d.tika.ReleaseBuffers(); }},
         {{L"生字表", L"自定义生字表"},
          {},
          [](PrintDispatch& d, const PrintSubject& s) {
@@ -149,7 +207,12 @@ PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, 
              d.szb.SetupDevice(dc);
              d.szb.DrawPage(dc, page);
          }},
-        {{L"book"}, {}, {}, {}, {}},
+        {{L"book"},
+         {},
+         [](PrintDispatch& d, const PrintSubject& s) { return d.book.Load(s.resourceId); },
+         [](PrintDispatch& d) { return d.book.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) { d.book.DrawPage(page, dc); },
+         [](PrintDispatch& d) { d.book.ReleaseBuffers(); }},
     };
 }
 
@@ -241,6 +304,13 @@ bool PrintDispatch::Prepare() {
     keWen.SetAdvert(advert);
     szb.SetAdvert(advert);
     wenBen.SetAdvert(advert);
+    zuoYeBen.SetAdvert(advert);
+    jianBiHua.SetAdvert(advert);
+    jpg.SetAdvert(advert);
+    book.SetAdvert(advert);
+    puzzle.SetAdvert(advert);
+    shuErTe.SetAdvert(advert);
+    shuXueTi.SetAdvert(advert);
     return true;
 }
 
@@ -281,5 +351,6 @@ void PrintDispatch::WriteLog(int to, int from, int copies, const std::wstring& d
 }
 
 void PrintDispatch::ReleaseBuffers() {
-    // The lesson, character-table and plain text items hold no downloaded bytes.
+    const Row* row = FindRow(subject_().category);
+    if (row != nullptr && row->release) row->release(*this);
 }

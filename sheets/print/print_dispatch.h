@@ -8,10 +8,18 @@
 #include <vector>
 
 #include "platform/gdi/device_context.h"
+#include "sheets/book_item.h"
+#include "sheets/jianbihua_item.h"
+#include "sheets/jpg_item.h"
 #include "sheets/kewen_item.h"
 #include "sheets/print/print_options.h"
+#include "sheets/puzzle_item.h"
+#include "sheets/shuerte_item.h"
+#include "sheets/shuxueti_item.h"
 #include "sheets/szb_item.h"
+#include "sheets/tika_item.h"
 #include "sheets/wenben_item.h"
+#include "sheets/zuoyeben_item.h"
 
 class ServiceSession;
 
@@ -99,6 +107,14 @@ class PrintDispatch {
     KeWenItem keWen;
     SZBItem szb;
     WenBenItem wenBen;
+    TikaItem tika;
+    BoundBook book;
+    ZuoYeBenItem zuoYeBen;
+    JianBiHuaItem jianBiHua;
+    JpgItem jpg;
+    PuzzleItem puzzle;
+    ShuErTeItem shuErTe;
+    ShuXueTiItem shuXueTi;
 
   private:
     struct Row;

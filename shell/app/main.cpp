@@ -11,6 +11,7 @@
 #include "platform/ui/msg_bridge.h"
 #include "service/transfer/glyph_transaction.h"
 #include "service/ui/download_dialog.h"
+#include "sheets/preview_miniatures.h"
 #include "shell/app/program.h"
 #include "shell/app/self_replace.h"
 #include "shell/app/startup.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
                                 request.pid, installed);
     };
     InstallUpdateUi(std::move(updateUi));
+    InstallPreviewMiniatures();
     UiScript::StartFromEnvironment();
     // The start-up figure reads this line to time the way to the login dialog.
     if (std::getenv("KVR_STARTUP_PROBE") != nullptr) {

@@ -265,6 +265,8 @@ def build(root, npm_dir):
     for fold, cid, title in CARDS:
         resource(fold, cid, title, "题卡")
     resource("题卡", "题卡/一年级数学题卡集", "一年级数学题卡集", "题卡集")
+    write_text(content, "题卡/一年级数学题卡集",
+               "".join(cid + "\n" for fold, cid, _ in CARDS if fold.endswith("/一年级")))
 
     # bound books
     books = {

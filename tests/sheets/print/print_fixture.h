@@ -37,7 +37,7 @@ class PrintJobTest : public ::testing::Test {
         kvr::standin::ServiceConfig config;
         config.hashStrength = kvr::standin::HashStrength::Min;
         config.database = home_.path() / "service.db";
-        config.contentDir = std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
+        config.contentDir = ContentDir();
         config.demoPassword = "secret99";
         config.demoPoints = 100;
         service_ = std::make_unique<kvr::standin::ContentService>(config, kvr::standin::MakeSoapCodec());
@@ -101,8 +101,13 @@ class PrintJobTest : public ::testing::Test {
         Control().ClearCaptured();
     }
 
+    // The stand-in's content folder; tests that need content of their own put it elsewhere.
+    virtual std::filesystem::path ContentDir() {
+        return std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
+    }
+
     // The options dialog answers with the chosen lesson layout.
-    DialogEnd AnswerOptions(OptionsDialog& dialog) {
+    virtual DialogEnd AnswerOptions(OptionsDialog& dialog) {
         ++optionDialogs_;
         if (auto* lesson = dynamic_cast<CKeWenDlg*>(&dialog)) {
             defaultLayout_ = lesson->layout;

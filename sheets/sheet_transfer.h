@@ -1,0 +1,22 @@
+// Where the transactions of a sheet item open their sessions and how soon their rows begin: the
+// program's pool and resource library by default; tests point them at their own.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+class CWSTransManager;
+class ServiceSession;
+class SoapPool;
+class ZtResLib;
+
+struct SheetTransfer {
+    SoapPool* pool = nullptr;
+    ZtResLib* library = nullptr;
+    std::chrono::milliseconds rowStartGap{250};
+
+    // Gives the manager this pool, library and row gap.
+    void Apply(CWSTransManager& manager) const;
+    // A session on this pool and library.
+    std::unique_ptr<ServiceSession> OpenSession() const;
+};
