@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -103,6 +104,10 @@ bool UiScript::RunStep(const QString& step) {
             edit->setText(rest);
             return true;
         }
+        if (auto* text = qobject_cast<QPlainTextEdit*>(target)) {
+            text->setPlainText(rest);
+            return true;
+        }
         return false;
     }
     if (verb == QLatin1String("click")) {
@@ -118,6 +123,14 @@ bool UiScript::RunStep(const QString& step) {
             QTimer::singleShot(0, action, &QAction::trigger);
             return true;
         }
+        // "click WINDOW TEXT": a button of the window by its text, as in a message box.
+        if (auto* window = qobject_cast<QWidget*>(target); window != nullptr && !rest.isEmpty()) {
+            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                if (button->text().remove(QLatin1Char('&')) != rest || !button->isEnabled()) continue;
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+                return true;
+            }
+        }
         return false;
     }
     if (verb == QLatin1String("select")) {
@@ -126,6 +139,8 @@ bool UiScript::RunStep(const QString& step) {
         const auto found = list->findItems(rest, Qt::MatchExactly);
         if (found.isEmpty()) return false;
         list->setCurrentItem(found.front());
+        // In a list of check boxes choosing a row means checking it.
+        if (found.front()->flags() & Qt::ItemIsUserCheckable) found.front()->setCheckState(Qt::Checked);
         return true;
     }
     if (verb == QLatin1String("close")) {
