@@ -140,7 +140,7 @@ bool UiScript::RunStep(const QString& step) {
         if (found.isEmpty()) return false;
         list->setCurrentItem(found.front());
         // In a list of check boxes choosing a row means checking it.
-        if (found.front()->flags() & Qt::ItemIsUserCheckable) found.front()->setCheckState(Qt::Checked);
+        if (found.front()->data(Qt::CheckStateRole).isValid()) found.front()->setCheckState(Qt::Checked);
         return true;
     }
     if (verb == QLatin1String("close")) {

@@ -269,6 +269,9 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
         shot("newDialog", "table_new_dialog"),
         "click newOk",
         "wait " + tableTitle,
+        // Demonstrating waits for the page: the command is enabled once it has loaded.
+        "click cmd32787",
+        "wait mainFrame",
         shot("mainFrame", "table_created"),
         "click cmd32775",
         "wait openDialog",
@@ -276,6 +279,8 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
         shot("openDialog", "table_open_dialog"),
         "click openOk",
         "wait " + tableTitle,
+        "click cmd32787",
+        "wait mainFrame",
         shot("mainFrame", "table_opened"),
         "click cmd32779",
         "wait deleteDialog",
