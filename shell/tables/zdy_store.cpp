@@ -76,6 +76,12 @@ bool TypeFolder(const std::wstring& type, fs::path& out) {
            ZDY_ConfineName(g_zdyStore->userFolder, type, out);
 }
 
+// A folder of its own, not a link that would lead the store's writes and deletions elsewhere.
+bool IsRealFolder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
 // The file of a table id within a type folder; false when the id cannot name a file.
 bool TableFile(const fs::path& typeFolder, const std::wstring& id, fs::path& out) {
     fs::path checked;
@@ -184,6 +190,7 @@ void ZDY_OnLogin() {
     store.lists.clear();
     store.contents.clear();
     store.currentType.clear();
+    store.userFolder.clear();
     if (!ZDY_PrepareUserFolder()) return;
     ZDY_ReplayFailLog();
     ZDY_MigrateWebTables();
@@ -200,7 +207,7 @@ bool ZDY_PrepareUserFolder() {
     if (user.empty() || !GetAppDir(appDir) || !ZDY_ConfineName(WidePath(appDir), user, folder)) return false;
     std::error_code ec;
     fs::create_directory(folder, ec);
-    if (!fs::is_directory(fs::symlink_status(folder, ec))) return false;
+    if (!IsRealFolder(folder)) return false;
     g_zdyStore->userFolder = folder;
     return true;
 }
@@ -239,7 +246,7 @@ void ZDY_StoreWebTables(const std::wstring& list) {
         if (!TypeFolder(type, folder) || !TableFile(folder, id, file)) continue;
         std::error_code ec;
         fs::create_directory(folder, ec);
-        if (!fs::is_directory(fs::symlink_status(folder, ec))) return;
+        if (!IsRealFolder(folder)) return;
         std::wstring content;
         std::vector<std::wstring> unused;
         if (store.Proxy() == nullptr || Remote_GetZDYContent(id, store.Proxy(), content, unused, false) != 1)
@@ -255,8 +262,7 @@ void ZDY_IndexFolder() {
     std::error_code ec;
     for (fs::directory_iterator it(g_zdyStore->userFolder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::wstring name = PathToWide(it->path().filename());
-        if (!name.empty() && name[0] != L'.' && fs::is_directory(fs::symlink_status(it->path(), ec)))
-            types.push_back(name);
+        if (!name.empty() && name[0] != L'.' && IsRealFolder(it->path())) types.push_back(name);
     }
     std::sort(types.begin(), types.end());
     for (const std::wstring& type : types) ZDY_IndexTypeFolder(type);
@@ -373,6 +379,7 @@ int ZDY_SaveResourceToLocal(const std::wstring& title, const std::wstring& conte
     if (check != 1) return check;
     std::error_code ec;
     if (!path.empty()) fs::create_directory(path.parent_path(), ec);
+    if (!path.empty() && !IsRealFolder(path.parent_path())) path.clear();
     std::wstring annotated;
     GetPinyinAnnotated(g_zdyStore->Library(), annotated, content);
     const std::wstring contentLine = L"\n" + annotated;
@@ -418,7 +425,7 @@ int ZDY_DeleteLocalResources(const std::vector<std::wstring>& ids, std::vector<s
     if (g_zdyStore == nullptr) return 0;
     const std::wstring type = g_zdyStore->currentType.empty() ? kZdyType : g_zdyStore->currentType;
     fs::path folder;
-    const bool haveFolder = TypeFolder(type, folder);
+    const bool haveFolder = TypeFolder(type, folder) && IsRealFolder(folder);
     int count = 0;
     for (const std::wstring& id : ids) {
         if (!StartsWith(id, kZdyLocalPrefix)) serviceIds.push_back(id);

@@ -335,6 +335,12 @@ TEST_F(TablesTest, DeletionOnlyRemovesTheStoresOwnTableFiles) {
     EXPECT_TRUE(fs::exists(TypeFolder() / "sub.txt"));
     EXPECT_TRUE(fs::is_symlink(TypeFolder() / "link.txt"));
     EXPECT_FALSE(fs::exists(TableFile(id)));
+    // Nor through a type folder that is a link to elsewhere.
+    fs::create_directory_symlink(home_.path(), home_.path() / "demo" / "linked");
+    store_->currentType = L"linked";
+    EXPECT_EQ(ZDY_DeleteLocalResources({L"escape"}, serviceIds, false), 0);
+    EXPECT_TRUE(fs::exists(home_.path() / "escape.txt"));
+    store_->currentType.clear();
 
     // A hostile service list names no file outside the user's folder.
     ZDY_StoreWebTables(
