@@ -418,6 +418,14 @@ TEST_F(TablesTest, TablesAreCopiedFromTheServiceOncePerUserAndMachine) {
     const int asked = Control().CallCount("GetZDYResources");
     Restart();
     EXPECT_EQ(Control().CallCount("GetZDYResources"), asked);
+
+    // Without an index (the user folder could not be made) the Open dialog lists the service's
+    // tables and stores them on the way.
+    store_->lists.clear();
+    store_->contents.clear();
+    ASSERT_EQ(OwnTablesList(list), 1);
+    EXPECT_EQ(list, id + L"#\t#网上#\t#自定义生字表");
+    EXPECT_EQ(ZDY_GetLocalContent(id, chars, pinyin), 1);
 }
 
 TEST(TableIds, ListsKeepEveryIdWhole) {
