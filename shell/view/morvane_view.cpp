@@ -30,19 +30,15 @@ namespace {
 
 const wchar_t kNotYetText[] = L"此功能将在后续版本中提供。";
 
-// On the page loader thread, while the view ignores commands (no dialog uses the store then).
-int LoadOwnTable(const std::wstring& id, std::wstring& text, std::vector<std::wstring>& pinyin) {
-    return ZDY_GetLocalContent(id, text, pinyin);
-}
-
 }  // namespace
 
 CMorvaneView::CMorvaneView(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("morvaneView"));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
-    // The page loader reads the user's own tables from the table store.
-    g_printState->Page().SetCustomTableSource(LoadOwnTable);
+    // The page loader reads the user's own tables from the table store, on its thread while the
+    // view ignores commands, so no dialog uses the store meanwhile.
+    g_printState->Page().SetCustomTableSource(ZDY_GetLocalContent);
     handler_ = std::make_unique<CMiaoHongHandler>(g_printState->Page(), GlobalTraceQueue());
     controller_ = std::make_unique<TracingViewController>(*this, *handler_, g_printState->Page());
     print_ = std::make_unique<ViewPrintCommands>(ViewPrintCommands::PrintStateHooks(
