@@ -111,6 +111,15 @@ bool UiScript::RunStep(const QString& step) {
         return false;
     }
     if (verb == QLatin1String("click")) {
+        // "click WINDOW TEXT": the window's button with that text (message boxes name none).
+        if (!rest.isEmpty()) {
+            QAbstractButton* found = nullptr;
+            for (auto* button : target->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() && button->text().remove(QLatin1Char('&')) == rest) found = button;
+            }
+            target = found;
+            if (target == nullptr) return false;
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(target)) {
             if (!button->isEnabled()) return false;
             // Clicked from the next turn of the loop: a modal dialog it opens must not run inside
@@ -122,14 +131,6 @@ bool UiScript::RunStep(const QString& step) {
             if (!action->isEnabled()) return false;
             QTimer::singleShot(0, action, &QAction::trigger);
             return true;
-        }
-        // "click WINDOW TEXT": a button of the window by its text, as in a message box.
-        if (auto* window = qobject_cast<QWidget*>(target); window != nullptr && !rest.isEmpty()) {
-            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-                if (button->text().remove(QLatin1Char('&')) != rest || !button->isEnabled()) continue;
-                QTimer::singleShot(0, button, &QAbstractButton::click);
-                return true;
-            }
         }
         return false;
     }
