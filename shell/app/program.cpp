@@ -35,6 +35,7 @@
 #include "shell/login/login_dialog.h"
 #include "shell/login/password_keyring.h"
 #include "shell/login/remembered_logins.h"
+#include "shell/tables/zdy_store.h"
 #include "shell/view/morvane_view.h"
 
 namespace {
@@ -250,6 +251,7 @@ int ProgramHost::CheckLogin(const std::wstring& name, const std::wstring& passwo
 void ProgramHost::AfterLogin(const std::wstring& name, const std::wstring& password) {
     g_userName.Set(name);
     g_password.Set(password);
+    ZDY_OnLogin();
 }
 
 void ProgramHost::StartPrefetch() {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSaveFile>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -119,9 +120,22 @@ bool UiScript::RunStep(const QString& step) {
             edit->setText(rest);
             return true;
         }
+        if (auto* text = qobject_cast<QPlainTextEdit*>(target)) {
+            text->setPlainText(rest);
+            return true;
+        }
         return false;
     }
     if (verb == QLatin1String("click")) {
+        // "click WINDOW TEXT": the window's button with that text (message boxes name none).
+        if (!rest.isEmpty()) {
+            QAbstractButton* found = nullptr;
+            for (auto* button : target->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() && button->text().remove(QLatin1Char('&')) == rest) found = button;
+            }
+            target = found;
+            if (target == nullptr) return false;
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(target)) {
             if (!button->isEnabled()) return false;
             // Clicked from the next turn of the loop: a modal dialog it opens must not run inside
@@ -142,6 +156,8 @@ bool UiScript::RunStep(const QString& step) {
         const auto found = list->findItems(rest, Qt::MatchExactly);
         if (found.isEmpty()) return false;
         list->setCurrentItem(found.front());
+        // In a list of check boxes choosing a row means checking it.
+        if (found.front()->data(Qt::CheckStateRole).isValid()) found.front()->setCheckState(Qt::Checked);
         return true;
     }
     if (verb == QLatin1String("close")) {

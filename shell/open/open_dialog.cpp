@@ -11,6 +11,7 @@
 
 #include "service/remote/remote_tables.h"
 #include "service/session/service_session.h"
+#include "shell/tables/zdy_store.h"
 
 COpenDlg::COpenDlg(OpenSource& source, const std::wstring& startPath, QWidget* parent)
     : QDialog(parent), logic_(source) {
@@ -89,10 +90,15 @@ int SessionOpenSource::Folders(const std::wstring& path, std::wstring& out) {
 }
 
 int SessionOpenSource::Resources(const std::wstring& path, std::wstring& out) {
+    if (path == kZdyType) return OwnTablesList(out);
     ServiceSession session;
-    if (path == L"自定义生字表") {
-        if (session.Proxy() == nullptr) return 0;
-        return Remote_GetZDYResources(path, session.Proxy(), out) == 1 ? 1 : 0;
-    }
     return session.GetResources(path, out);
+}
+
+int OwnTablesList(std::wstring& out) {
+    if (ZDY_GetLocalList(kZdyType, out) == 1) return 1;
+    if (g_zdyStore == nullptr || g_zdyStore->Proxy() == nullptr) return 0;
+    if (Remote_GetZDYResources(kZdyType, g_zdyStore->Proxy(), out) != 1) return 0;
+    ZDY_StoreWebTables(out);
+    return 1;
 }

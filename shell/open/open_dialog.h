@@ -33,3 +33,7 @@ class SessionOpenSource : public OpenSource {
     int Folders(const std::wstring& path, std::wstring& out) override;
     int Resources(const std::wstring& path, std::wstring& out) override;
 };
+
+// The user's own tables (the folder "自定义生字表"): the table store's list, else the service's
+// through the store's proxy, stored on the way; 1 when had.
+int OwnTablesList(std::wstring& out);

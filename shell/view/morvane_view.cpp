@@ -14,10 +14,14 @@
 #include "sheets/print_state.h"
 #include "sheets/tracing/draw_lock.h"
 #include "sheets/tracing/miao_hong_handler.h"
+#include "sheets/tracing/trace_page.h"
 #include "sheets/tracing/trace_request_queue.h"
 #include "sheets/tracing/tracing_view_controller.h"
 #include "sheets/view_settings.h"
 #include "shell/open/open_dialog.h"
+#include "shell/tables/delete_dialog.h"
+#include "shell/tables/new_dialog.h"
+#include "shell/tables/zdy_store.h"
 #include "shell/view/setting_dialog.h"
 
 std::atomic<bool> g_printing{false};
@@ -32,6 +36,9 @@ CMorvaneView::CMorvaneView(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("morvaneView"));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
+    // The page loader reads the user's own tables from the table store, on its thread while the
+    // view ignores commands, so no dialog uses the store meanwhile.
+    g_printState->Page().SetCustomTableSource(ZDY_GetLocalContent);
     handler_ = std::make_unique<CMiaoHongHandler>(g_printState->Page(), GlobalTraceQueue());
     controller_ = std::make_unique<TracingViewController>(*this, *handler_, g_printState->Page());
     print_ = std::make_unique<ViewPrintCommands>(ViewPrintCommands::PrintStateHooks(
@@ -167,9 +174,17 @@ void CMorvaneView::SetFontFace(const std::wstring& face) {
     g_viewSettings.SetFontFace(face);
 }
 
-bool CMorvaneView::RunNewDialog(ResourceChoice&) {
-    KvrMessageBox(kNotYetText);
-    return false;
+bool CMorvaneView::RunNewDialog(ResourceChoice& choice) {
+    CNewDlg dialog(window());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const NewTableLogic& result = dialog.Logic();
+    choice.id = result.id;
+    choice.category = result.type;
+    choice.title = result.title;
+    choice.folder = result.folder;
+    choice.pinyin = result.pinyin;
+    choice.fontChoice = result.fontIndex;
+    return true;
 }
 
 bool CMorvaneView::RunOpenDialog(const std::wstring& startFolder, ResourceChoice& choice,
@@ -189,10 +204,12 @@ bool CMorvaneView::RunOpenDialog(const std::wstring& startFolder, ResourceChoice
     return true;
 }
 
-bool CMorvaneView::RunDeleteDialog(const std::wstring&, bool& openDeleted) {
-    openDeleted = false;
-    KvrMessageBox(kNotYetText);
-    return false;
+bool CMorvaneView::RunDeleteDialog(const std::wstring& openTitle, bool& openDeleted) {
+    CDeleteDlg dialog(window());
+    dialog.SetOpenTitle(openTitle);
+    const bool deleted = dialog.Run() == QDialog::Accepted;
+    openDeleted = deleted && dialog.Logic().openTableDeleted;
+    return deleted;
 }
 
 SettingsResult CMorvaneView::RunSettingsDialog() {

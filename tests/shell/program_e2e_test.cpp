@@ -245,4 +245,65 @@ TEST_F(ProgramTest, TheCommandLineEndpointReachesEverySession) {
     overriding->Stop();
 }
 
+TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    const std::string characters = "天地人你我他上下左右大小多少来去山水日月";
+    const std::string tableTitle = "title:凯瓦隆2011正式版--自定义生字表/我的字";
+    const auto shot = [this](const std::string& name, const std::string& file) {
+        return "shot " + name + " " + (outDir_ / (file + ".png")).string();
+    };
+    const RunResult run = Run({
+        "wait loginDialog",
+        "set user demo",
+        "set password kvr2011",
+        "click ok",
+        "wait openDialog",
+        "click openCancel",
+        "wait mainFrame",
+        "click cmd32814",
+        "wait newDialog",
+        "set newTitle 我的字",
+        "set newContent " + characters,
+        "click newFontKai",
+        shot("newDialog", "table_new_dialog"),
+        "click newOk",
+        "wait " + tableTitle,
+        // Demonstrating waits for the page: the command is enabled once it has loaded.
+        "click cmd32787",
+        "wait mainFrame",
+        shot("mainFrame", "table_created"),
+        "click cmd32775",
+        "wait openDialog",
+        "select openList 我的字",
+        shot("openDialog", "table_open_dialog"),
+        "click openOk",
+        "wait " + tableTitle,
+        "click cmd32787",
+        "wait mainFrame",
+        shot("mainFrame", "table_opened"),
+        "click cmd32779",
+        "wait deleteDialog",
+        "select deleteList 我的字",
+        shot("deleteDialog", "table_delete_dialog"),
+        "click deleteOk",
+        "wait title:Qorv凯瓦隆软件",
+        "click title:Qorv凯瓦隆软件 Yes",
+        "wait title:凯瓦隆2011正式版--首页",
+        shot("mainFrame", "table_deleted"),
+        "close mainFrame",
+    });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    const auto saved = service->Control().Captured("RegisterZidingYi");
+    ASSERT_EQ(saved.size(), 1u) << run.output;
+    EXPECT_EQ(saved[0].request.Text("title"), "我的字");
+    EXPECT_EQ(saved[0].request.Text("content"), characters);
+    EXPECT_EQ(service->Control().Captured("DeleteZDYResources").size(), 1u) << run.output;
+    const auto folder = home_.path() / "program" / "demo";
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "自定义生字表")) << "the table's file is gone";
+    EXPECT_EQ(ReadFileBytes(folder / "OperateFailLog.txt").substr(0, 2), "\xFF\xFE");
+    service->Stop();
+}
+
 }  // namespace
