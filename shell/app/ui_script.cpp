@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -106,6 +107,15 @@ bool UiScript::RunStep(const QString& step) {
         return false;
     }
     if (verb == QLatin1String("click")) {
+        // "click WINDOW TEXT": the window's button with that text (message boxes name none).
+        if (!rest.isEmpty()) {
+            QAbstractButton* found = nullptr;
+            for (auto* button : target->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() && button->text().remove(QLatin1Char('&')) == rest) found = button;
+            }
+            target = found;
+            if (target == nullptr) return false;
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(target)) {
             if (!button->isEnabled()) return false;
             // Clicked from the next turn of the loop: a modal dialog it opens must not run inside
@@ -121,6 +131,20 @@ bool UiScript::RunStep(const QString& step) {
         return false;
     }
     if (verb == QLatin1String("select")) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(target)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->tabText(i) != rest) continue;
+                tabs->setCurrentIndex(i);
+                return true;
+            }
+            return false;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(target)) {
+            const int index = combo->findText(rest);
+            if (index < 0) return false;
+            combo->setCurrentIndex(index);
+            return true;
+        }
         auto* list = qobject_cast<QListWidget*>(target);
         if (list == nullptr) return false;
         const auto found = list->findItems(rest, Qt::MatchExactly);
