@@ -1,5 +1,7 @@
 #include "shell/account/account_dialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -53,7 +55,6 @@ void ShowRecords(QTableWidget* table, const RecordList& list) {
         auto* heading = new QTableWidgetItem(Q(list.columns[c].heading));
         heading->setTextAlignment(Qt::AlignCenter);
         table->setHorizontalHeaderItem(static_cast<int>(c), heading);
-        table->setColumnWidth(static_cast<int>(c), list.columns[c].width);
     }
     for (size_t r = 0; r < list.rows.size(); ++r) {
         for (size_t c = 0; c < list.rows[r].size(); ++c) {
@@ -61,6 +62,12 @@ void ShowRecords(QTableWidget* table, const RecordList& list) {
             cell->setTextAlignment(Qt::AlignCenter);
             table->setItem(static_cast<int>(r), static_cast<int>(c), cell);
         }
+    }
+    // The page's widths are the least; a longer cell widens its column instead of being cut.
+    for (size_t c = 0; c < list.columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        table->resizeColumnToContents(column);
+        table->setColumnWidth(column, std::max(table->columnWidth(column), list.columns[c].width));
     }
 }
 
