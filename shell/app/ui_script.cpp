@@ -12,8 +12,9 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -151,6 +152,20 @@ bool UiScript::RunStep(const QString& step) {
         return false;
     }
     if (verb == QLatin1String("select")) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(target)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->tabText(i) != rest) continue;
+                tabs->setCurrentIndex(i);
+                return true;
+            }
+            return false;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(target)) {
+            const int index = combo->findText(rest);
+            if (index < 0) return false;
+            combo->setCurrentIndex(index);
+            return true;
+        }
         auto* list = qobject_cast<QListWidget*>(target);
         if (list == nullptr) return false;
         const auto found = list->findItems(rest, Qt::MatchExactly);

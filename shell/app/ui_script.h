@@ -1,8 +1,9 @@
 // A scripted user for end-to-end runs: when KVR_UI_SCRIPT names a file, its lines drive the
 // program's windows by object name, one step at a time, each waiting (bounded) for its target:
-//   wait NAME | set NAME TEXT | select NAME ROW | click NAME | close NAME | key NAME KEY |
-//   shot NAME FILE.png
+//   wait NAME | set NAME TEXT | select NAME ROW | click NAME [BUTTON TEXT] | close NAME |
+//   key NAME KEY | shot NAME FILE.png
 // NAME is an object name, or "title:" followed by a window's caption; KEY a key name ("Esc").
+// select picks a list row, a tab or a combo box item by its text.
 // A line "---" ends the steps of this run: the file keeps the rest for the program's next start.
 // A step whose target never appears ends the process with exit code 3.
 #pragma once

@@ -8,6 +8,7 @@
 
 #include "platform/ui/prompt_provider.h"
 #include "service/calls/service_globals.h"
+#include "service/calls/soap_pool.h"
 #include "sheets/command_helpers.h"
 #include "sheets/page_loader.h"
 #include "sheets/print/print_commands.h"
@@ -18,6 +19,7 @@
 #include "sheets/tracing/trace_request_queue.h"
 #include "sheets/tracing/tracing_view_controller.h"
 #include "sheets/view_settings.h"
+#include "shell/account/account_dialog.h"
 #include "shell/open/open_dialog.h"
 #include "shell/tables/delete_dialog.h"
 #include "shell/tables/new_dialog.h"
@@ -219,7 +221,8 @@ SettingsResult CMorvaneView::RunSettingsDialog() {
 }
 
 void CMorvaneView::RunAccountDialog() {
-    KvrMessageBox(kNotYetText);
+    AccountWindow dialog(GlobalSoapPool(), window());
+    dialog.Run();
 }
 
 void CMorvaneView::StartPrintPreview() {

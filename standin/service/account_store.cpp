@@ -329,7 +329,8 @@ int AccountStore::UpdateUserInfo(const std::string& name, const UserInfo& info) 
 
 int AccountStore::UpdatePassword(const std::string& name, const std::string& oldPassword,
                                  const std::string& newPassword) {
-    if (!IsAcceptablePassword(newPassword) || CheckLogin(name, oldPassword) == 0) return 0;
+    if (CheckLogin(name, oldPassword) == 0) return kPasswordOldWrong;
+    if (!IsAcceptablePassword(newPassword)) return 0;
     const std::string hash = HashPassword(newPassword);
     if (hash.empty()) return 0;
     std::lock_guard guard(lock_);

@@ -38,6 +38,8 @@ struct PrintLogEntry {
 inline constexpr int kChargeOk = 1;
 inline constexpr int kChargeInvalidCode = -1;
 inline constexpr int kChargeUsedCode = -2;
+// UpdatePw's answer when the old password does not match, told apart from other refusals.
+inline constexpr int kPasswordOldWrong = -1;
 // ExchangeMyReward's confirmation.
 inline constexpr int kRewardClaimed = 2;
 
@@ -60,7 +62,8 @@ class AccountStore {
     int CheckLogin(const std::string& name, const std::string& password);
     bool GetUserInfo(const std::string& name, UserInfo& info);
     int UpdateUserInfo(const std::string& name, const UserInfo& info);
-    // 1 when the old password matched and the new one (6 to 20 letters or digits) is stored, else 0.
+    // 1 when the old password matched and the new one (6 to 20 letters or digits) is stored;
+    // kPasswordOldWrong when the old one does not match; else 0.
     int UpdatePassword(const std::string& name, const std::string& oldPassword,
                        const std::string& newPassword);
 

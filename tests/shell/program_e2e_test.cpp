@@ -29,6 +29,8 @@ std::unique_ptr<ContentService> StartService(const std::filesystem::path& db) {
     config.database = db;
     config.contentDir = std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
     config.demoPassword = "kvr2011";
+    config.demoJifen = 500;
+    config.rechargeCodes = {{"KVR2011CARD00001", 100, 10, 10}};
     auto service = std::make_unique<ContentService>(config, kvr::standin::MakeSoapCodec());
     std::string error;
     EXPECT_TRUE(service->Start(0, error)) << error;
@@ -307,3 +309,41 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
 }
 
 }  // namespace
+
+TEST_F(ProgramTest, TheAccountDialogRedeemsACardOnceExchangesAndChangesThePassword) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    const auto shot = [&](const char* window, const char* name) {
+        return std::string("shot ") + window + " " + (outDir_ / (std::string(name) + ".png")).string();
+    };
+    // Message boxes have no caption and no named buttons: "title:" with the button's text.
+    const RunResult run = Run(
+        {"wait loginDialog", "set user demo", "set password kvr2011", "click ok", "wait openDialog",
+         "click openCancel", "wait mainFrame", "click cmd32809", "wait pointBalance",
+         // The card works once.
+         "set pointCode KVR2011CARD00001", "click pointRecharge", "click title: OK", "wait pointBalance",
+         shot("accountDialog", "account_recharged"), "click pointRecharge", "click title: OK",
+         // Reward points for print points: the second option, confirmed.
+         "select accountTabs 我的积分", "select jifenOption 50点", "click jifenExchange", "click title: Yes",
+         "wait jifenHistory", shot("accountDialog", "account_exchanged"), "select accountTabs 其它明细",
+         "wait otherList", shot("accountDialog", "account_other"),
+         // A wrong old password is refused by the service; the right one ends the program.
+         "select accountTabs 修改密码", "set pwOld wrong999", "set pwNew newpass1", "set pwConfirm newpass1",
+         "click accountOk", "click title: OK", "set pwOld kvr2011", "click accountOk", "click title: OK"});
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+
+    std::vector<std::string> codes;
+    for (const auto& call : service->Control().Captured("ChargePoint"))
+        codes.push_back(call.request.Text("code"));
+    EXPECT_EQ(codes, (std::vector<std::string>{"KVR2011CARD00001", "KVR2011CARD00001"})) << run.output;
+    const auto exchanges = service->Control().Captured("ExchangeJifenPoint");
+    ASSERT_EQ(exchanges.size(), 1u) << run.output;
+    EXPECT_EQ(exchanges[0].request.Number("jifen"), 450);
+    EXPECT_EQ(service->Control().Captured("UpdatePw").size(), 2u);
+    // One card of 100 points and 10 reward points, one exchange of 450 for 50 points.
+    EXPECT_EQ(service->Store().GetPoints("demo"), 150);
+    EXPECT_EQ(service->Store().GetJifen("demo"), 60);
+    EXPECT_GT(service->Store().CheckLogin("demo", "newpass1"), 0);
+    service->Stop();
+}

@@ -60,9 +60,9 @@ TEST_F(AccountStoreTest, PasswordChangeNeedsTheOldPasswordAndAValidNewOne) {
         int expected;
     };
     const Case cases[] = {
-        {"wrong999", "newpass1", 0},               // old password does not match
-        {"secret99", "short", 0},                  // five characters
-        {"secret99", "abcdefghij0123456789x", 0},  // 21 characters
+        {"wrong999", "newpass1", kPasswordOldWrong},  // old password does not match
+        {"secret99", "short", 0},                     // five characters
+        {"secret99", "abcdefghij0123456789x", 0},     // 21 characters
         {"secret99", "with_underscore", 0},
         {"secret99", "with blank", 0},
         {"secret99", "abcdefghij0123456789", 1},  // 20 characters

@@ -200,7 +200,7 @@ TEST_F(SoapServiceTest, AccountOperationsKeepBalancesAndSecrets) {
     c.Call(Req<_ns1__GetRules>({}),
            [](int, const _ns1__GetRulesResponse& r) { EXPECT_EQ(U(r.GetRulesResult), "规则一\n规则二"); });
     c.Call(Req<_ns1__UpdatePw>({c.W("demo"), c.W("wrong999"), c.W("newpass1")}),
-           [](int, const _ns1__UpdatePwResponse& r) { EXPECT_EQ(r.UpdatePwResult, 0); });
+           [](int, const _ns1__UpdatePwResponse& r) { EXPECT_EQ(r.UpdatePwResult, -1); });
     c.Call(Req<_ns1__UpdatePw>({c.W("demo"), c.W("secret99"), c.W("newpass1")}),
            [](int, const _ns1__UpdatePwResponse& r) { EXPECT_EQ(r.UpdatePwResult, 1); });
     c.Call(Req<_ns1__CheckLogin>({c.W("demo"), c.W("newpass1")}),
