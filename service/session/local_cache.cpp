@@ -60,15 +60,23 @@ std::wstring CoordsKey(wchar_t character, const std::wstring& fontFace) {
     return std::wstring(1, character) + L"#" + fontFace;
 }
 
+bool IsDrillId(const std::wstring& id) {
+    return id.starts_with(kDrillIdPrefix);
+}
+
 bool IsLocalContent(const std::wstring& id) {
-    return Contains(id, L"算术练习题") || (Contains(id, L"成语填空") && !Contains(id, L"合订本"));
+    return Contains(id, L"算术练习题") || (Contains(id, L"成语填空") && !Contains(id, L"合订本")) ||
+           IsDrillId(id);
 }
 
 bool IsCacheableKey(const std::wstring& resName, const std::wstring& key) {
     if (resName == kResPic) return !Contains(key, L"tmp");
     if (resName == kResContent) {
         if (Contains(key, L"tmp")) return false;
-        return !Contains(key, L"GetContent") || !IsLocalContent(key);
+        if (!Contains(key, L"GetContent")) return true;
+        const std::wstring prefix = ContentKey(L"");
+        const bool drill = key.starts_with(prefix) && IsDrillId(key.substr(prefix.size()));
+        return !IsLocalContent(key) && !drill;
     }
     return true;
 }

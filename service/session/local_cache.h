@@ -32,7 +32,11 @@ std::wstring TitleTypeKey(const std::wstring& key);
 // The character, "#" and the glyph font face ("仿宋" or "楷体").
 std::wstring CoordsKey(wchar_t character, const std::wstring& fontFace);
 
-// Arithmetic drills and idiom fill-ins (but not bound books) are generated locally, never cached.
+// The card generator's arithmetic drill ids begin with this.
+inline constexpr wchar_t kDrillIdPrefix[] = L"幼儿算术题/";
+bool IsDrillId(const std::wstring& id);
+// Arithmetic drills and idiom fill-ins (but not bound books) are generated locally, never cached:
+// every fetch is a new set.
 bool IsLocalContent(const std::wstring& id);
 // Whether an answer may be stored under the key: never "tmp" keys of "pic" and "content", never a
 // locally generated content text.

@@ -108,19 +108,40 @@ PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, 
          }},
         {{L"成语填空"},
          [](PrintDispatch& d, const PrintSubject&) { return d.AskPuzzleOptions(); },
-         {},
-         {},
-         {}},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             d.puzzle.SetPages(d.options.pages);
+             d.puzzle.SetPageNumbers(d.options.pageNumbers != 0);
+             return d.puzzle.Prepare(s.resourceId, s.title) == 1;
+         },
+         [](PrintDispatch& d) { return d.puzzle.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.puzzle.SetupDevice(dc);
+             d.puzzle.DrawPage(dc, page);
+         }},
         {{L"舒尔特表"},
          [](PrintDispatch& d, const PrintSubject&) { return d.AskShuErTeOptions(); },
-         {},
-         {},
-         {}},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             d.shuErTe.SetPages(d.options.pages);
+             d.shuErTe.SetTableSize(d.options.tableSize);
+             return d.shuErTe.Prepare(s.resourceId, s.title) == 1;
+         },
+         [](PrintDispatch& d) { return d.shuErTe.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.shuErTe.SetupDevice(dc);
+             d.shuErTe.DrawPage(dc, page);
+         }},
         {{L"算术练习题"},
          [](PrintDispatch& d, const PrintSubject& s) { return d.AskShuXueTiOptions(s.category); },
-         {},
-         {},
-         {}},
+         [](PrintDispatch& d, const PrintSubject& s) {
+             d.shuXueTi.SetSets(d.options.sets);
+             d.shuXueTi.SetPageNumbers(d.options.pageNumbers != 0);
+             return d.shuXueTi.Prepare(s.resourceId, s.title) == 1;
+         },
+         [](PrintDispatch& d) { return d.shuXueTi.PageCount(); },
+         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
+             d.shuXueTi.SetupDevice(dc);
+             d.shuXueTi.DrawPage(dc, page);
+         }},
         {{L"作业本"},
          [](PrintDispatch& d, const PrintSubject& s) { return d.AskZuoYeBenOptions(s.resourceId); },
          [](PrintDispatch& d, const PrintSubject& s) {
@@ -272,6 +293,9 @@ bool PrintDispatch::Prepare() {
     zuoYeBen.SetAdvert(advert);
     jianBiHua.SetAdvert(advert);
     jpg.SetAdvert(advert);
+    puzzle.SetAdvert(advert);
+    shuErTe.SetAdvert(advert);
+    shuXueTi.SetAdvert(advert);
     return true;
 }
 

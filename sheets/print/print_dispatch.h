@@ -12,6 +12,9 @@
 #include "sheets/jpg_item.h"
 #include "sheets/kewen_item.h"
 #include "sheets/print/print_options.h"
+#include "sheets/puzzle_item.h"
+#include "sheets/shuerte_item.h"
+#include "sheets/shuxueti_item.h"
 #include "sheets/szb_item.h"
 #include "sheets/wenben_item.h"
 #include "sheets/zuoyeben_item.h"
@@ -105,6 +108,9 @@ class PrintDispatch {
     ZuoYeBenItem zuoYeBen;
     JianBiHuaItem jianBiHua;
     JpgItem jpg;
+    PuzzleItem puzzle;
+    ShuErTeItem shuErTe;
+    ShuXueTiItem shuXueTi;
 
   private:
     struct Row;

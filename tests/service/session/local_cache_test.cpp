@@ -172,7 +172,31 @@ TEST(CacheableKeys, Rules) {
         {kResContent, L"GetContent_\u6210\u8BED\u586B\u7A7A", false},
         {kResContent, L"GetContent_\u6210\u8BED\u586B\u7A7A\u5408\u8BA2\u672C", true},
         {kResContent, L"GetTitleType_\u7B97\u672F\u7EC3\u4E60\u9898", true},
+        // The card generator's drill ids hold no "算术练习题": every set must be made anew.
+        {kResContent, L"GetContent_幼儿算术题/十以内加减法", false},
+        {kResContent, L"GetContent_幼儿算术题/九九乘法表练习题", false},
+        {kResContent, L"GetContent_合订本/幼儿算术题/x", true},
+        {kResContent, L"GetTitleType_幼儿算术题/十以内加减法", true},
         {kResCatagery, L"GetResources_tmp", true},
     };
     for (const Case& c : cases) EXPECT_EQ(IsCacheableKey(c.res, c.key), c.cacheable) << c.key.size();
+
+    EXPECT_TRUE(IsLocalContent(L"幼儿算术题/十以内加减法"));
+    EXPECT_FALSE(IsLocalContent(L"课文/幼儿算术题/x"));
+}
+
+// A drill id is generated on every read, whatever the cache holds under its key.
+TEST_F(LocalCacheTest, DrillIdsAreGeneratedNotRead) {
+    const std::wstring id = L"幼儿算术题/十以内加减法";
+    Put(kResContent, ContentKey(id), L"stale set");
+    int made = 0;
+    std::wstring out;
+    EXPECT_EQ(Local_GetContent(lib, id, out,
+                               [&](const std::wstring&) { return L"set " + std::to_wstring(++made); }),
+              Fresh);
+    EXPECT_EQ(out, L"set 1");
+    EXPECT_EQ(Local_GetContent(lib, id, out,
+                               [&](const std::wstring&) { return L"set " + std::to_wstring(++made); }),
+              Fresh);
+    EXPECT_EQ(out, L"set 2");
 }
