@@ -62,6 +62,13 @@ std::wstring FetchText(UpdateConnection& connection, const std::string& name) {
     return StringToWString(answer.body);
 }
 
+// A version text is one line: a server that ends its file with a line end must not put it into
+// the pack name (the local files are read the same way).
+std::wstring FirstLine(std::wstring text) {
+    text.resize(std::min(text.find_first_of(L"\r\n"), text.size()));
+    return text;
+}
+
 bool ReadFileBytes(const fs::path& path, std::string& bytes, size_t cap) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -180,9 +187,9 @@ bool Updater::FetchVersionTexts() {
     }
     UpdateConnection connection(settings_.host, settings_.port, settings_.timeout);
     if (!connection.Connect()) return false;
-    latest_ = FetchText(connection, "kvr_latestVersion.txt");
+    latest_ = FirstLine(FetchText(connection, "kvr_latestVersion.txt"));
     if (latest_ == kUpdateErrorMarker) return false;
-    latestRes_ = FetchText(connection, "kvr_latestVersionRes.txt");
+    latestRes_ = FirstLine(FetchText(connection, "kvr_latestVersionRes.txt"));
     if (latestRes_ == kUpdateErrorMarker) return false;
     info_ = NormalizeInfoLines(FetchText(connection, "kvr_versioninfo.txt"));
     return true;

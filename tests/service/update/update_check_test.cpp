@@ -85,8 +85,10 @@ class UpdateCheckTest : public ::testing::Test {
     }
     void TearDown() override { server.Stop(); }
 
+    // Served as a file ends, with a line end that is no part of the pack's name.
     void Offer(const std::string& version, const std::string& pack) {
-        WriteFileBytes(data / "kvr_latestVersion.txt", "softwareVer=" + version + ",updatePack=" + pack);
+        WriteFileBytes(data / "kvr_latestVersion.txt",
+                       "softwareVer=" + version + ",updatePack=" + pack + "\r\n");
     }
     // Publishes the records as the offered pack, signed by the server's key unless told otherwise.
     void Publish(const std::string& unpacked, bool sign = true, const std::string& name = "kvr_1_0_4.pack") {

@@ -113,8 +113,6 @@ class SelfUpdateTest : public ::testing::Test {
                        kvr::WideToGbk(L"1. 新增题卡\r\n2. 修正打印\r\n\r\nhidden\r\n"));
         ASSERT_TRUE(kvr::standin::MakePack(data, keys, {source, {}, "kvr_1_0_4.pack", L"1 0 4"}, error))
             << error;
-        // The check takes the whole body as the text, so a line end would become part of the pack name.
-        WriteFileBytes(data / "kvr_latestVersion.txt", "softwareVer=1 0 4,updatePack=kvr_1_0_4.pack");
         server_ = std::make_unique<kvr::standin::UpdateServer>(data);
         ASSERT_TRUE(server_->Start(0, error)) << error;
 
