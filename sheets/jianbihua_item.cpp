@@ -84,7 +84,10 @@ void JianBiHuaItem::DrawPage(DeviceContext& dc, int page) {
         RECT line{frame_.leftMargin,
                   static_cast<int>(frame_.pageHeight - dc.GetDeviceCaps(LOGPIXELSX) * 40 / 25.4),
                   frame_.pageWidth - frame_.leftMargin, frame_.pageHeight};
+        // A true-size band reaches a few millimetres into this line; the number must not white it out.
+        const int mode = dc.SetBkMode(TRANSPARENT);
         dc.DrawText(L"- " + std::to_wstring(page) + L" -", line, DT_CENTER);
+        dc.SetBkMode(mode);
     }
     DrawAdvertLine(dc, frame_, font_, scale_, advert_);
 }

@@ -4,6 +4,7 @@
 #include "service/ui/kvr_preview.h"
 #include "sheets/jianbihua_item.h"
 #include "sheets/jpg_item.h"
+#include "sheets/puzzle_item.h"
 #include "sheets/zuoyeben_item.h"
 
 using kvr::DeviceContext;
@@ -34,6 +35,11 @@ void InstallPreviewMiniatures(ZtResLib* library) {
         DrawLibraryImageHalf(dc, rect, name, upper != 0, lib());
         return true;
     });
+    SetPreviewDrawer(
+        7, [](DeviceContext& dc, const RECT& rect, const std::wstring& text, const unsigned char*, int) {
+            PuzzleItem().DrawPreview(dc, rect, text);
+            return true;
+        });
     for (int i = 0; i < 8; ++i) {
         SetPreviewDrawer(
             10 + i, [preview = kBookPreviews[i]](DeviceContext& dc, const RECT& rect, const std::wstring&,

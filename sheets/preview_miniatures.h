@@ -1,5 +1,5 @@
 // Plugs the sheets' miniature drawings into the download window's preview pane: pictures, the two
-// halves of a stick drawing and the eight exercise-book rulings. Called once at start-up.
+// halves of a stick drawing, idiom texts and the eight exercise-book rulings. Called once at start-up.
 #pragma once
 
 class ZtResLib;

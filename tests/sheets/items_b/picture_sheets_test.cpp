@@ -178,6 +178,7 @@ TEST(JianBiHuaItem, CutsTheDrawingIntoBandsAtItsPhysicalSize) {
         const int vertRes = PrinterPage(c.dpi).vertRes;
         EXPECT_EQ(label->top, static_cast<int>(vertRes - c.dpi * 40 / 25.4));
         EXPECT_EQ(TextsOf(dc, number).front()->text.font.height, c.dpi * 100 / 600);
+        EXPECT_FALSE(TextsOf(dc, number).front()->text.opaque);  // the band's last rows stay visible
         // The title: two cells of trunc(scale × 300) centred on the printable width.
         const int cell = c.dpi * 300 / 600;
         const int x = (PrinterPage(c.dpi).horzRes - 2 * cell - c.dpi / 6) / 2;

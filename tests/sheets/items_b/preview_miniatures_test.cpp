@@ -51,7 +51,7 @@ class PreviewMiniatures : public ::testing::Test {
         InstallPreviewMiniatures(&lib_);
     }
     void TearDown() override {
-        for (int kind : {3, 4, 10, 11, 12, 13, 14, 15, 16, 17}) SetPreviewDrawer(kind, {});
+        for (int kind : {3, 4, 7, 10, 11, 12, 13, 14, 15, 16, 17}) SetPreviewDrawer(kind, {});
     }
 
     // The pane as the download window places it.
@@ -63,7 +63,7 @@ class PreviewMiniatures : public ::testing::Test {
     KVRResLib lib_{home_.wide() + L"KVRResLib/"};
 };
 
-TEST_F(PreviewMiniatures, ExerciseBooksShowTheirPictureAndRuling) {
+TEST_F(PreviewMiniatures, BooksPicturesDrawingsAndIdiomsShowTheirMiniatures) {
     const fs::path out = fs::current_path() / "print_output";
     fs::create_directories(out);
     QImage sheet(235 * 4, 162 * 3, QImage::Format_RGB32);
@@ -101,6 +101,11 @@ TEST_F(PreviewMiniatures, ExerciseBooksShowTheirPictureAndRuling) {
     pane = Pane();
     pane->ShowItem(L"获取文件：简笔画/小猫.jpg", nullptr, 4, 0);
     painter.drawImage(235, 2 * 162, pane->Surface());
+    // An idiom text in boxes.
+    pane = Pane();
+    pane->ShowItem(L"一心一意,画龙点X\n答案", nullptr, 7, 0);
+    EXPECT_GT(Inked(pane->Surface(), pane->MainArea()), 20);
+    painter.drawImage(2 * 235, 2 * 162, pane->Surface());
     painter.end();
     sheet.save(QString::fromStdString((out / "preview-miniatures.png").string()));
 }

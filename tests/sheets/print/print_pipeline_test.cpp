@@ -298,6 +298,8 @@ TEST_F(PrintJobTest, RefusalsAndCancelsPrintNothing) {
         int optionDialogs;
     };
     const Case cases[] = {
+        // A picture of the lesson's id: its files cannot be fetched, so nothing prepares.
+        {"preparation fails", L"jpg", DialogEnd::kOk, true, false, nullptr, 0},
         {"unknown category", L"首页", DialogEnd::kOk, true, false, kUnsupportedPrintText, 0},
         {"options cancelled", L"课文", DialogEnd::kCancel, true, false, nullptr, 1},
         {"print dialog cancelled", L"课文", DialogEnd::kOk, false, false, nullptr, 1},
