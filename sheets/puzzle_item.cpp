@@ -6,12 +6,6 @@ namespace {
 
 constexpr wchar_t kHiddenCell = L'X';
 
-// A square's outline with the pen that is selected.
-void BoxOutline(DeviceContext& dc, int x, int y, int side) {
-    const POINT corners[] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
-    dc.Polyline(corners);
-}
-
 }  // namespace
 
 ContentTransfer PuzzleItem::Transfer() {
@@ -26,7 +20,8 @@ int PuzzleItem::Prepare(const std::wstring& resourceId, const std::wstring& titl
     texts_.clear();
     answers_.clear();
     answerPages_ = false;
-    return Fetch(resourceId, pageCount_, parentSegment, parent);
+    pageCount_ = pages_;
+    return Fetch(resourceId, pages_, parentSegment, parent);
 }
 
 int PuzzleItem::Fetch(const std::wstring& resourceId, int count, int parentSegment, const MsgTarget& parent) {
@@ -63,7 +58,7 @@ void PuzzleItem::DrawBoxes(DeviceContext& dc, const std::wstring& text, int x0, 
         if (c != L' ') {
             const bool inside = !limit || (x + cell <= limit->right && y + cell <= limit->bottom);
             if (inside) {
-                BoxOutline(dc, x, y, cell);
+                DrawSquareOutline(dc, x, y, cell);
                 if (c != kHiddenCell) {
                     RECT box{x, y + textOffset, x + cell, y + cell};
                     dc.DrawText(std::wstring_view(&c, 1), box, DT_CENTER);

@@ -25,10 +25,11 @@ class PuzzleItem {
     // boxes that would leave the rectangle are not drawn.
     void DrawPreview(kvr::DeviceContext& dc, const kvr::RECT& rect, const std::wstring& text) const;
 
-    // The pages option before Prepare; twice that once a puzzle has answer pages.
-    void SetPages(int pages) { pageCount_ = pages; }
+    // The pages option: one puzzle per page.
+    void SetPages(int pages) { pages_ = pageCount_ = pages; }
     void SetPageNumbers(bool on) { pageNumbers_ = on; }
     void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    // The pages option, twice that once a puzzle has answer pages.
     int PageCount() const { return pageCount_; }
     bool HasAnswerPages() const { return answerPages_; }
     const std::vector<std::wstring>& Texts() const { return texts_; }
@@ -49,6 +50,7 @@ class PuzzleItem {
     PageFrame frame_;
     int pageNumberLine_ = 0;
     int cell_ = 0;
+    int pages_ = 0;
     int pageCount_ = 0;
     kvr::LogFont font_ = SheetFont(L"仿宋");
     double scale_ = 1.0;

@@ -33,11 +33,6 @@ const SizeLayout& LayoutOf(int size) {
     return kLayouts[std::clamp(size, ShuErTeItem::kMinSize, ShuErTeItem::kMaxSize) - ShuErTeItem::kMinSize];
 }
 
-void BoxOutline(DeviceContext& dc, int x, int y, int side) {
-    const POINT corners[] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
-    dc.Polyline(corners);
-}
-
 }  // namespace
 
 ShuErTeItem::ContentReader ShuErTeItem::SessionContentReader() {
@@ -123,7 +118,7 @@ void ShuErTeItem::DrawPage(DeviceContext& dc, int page) {
             for (int k = 0; k < perTable; ++k) {
                 const int x = origin.x + (k % size_) * cell_;
                 const int y = origin.y + (k / size_) * cell_;
-                BoxOutline(dc, x, y, cell_);
+                DrawSquareOutline(dc, x, y, cell_);
                 RECT box{x, y + textOffset, x + cell_, y + cell_};
                 dc.DrawText(std::to_wstring(numbers_[start + k]), box, DT_CENTER);
             }

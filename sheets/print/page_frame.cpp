@@ -177,3 +177,8 @@ OutlineReader CachedOutlineReader() {
         return text;
     };
 }
+
+void DrawSquareOutline(DeviceContext& dc, int x, int y, int side) {
+    const POINT corners[] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
+    dc.Polyline(corners);
+}

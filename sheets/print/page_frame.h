@@ -86,3 +86,7 @@ void DrawGridCell(kvr::DeviceContext& dc, int x, int y, int side);
 using OutlineReader = std::function<std::wstring(wchar_t)>;
 // Reads the program's resource library.
 OutlineReader CachedOutlineReader();
+
+// The outline of the square of side `side` at (x, y) with the selected pen (boxes of the idiom and
+// Schulte sheets).
+void DrawSquareOutline(kvr::DeviceContext& dc, int x, int y, int side);

@@ -65,6 +65,10 @@ TEST(PuzzleItem, CommaAnswersGiveAnAnswerPageAfterEveryQuestionPage) {
     EXPECT_TRUE(item.HasAnswerPages());
     EXPECT_EQ(item.PageCount(), 6);
     EXPECT_EQ(item.Answers(), std::vector<std::wstring>(3, L"一二三四,五六七八"));
+    // Prepared again (a second preview): still three puzzles, not six.
+    ASSERT_EQ(item.Prepare(L"小学成语填空练习题/成语填空", L"成语填空"), 1);
+    EXPECT_EQ(item.Texts().size(), 3u);
+    EXPECT_EQ(item.PageCount(), 6);
 
     FixedMetrics metrics;
     for (int page = 1; page <= 6; ++page) {
