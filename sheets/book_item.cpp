@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <type_traits>
 
 #include "platform/text/string_helpers.h"
 #include "service/remote/remote_tables.h"
@@ -74,125 +75,32 @@ void SendBookProgress(const BookStep& step, const wchar_t* text, double ratio) {
     SendNotifyMsg(KVR_DOWNLOAD_PROGRESS, step.window, &info);
 }
 
-class LessonPart : public BookPart {
+// An item of any kind as a book part: its own device setup and page drawing.
+template <class Item>
+class ItemPart : public BookPart {
   public:
-    explicit LessonPart(OutlineReader outlines) : item(std::move(outlines)) {}
+    template <class... Args>
+    explicit ItemPart(Args&&... args) : item(std::forward<Args>(args)...) {}
     int PageCount() const override { return item.PageCount(); }
     void DrawPage(DeviceContext& dc, int page) override {
         item.SetupDevice(dc);
-        item.DrawTitle(dc);
-        item.DrawGrid(dc, page);
-        item.DrawGlyphs(dc, page);
+        if constexpr (std::is_same_v<Item, KeWenItem>) {
+            item.DrawTitle(dc);
+            item.DrawGrid(dc, page);
+            item.DrawGlyphs(dc, page);
+        } else if constexpr (std::is_same_v<Item, JpgItem>) {
+            item.DrawPage(dc);
+        } else {
+            item.DrawPage(dc, page);
+        }
     }
-    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
-    KeWenItem item;
-};
-
-class TablePart : public BookPart {
-  public:
-    explicit TablePart(OutlineReader outlines) : item(std::move(outlines)) {}
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int page) override {
-        item.SetupDevice(dc);
-        item.DrawPage(dc, page);
+    void ReleaseBuffers() override {
+        if constexpr (requires(Item & i) { i.ReleaseBuffers(); }) item.ReleaseBuffers();
     }
-    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
-    SZBItem item;
-};
-
-class TextPart : public BookPart {
-  public:
-    explicit TextPart(WenBenItem::ContentReader reader) : item(std::move(reader)) {}
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int page) override {
-        item.SetupDevice(dc);
-        item.DrawPage(dc, page);
+    void SetAdvert(const std::wstring& advert) override {
+        if constexpr (requires(Item & i, const std::wstring& a) { i.SetAdvert(a); }) item.SetAdvert(advert);
     }
-    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
-    WenBenItem item;
-};
-
-class CardPart : public BookPart {
-  public:
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int page) override {
-        item.SetupDevice(dc);
-        item.DrawPage(dc, page);
-    }
-    void ReleaseBuffers() override { item.ReleaseBuffers(); }
-    TikaItem item;
-};
-
-class ExerciseBookPart : public BookPart {
-  public:
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int page) override {
-        item.SetupDevice(dc);
-        item.DrawPage(dc, page);
-    }
-    void ReleaseBuffers() override { item.ReleaseBuffers(); }
-    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
-    ZuoYeBenItem item;
-};
-
-class DrawingPart : public BookPart {
-  public:
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int page) override {
-        item.SetupDevice(dc);
-        item.DrawPage(dc, page);
-    }
-    void ReleaseBuffers() override { item.ReleaseBuffers(); }
-    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
-    JianBiHuaItem item;
-};
-
-class PicturePart : public BookPart {
-  public:
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int) override {
-        item.SetupDevice(dc);
-        item.DrawPage(dc);
-    }
-    void ReleaseBuffers() override { item.ReleaseBuffers(); }
-    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
-    JpgItem item;
-};
-
-class PuzzlePart : public BookPart {
-  public:
-    explicit PuzzlePart(ContentTextsFetcher fetch) : item(std::move(fetch)) {}
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int page) override {
-        item.SetupDevice(dc);
-        item.DrawPage(dc, page);
-    }
-    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
-    PuzzleItem item;
-};
-
-class SchultePart : public BookPart {
-  public:
-    explicit SchultePart(ShuErTeItem::ContentReader reader) : item(std::move(reader)) {}
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int page) override {
-        item.SetupDevice(dc);
-        item.DrawPage(dc, page);
-    }
-    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
-    ShuErTeItem item;
-};
-
-class DrillPart : public BookPart {
-  public:
-    explicit DrillPart(ContentTextsFetcher fetch) : item(std::move(fetch)) {}
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int page) override {
-        item.SetupDevice(dc);
-        item.DrawPage(dc, page);
-    }
-    void SetAdvert(const std::wstring& advert) override { item.SetAdvert(advert); }
-    ShuXueTiItem item;
+    Item item;
 };
 
 // The texts fetcher of an item kind, on the book's pool and library.
@@ -211,7 +119,7 @@ std::unique_ptr<BookPart> MakeLesson(const BookStep& step) {
     std::vector<std::wstring> pinyin;
     if (step.session.GetContent(step.line.key, true, text, pinyin) != 1) return nullptr;
     if (!FetchBookGlyphs(step, text)) return nullptr;
-    auto part = std::make_unique<LessonPart>(LibraryOutlines(step.transfer));
+    auto part = std::make_unique<ItemPart<KeWenItem>>(LibraryOutlines(step.transfer));
     const int layout = LeadingInt(Trimmed(step.line.parameter));
     part->item.SetLayout(
         layout >= KeWenItem::kReading && layout <= KeWenItem::kCharactersOnly ? layout : KeWenItem::kReading);
@@ -227,7 +135,7 @@ std::unique_ptr<BookPart> MakeTable(const BookStep& step) {
     std::vector<std::wstring> pinyin;
     if (step.session.GetContent(step.line.key, true, text, pinyin) != 1) return nullptr;
     if (!FetchBookGlyphs(step, text)) return nullptr;
-    auto part = std::make_unique<TablePart>(LibraryOutlines(step.transfer));
+    auto part = std::make_unique<ItemPart<SZBItem>>(LibraryOutlines(step.transfer));
     part->item.Prepare(text, pinyin, step.title);
     return part;
 }
@@ -235,17 +143,18 @@ std::unique_ptr<BookPart> MakeTable(const BookStep& step) {
 std::unique_ptr<BookPart> MakeText(const BookStep& step) {
     SendBookProgress(step, L"获取所有文本……", 0.0);
     const SheetTransfer transfer = step.transfer;
-    auto part = std::make_unique<TextPart>([transfer](const std::wstring& id, std::wstring& text) {
-        std::vector<std::wstring> unused;
-        return transfer.OpenSession()->GetContent(id, false, text, unused) == 1 ? 1 : 0;
-    });
+    auto part =
+        std::make_unique<ItemPart<WenBenItem>>([transfer](const std::wstring& id, std::wstring& text) {
+            std::vector<std::wstring> unused;
+            return transfer.OpenSession()->GetContent(id, false, text, unused) == 1 ? 1 : 0;
+        });
     if (part->item.Prepare(step.line.key, step.title) != 1) return nullptr;
     SendBookProgress(step, L"获取所有文本……", 1.0);
     return part;
 }
 
 std::unique_ptr<BookPart> MakeCard(const BookStep& step) {
-    auto part = std::make_unique<CardPart>();
+    auto part = std::make_unique<ItemPart<TikaItem>>();
     part->item.transfer = step.transfer;
     part->item.sets = step.line.count;
     part->item.answers = 1;
@@ -256,7 +165,7 @@ std::unique_ptr<BookPart> MakeCard(const BookStep& step) {
 }
 
 std::unique_ptr<BookPart> MakePuzzle(const BookStep& step) {
-    auto part = std::make_unique<PuzzlePart>(TextsFetcher(PuzzleItem::Transfer(), step.transfer));
+    auto part = std::make_unique<ItemPart<PuzzleItem>>(TextsFetcher(PuzzleItem::Transfer(), step.transfer));
     part->item.SetPages(step.line.count);
     part->item.SetPageNumbers(false);
     if (part->item.Prepare(step.line.key, step.title, step.segment, step.window) != 1) return nullptr;
@@ -266,10 +175,11 @@ std::unique_ptr<BookPart> MakePuzzle(const BookStep& step) {
 std::unique_ptr<BookPart> MakeSchulte(const BookStep& step) {
     SendBookProgress(step, L"获取舒尔特表内容……", 0.0);
     const SheetTransfer transfer = step.transfer;
-    auto part = std::make_unique<SchultePart>([transfer](const std::wstring& id, std::wstring& text) {
-        std::vector<std::wstring> annotations;
-        return transfer.OpenSession()->GetContent(id, true, text, annotations) == 1 ? 1 : 0;
-    });
+    auto part =
+        std::make_unique<ItemPart<ShuErTeItem>>([transfer](const std::wstring& id, std::wstring& text) {
+            std::vector<std::wstring> annotations;
+            return transfer.OpenSession()->GetContent(id, true, text, annotations) == 1 ? 1 : 0;
+        });
     part->item.SetPages(step.line.count);
     part->item.SetTableSize(LeadingInt(Trimmed(step.line.parameter)));
     if (part->item.Prepare(step.line.key, step.title) != 1) return nullptr;
@@ -278,7 +188,8 @@ std::unique_ptr<BookPart> MakeSchulte(const BookStep& step) {
 }
 
 std::unique_ptr<BookPart> MakeDrill(const BookStep& step) {
-    auto part = std::make_unique<DrillPart>(TextsFetcher(ShuXueTiItem::Transfer(), step.transfer));
+    auto part =
+        std::make_unique<ItemPart<ShuXueTiItem>>(TextsFetcher(ShuXueTiItem::Transfer(), step.transfer));
     part->item.SetSets(step.line.count);
     part->item.SetPageNumbers(false);
     if (part->item.Prepare(step.line.key, step.title, step.segment, step.window) != 1) return nullptr;
@@ -286,7 +197,7 @@ std::unique_ptr<BookPart> MakeDrill(const BookStep& step) {
 }
 
 std::unique_ptr<BookPart> MakeExerciseBook(const BookStep& step) {
-    auto part = std::make_unique<ExerciseBookPart>();
+    auto part = std::make_unique<ItemPart<ZuoYeBenItem>>();
     part->item.SetTransferSetup(SetupOf(step.transfer));
     // The cover, the count's ruled pages, and the blank for the page number.
     part->item.SetOptions(1, 1, 0, step.line.count);
@@ -295,14 +206,14 @@ std::unique_ptr<BookPart> MakeExerciseBook(const BookStep& step) {
 }
 
 std::unique_ptr<BookPart> MakeDrawing(const BookStep& step) {
-    auto part = std::make_unique<DrawingPart>();
+    auto part = std::make_unique<ItemPart<JianBiHuaItem>>();
     part->item.SetTransferSetup(SetupOf(step.transfer));
     if (part->item.Prepare(step.title, step.line.key, step.segment, step.window) != 1) return nullptr;
     return part;
 }
 
 std::unique_ptr<BookPart> MakePicture(const BookStep& step) {
-    auto part = std::make_unique<PicturePart>();
+    auto part = std::make_unique<ItemPart<JpgItem>>();
     part->item.SetTransferSetup(SetupOf(step.transfer));
     if (part->item.Prepare(step.line.key, step.segment, step.window) != 1) return nullptr;
     return part;
@@ -435,7 +346,6 @@ void BoundBook::DrawPage(int page, DeviceContext& dc) {
     if (page < 1 || page > static_cast<int>(index_.size())) return;
     const PageEntry& entry = index_[page - 1];
     entries_[entry.line].part->DrawPage(dc, page - entry.firstPage);
-    if (pageNumbers == 0) return;
     // Below the item's advertising line, at the foot of the printable area.
     const double scale = SheetScale(dc);
     const int width = dc.GetDeviceCaps(HORZRES);

@@ -89,7 +89,6 @@ class BoundBook {
     const std::vector<PageEntry>& PageIndex() const { return index_; }
 
     SheetTransfer transfer;
-    int pageNumbers = 1;
     // Runs on the row thread once the line's item is prepared, before the book takes it (tests
     // decide with it which row finishes first).
     std::function<void(size_t line)> onItemPrepared;
