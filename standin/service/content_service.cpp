@@ -122,23 +122,9 @@ void ContentService::LogLine(const std::string& line) {
 }
 
 void ContentService::AcceptLoop() {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
     while (!stopping_) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents) return;
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            // Out of descriptors or memory: wait a little (or for Stop) instead of spinning.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                poll(&fds[1], 1, 50);
-            continue;
-        }
-        const timeval timeout{kSocketTimeoutSeconds, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        const int fd = AcceptConnection(listenFd_, wakePipe_[0], kSocketTimeoutSeconds);
+        if (fd < 0) return;
         {
             std::lock_guard guard(queueLock_);
             if (queue_.size() >= kMaxWaiting) {

@@ -1,6 +1,8 @@
 #include "standin/service/http_exchange.h"
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <strings.h>
 #include <cerrno>
@@ -115,6 +117,27 @@ std::string HttpResponse(int status, const std::string& contentType, const std::
 std::string HttpErrorPage(int status) {
     const std::string title = std::to_string(status) + " " + Reason(status);
     return "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1></body></html>\n";
+}
+
+int AcceptConnection(int listenFd, int wakeFd, int timeoutSeconds) {
+    pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (fds[1].revents) return -1;
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                poll(&fds[1], 1, 50);
+            continue;
+        }
+        const timeval timeout{timeoutSeconds, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        return fd;
+    }
 }
 
 }  // namespace kvr::standin

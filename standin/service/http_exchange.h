@@ -18,6 +18,11 @@ enum class HttpReadResult { Ok, Closed, TooLarge, Malformed, NoLength };
 // Reads one request from the socket; the header may take up to 64 KB and the body up to 16 MB.
 HttpReadResult ReadHttpRequest(int fd, HttpRequest& request);
 
+// Waits for the next connection on the listening socket and gives it send and receive time-outs;
+// -1 once the wake descriptor is readable (the server stops) or polling fails. Running out of
+// descriptors or memory waits a little (or for the wake) instead of spinning.
+int AcceptConnection(int listenFd, int wakeFd, int timeoutSeconds);
+
 // Writes the whole buffer; false when the peer has gone.
 bool SendAll(int fd, const std::string& bytes);
 

@@ -240,22 +240,9 @@ void UpdateServer::Stop() {
 }
 
 void UpdateServer::AcceptLoop() {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
     while (!stopping_) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents) return;
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                poll(&fds[1], 1, 50);
-            continue;
-        }
-        const timeval timeout{kIdleSeconds, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        const int fd = AcceptConnection(listenFd_, wakePipe_[0], kIdleSeconds);
+        if (fd < 0) return;
         std::lock_guard guard(lock_);
         if (open_.size() >= kMaxConnections) {
             close(fd);
