@@ -10,7 +10,12 @@ service=build/standin/kvr-content-service
 updater=build/standin/kvr-update-server
 program=build/shell/KelVaRon
 export KVR_HOME="${KVR_HOME:-$HOME/.local/share/kelvaron}"
-mkdir -p "$KVR_HOME"
+mkdir -p "$KVR_HOME/lib"
+# The card generator's library files (idiom lists, card layouts) live in the program folder's lib/;
+# a file an update installed later is newer and stays.
+for entry in data/lib/*; do
+  [ "$(basename "$entry")" = tools ] || cp -ru "$entry" "$KVR_HOME/lib/"
+done
 
 # The program's settings file (an INI file of the program key "Software\qorv\qokvr\").
 settings="${XDG_CONFIG_HOME:-$HOME/.config}/qorv/registry.ini"
