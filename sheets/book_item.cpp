@@ -105,8 +105,7 @@ class ItemPart : public BookPart {
 
 // The texts fetcher of an item kind, on the book's pool and library.
 ContentTextsFetcher TextsFetcher(ContentTransfer kind, const SheetTransfer& transfer) {
-    kind.pool = transfer.pool;
-    kind.library = transfer.library;
+    kind.where = transfer;
     return TransactionTextsFetcher(std::move(kind));
 }
 

@@ -10,8 +10,7 @@ ContentTextsFetcher TransactionTextsFetcher(ContentTransfer transfer) {
         std::wstring id = resourceId;
         CWSTransManager manager;
         manager.title = transfer.title;
-        manager.pool = transfer.pool;
-        manager.library = transfer.library;
+        transfer.where.Apply(manager);
         for (std::wstring& text : texts) {
             auto* step = new WSTO_GetContent(transfer.typeName, transfer.comment, &manager);
             step->resId = &id;

@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "platform/ui/msg_bridge.h"
-
-class SoapPool;
-class ZtResLib;
+#include "sheets/sheet_transfer.h"
 
 // What the download window shows and where the steps open their sessions (the program's pool and
 // library when null).
@@ -17,8 +15,7 @@ struct ContentTransfer {
     std::wstring title;     // the window's description
     std::wstring typeName;  // the steps' operation type ("PrintPuzzle", "PrintSuanShu")
     std::wstring comment;   // each step's progress text
-    SoapPool* pool = nullptr;
-    ZtResLib* library = nullptr;
+    SheetTransfer where;
 };
 
 // Fills `texts` with `count` texts of the content id; false when the transfer failed or was

@@ -9,7 +9,7 @@ constexpr wchar_t kHiddenCell = L'X';
 }  // namespace
 
 ContentTransfer PuzzleItem::Transfer() {
-    return {L"获取“成语填空”", L"PrintPuzzle", L"获取成语填空内容"};
+    return {L"获取“成语填空”", L"PrintPuzzle", L"获取成语填空内容", {}};
 }
 
 PuzzleItem::PuzzleItem(ContentTextsFetcher fetch) : fetch_(std::move(fetch)) {}

@@ -5,7 +5,7 @@
 using namespace kvr;
 
 ContentTransfer ShuXueTiItem::Transfer() {
-    return {L"获取“算术练习题”", L"PrintSuanShu", L"获取算术题内容文本"};
+    return {L"获取“算术练习题”", L"PrintSuanShu", L"获取算术题内容文本", {}};
 }
 
 ShuXueTiItem::ShuXueTiItem(ContentTextsFetcher fetch) : fetch_(std::move(fetch)) {}

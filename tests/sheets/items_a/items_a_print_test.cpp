@@ -38,8 +38,8 @@ class SheetPrintTest : public PrintJobTest {
         fs::copy_file(fs::path(KVR_SOURCE_DIR) / "data" / "lib" / "成语.txt",
                       home_.path() / "lib" / "成语.txt");
         auto onTestService = [this](ContentTransfer transfer) {
-            transfer.pool = &pool_;
-            transfer.library = lib_.get();
+            transfer.where.pool = &pool_;
+            transfer.where.library = lib_.get();
             return TransactionTextsFetcher(transfer);
         };
         dispatch_->puzzle = PuzzleItem(onTestService(PuzzleItem::Transfer()));
