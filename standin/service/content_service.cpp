@@ -65,25 +65,7 @@ bool ContentService::Start(int port, std::string& error) {
         !content_.Load(config_.contentDir, error)) {
         return false;
     }
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0 || pipe2(wakePipe_, O_CLOEXEC) != 0) {
-        error = "cannot create a socket";
-        return false;
-    }
-    const int yes = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd_, 64) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(port);
-        return false;
-    }
-    port_ = ntohs(address.sin_port);
+    if (!ListenOnLoopback(port, 64, listenFd_, wakePipe_, port_, error)) return false;
     logic_ = std::make_unique<ServiceLogic>(store_, content_, config_,
                                             "http://127.0.0.1:" + std::to_string(port_) + "/kelvaronWS/");
     stopping_ = false;

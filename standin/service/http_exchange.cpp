@@ -1,8 +1,12 @@
 #include "standin/service/http_exchange.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <strings.h>
 #include <cerrno>
@@ -117,6 +121,30 @@ std::string HttpResponse(int status, const std::string& contentType, const std::
 std::string HttpErrorPage(int status) {
     const std::string title = std::to_string(status) + " " + Reason(status);
     return "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1></body></html>\n";
+}
+
+bool ListenOnLoopback(int port, int backlog, int& listenFd, int (&wakePipe)[2], int& boundPort,
+                      std::string& error) {
+    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd < 0 || pipe2(wakePipe, O_CLOEXEC) != 0) {
+        error = "cannot create a socket";
+        return false;
+    }
+    const int yes = 1;
+    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd, backlog) != 0 ||
+        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port);
+        return false;
+    }
+    boundPort = ntohs(address.sin_port);
+    return true;
 }
 
 int AcceptConnection(int listenFd, int wakeFd, int timeoutSeconds) {
