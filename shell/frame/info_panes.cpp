@@ -93,6 +93,12 @@ void InfoPane::FollowLink(const std::wstring& address) {
         ShowKey(key);
         return;
     }
+    // A link between the local pages goes on inside the pane; a web address opens in the browser.
+    const QUrl target = page_->source().resolved(QUrl(QString::fromStdWString(address)));
+    if (target.isLocalFile() && QFileInfo(target.toLocalFile()).isFile()) {
+        Navigate(target.toLocalFile().toStdWString());
+        return;
+    }
     if (IsOpenableTipLink(address)) QDesktopServices::openUrl(QUrl(QString::fromStdWString(address)));
 }
 

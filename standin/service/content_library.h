@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ class ContentLibrary {
     mutable std::atomic<size_t> nextAd_{0};
     std::map<std::string, std::map<std::string, Glyph>> glyphs_;  // face -> character -> coordinates
     std::map<std::string, std::string> pinyin_;
+    std::set<std::string> pagedChars_;  // UTF-8 characters with a page of their own
     mutable std::mutex randomLock_;
     mutable std::mt19937 random_{std::random_device{}()};
 };
