@@ -1,5 +1,6 @@
 // The dialogs' rules headless (settings, tip, Open, information-pane links, view extent) and one
 // offscreen showing of each window with a screenshot in the test's output folder.
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -298,6 +299,7 @@ TEST(InfoPanes, ShowTheShippedPagesAndFollowTheirLinks) {
     std::filesystem::copy_file(pages / "error.htm", errorPage,
                                std::filesystem::copy_options::overwrite_existing);
 
+    std::ofstream(home.path() / "outside.htm") << "<p>outside</p>";
     const std::map<std::wstring, std::string> names = {
         {L"default", "default.htm"}, {L"天", "zi_5929.htm"}, {L"地", "zi_5730.htm"}};
     QWidget host;
@@ -320,6 +322,7 @@ TEST(InfoPanes, ShowTheShippedPagesAndFollowTheirLinks) {
         {[&] { pane.InitialUpdate(); }, "把鼠标移到描红页上的字"},
         {[&] { pane.SetChar(L"天"); }, "tiān"},
         {[&] { pane.FollowLink(L"help.htm"); }, "使用帮助"},
+        {[&] { pane.FollowLink(L"../outside.htm"); }, "使用帮助"},
         {[&] { pane.FollowLink(L"HANZIINFO?curzi=地"); }, "dì"},
         {[&] { pane.FollowLink(L"HANZIINFO&curzi=helpInfo"); }, "没有找到这个页面"},
     };
