@@ -44,7 +44,8 @@ class ContentLibrary {
     std::string ImgDpi(const std::string& id) const;
     // The six-line card answer, or none for an unknown card.
     std::optional<std::string> Card(const std::string& id) const;
-    // baseAddress ends with "/", e.g. "http://127.0.0.1:PORT/kelvaronWS/".
+    // baseAddress ends with "/", e.g. "http://127.0.0.1:PORT/kelvaronWS/". A level-1 character answers
+    // its own page (CharPageName), any other character the "*char*" page.
     std::string WebUrl(const std::string& key, const std::string& baseAddress) const;
     std::vector<std::string> Tip(const std::string& flag, const std::string& version) const;
     // One advertising text, taken round robin.
