@@ -6,7 +6,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   locales
-  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6svg6
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6svg6 qt6-translations-l10n
   libgsoap-dev
   zlib1g-dev libsqlite3-dev libsodium-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

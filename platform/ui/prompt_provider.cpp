@@ -19,6 +19,17 @@ std::shared_ptr<PromptProvider> CurrentProvider() {
     return ProviderSlot();
 }
 
+std::wstring& CaptionSlot() {
+    static std::wstring caption;
+    return caption;
+}
+
+std::wstring CaptionOr(const std::wstring& caption) {
+    if (!caption.empty()) return caption;
+    std::lock_guard<std::mutex> hold(g_providerLock);
+    return CaptionSlot();
+}
+
 }  // namespace
 
 int MessageBoxClosedAnswer(unsigned type) {
@@ -38,8 +49,13 @@ std::shared_ptr<PromptProvider> SetPromptProvider(std::shared_ptr<PromptProvider
     return provider;
 }
 
+void SetMessageBoxCaption(const std::wstring& caption) {
+    std::lock_guard<std::mutex> hold(g_providerLock);
+    CaptionSlot() = caption;
+}
+
 int KvrMessageBox(const std::wstring& text, const std::wstring& caption, unsigned type) {
-    const MessageBoxRequest request{text, caption, type};
+    const MessageBoxRequest request{text, CaptionOr(caption), type};
     int answer = MessageBoxClosedAnswer(type);
     const auto provider = CurrentProvider();
     if (provider) RunOnGuiThread([&] { answer = provider->ShowMessageBox(request); });

@@ -68,6 +68,10 @@ class PromptProvider {
 // Qt provider.
 std::shared_ptr<PromptProvider> SetPromptProvider(std::shared_ptr<PromptProvider> provider);
 
+// The caption of every message box whose caller names none: the application's name, set once at
+// start. Empty until then.
+void SetMessageBoxCaption(const std::wstring& caption);
+
 // From any thread: runs the provider on the GUI thread while the caller waits. When no GUI thread
 // can serve the request, the closed answer is returned.
 int KvrMessageBox(const std::wstring& text, const std::wstring& caption = L"", unsigned type = MB_OK);

@@ -62,6 +62,8 @@ int QtPromptProvider::ShowMessageBox(const MessageBoxRequest& request) {
     const int closed = MessageBoxClosedAnswer(request.type);
     if (!CanShowWidgets()) return closed;
     QMessageBox box(IconOf(request.type), ToQString(request.caption), ToQString(request.text));
+    // Scripts find every message box by this name and the button by its text.
+    box.setObjectName(QStringLiteral("messageBox"));
     QMessageBox::StandardButtons buttons;
     const auto table = ButtonsOf(request.type);
     for (const auto& b : table) buttons |= b.button;

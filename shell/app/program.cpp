@@ -14,6 +14,7 @@
 #include "platform/settings/registry.h"
 #include "platform/ui/msg_bridge.h"
 #include "platform/ui/prompt_provider.h"
+#include "platform/ui/qt_translations.h"
 #include "service/calls/service_globals.h"
 #include "service/calls/service_proxy.h"
 #include "service/calls/soap_pool.h"
@@ -24,6 +25,7 @@
 #include "service/session/local_card_maker.h"
 #include "service/session/service_session.h"
 #include "service/session/shipped_resources.h"
+#include "service/session/shipped_web_pages.h"
 #include "service/update/update_ui.h"
 #include "sheets/command_helpers.h"
 #include "sheets/print_state.h"
@@ -70,6 +72,9 @@ ProgramGlobals::ProgramGlobals(const StartArgs& args) {
     GlobalSoapPool();
     GlobalResLib();
     g_log.Open(GetResLibDir(), L"");
+    SetMessageBoxCaption(kAppName);
+    if (!InstallQtTranslations())
+        g_log.WriteLine(L"Qt's Chinese texts are not installed; standard buttons read in English.");
     InfoSession();
     printState_ = MakePrintState();
 }
@@ -228,6 +233,7 @@ int ProgramHost::RunLogin() {
 
 void ProgramHost::AfterLogin() {
     InstallShippedResources(GlobalResLib(), ShippedResourceDir());
+    InstallShippedWebPages(ShippedWebPageDir(), WidePath(GlobalResLib().GetRootDir() + L"webPage/"));
     ResetTmpFolder();
 }
 

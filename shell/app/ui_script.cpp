@@ -4,17 +4,23 @@
 #include <cstdlib>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,10 +34,11 @@ int StepBoundMs() {
     return value > 0 ? value : 60000;
 }
 
-QObject* FindNamed(const QString& name) {
+// A hidden child is found only when asked for (a pane behind another one's tab).
+QObject* FindNamed(const QString& name, bool hiddenToo = false) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
-        // "title:TEXT" names a window by its caption (message boxes have no object name).
+        // "title:TEXT" names a window by its caption.
         if (name.startsWith(QLatin1String("title:"))) {
             if (top->windowTitle() == name.mid(6)) return top;
             continue;
@@ -39,10 +46,25 @@ QObject* FindNamed(const QString& name) {
         if (top->objectName() == name) return top;
         if (QObject* child = top->findChild<QObject*>(name)) {
             auto* widget = qobject_cast<QWidget*>(child);
-            if (widget == nullptr || widget->isVisible()) return child;
+            if (widget == nullptr || hiddenToo || widget->isVisible()) return child;
         }
     }
     return nullptr;
+}
+
+// A button's text without its mnemonic: "&Yes" and "是(&Y)" read "Yes" and "是".
+QString WithoutMnemonic(QString text) {
+    static const QRegularExpression kBracketed(QStringLiteral("\\(&.\\)$"));
+    return text.remove(kBracketed).remove(QLatin1Char('&'));
+}
+
+QString TextOf(QObject* target) {
+    if (auto* pane = qobject_cast<QDockWidget*>(target)) return TextOf(pane->widget());
+    if (auto* text = qobject_cast<QTextEdit*>(target)) return text->toPlainText();
+    if (auto* label = qobject_cast<QLabel*>(target)) return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(target)) return edit->text();
+    if (auto* widget = qobject_cast<QWidget*>(target)) return widget->windowTitle();
+    return {};
 }
 
 }  // namespace
@@ -109,9 +131,29 @@ bool UiScript::RunStep(const QString& step) {
     const QString verb = step.section(QLatin1Char(' '), 0, 0);
     const QString name = step.section(QLatin1Char(' '), 1, 1);
     const QString rest = step.section(QLatin1Char(' '), 2);
-    QObject* target = FindNamed(name);
+    QObject* target = FindNamed(name, verb == QLatin1String("raise"));
     if (target == nullptr) return false;
-    if (verb == QLatin1String("wait")) return true;
+    if (verb == QLatin1String("wait")) return rest.isEmpty() || TextOf(target).contains(rest);
+    if (verb == QLatin1String("raise")) {
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (widget == nullptr) return false;
+        widget->show();
+        widget->raise();
+        return true;
+    }
+    if (verb == QLatin1String("hover")) {
+        QWidget* widget = qobject_cast<QWidget*>(target);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) widget = area->viewport();
+        bool xRead = false;
+        bool yRead = false;
+        const QPointF at(rest.section(QLatin1Char(' '), 0, 0).toInt(&xRead),
+                         rest.section(QLatin1Char(' '), 1, 1).toInt(&yRead));
+        if (widget == nullptr || !xRead || !yRead) return false;
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+        return true;
+    }
     if (verb == QLatin1String("set")) {
         if (auto* combo = qobject_cast<QComboBox*>(target)) {
             combo->setEditText(rest);
@@ -132,7 +174,7 @@ bool UiScript::RunStep(const QString& step) {
         if (!rest.isEmpty()) {
             QAbstractButton* found = nullptr;
             for (auto* button : target->findChildren<QAbstractButton*>()) {
-                if (button->isVisible() && button->text().remove(QLatin1Char('&')) == rest) found = button;
+                if (button->isVisible() && WithoutMnemonic(button->text()) == rest) found = button;
             }
             target = found;
             if (target == nullptr) return false;

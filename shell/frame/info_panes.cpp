@@ -93,6 +93,15 @@ void InfoPane::FollowLink(const std::wstring& address) {
         ShowKey(key);
         return;
     }
+    // A link between the local pages goes on inside the pane (never out of their folder); a web
+    // address opens in the browser.
+    const QUrl target = page_->source().resolved(QUrl(QString::fromStdWString(address)));
+    const QFileInfo file(target.toLocalFile());
+    if (target.isLocalFile() && file.isFile() &&
+        file.absolutePath() == QFileInfo(page_->source().toLocalFile()).absolutePath()) {
+        Navigate(file.absoluteFilePath().toStdWString());
+        return;
+    }
     if (IsOpenableTipLink(address)) QDesktopServices::openUrl(QUrl(QString::fromStdWString(address)));
 }
 

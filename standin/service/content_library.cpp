@@ -8,6 +8,9 @@
 #include <random>
 #include <sstream>
 
+#include "platform/text/text_codec.h"
+#include "standin/service/char_pages.h"
+
 namespace kvr::standin {
 namespace {
 
@@ -159,6 +162,10 @@ bool ContentLibrary::Load(const std::filesystem::path& contentDir, std::string& 
     }
     for (const auto& row : ReadTsv(dataDir / "reslib" / "hzpy.txt")) {
         if (row.size() == 2) pinyin_[row[0]] = row[1];
+    }
+    // The characters that have a page of their own; others share the "*char*" page.
+    for (const std::string& character : SplitUtf8Chars(ReadText(dataDir / "glyphs" / "level1-chars.txt"))) {
+        if (static_cast<unsigned char>(character[0]) >= 0x80) pagedChars_.insert(character);
     }
     return true;
 }
@@ -317,14 +324,21 @@ std::string ContentLibrary::WebUrl(const std::string& key, const std::string& ba
         const auto found = webPages_.find(k);
         return found != webPages_.end() ? baseAddress + "pages/" + found->second : std::string();
     };
+    const auto charAddress = [&](const std::string& character) {
+        if (!pagedChars_.contains(character)) return address("*char*");
+        const std::wstring wide = kvr::Utf8ToWide(character);
+        return wide.size() == 1 ? baseAddress + "pages/" + CharPageName(static_cast<char32_t>(wide[0]))
+                                : address("*char*");
+    };
     static const std::string kMultiple = "#MUL#";
     if (key.size() > kMultiple.size() && key.compare(0, kMultiple.size(), kMultiple) == 0) {
         std::string out = kMultiple;
-        const size_t count = SplitUtf8Chars(key.substr(kMultiple.size())).size();
-        for (size_t i = 0; i < count; ++i) out += address("*char*") + "\n";
+        for (const std::string& character : SplitUtf8Chars(key.substr(kMultiple.size())))
+            out += charAddress(character) + "\n";
         return out;
     }
-    if (SplitUtf8Chars(key).size() == 1) return address("*char*");
+    const std::vector<std::string> characters = SplitUtf8Chars(key);
+    if (characters.size() == 1) return charAddress(characters[0]);
     return address(key);
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ class ContentLibrary {
     std::string ImgDpi(const std::string& id) const;
     // The six-line card answer, or none for an unknown card.
     std::optional<std::string> Card(const std::string& id) const;
-    // baseAddress ends with "/", e.g. "http://127.0.0.1:PORT/kelvaronWS/".
+    // baseAddress ends with "/", e.g. "http://127.0.0.1:PORT/kelvaronWS/". A level-1 character answers
+    // its own page (CharPageName), any other character the "*char*" page.
     std::string WebUrl(const std::string& key, const std::string& baseAddress) const;
     std::vector<std::string> Tip(const std::string& flag, const std::string& version) const;
     // One advertising text, taken round robin.
@@ -88,6 +90,7 @@ class ContentLibrary {
     mutable std::atomic<size_t> nextAd_{0};
     std::map<std::string, std::map<std::string, Glyph>> glyphs_;  // face -> character -> coordinates
     std::map<std::string, std::string> pinyin_;
+    std::set<std::string> pagedChars_;  // UTF-8 characters with a page of their own
     mutable std::mutex randomLock_;
     mutable std::mt19937 random_{std::random_device{}()};
 };

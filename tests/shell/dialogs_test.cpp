@@ -1,5 +1,9 @@
 // The dialogs' rules headless (settings, tip, Open, information-pane links, view extent) and one
 // offscreen showing of each window with a screenshot in the test's output folder.
+#include <fstream>
+#include <functional>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,10 +11,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 
+#include "platform/files/app_dir.h"
+#include "platform/text/text_codec.h"
 #include "platform/ui/scripted_prompt_provider.h"
 #include "service/calls/service_globals.h"
+#include "service/reslib/res_lib.h"
+#include "service/session/shipped_web_pages.h"
 #include "sheets/print_state.h"
 #include "sheets/tip_dialog.h"
 #include "sheets/view_settings.h"
@@ -274,6 +283,55 @@ TEST(InfoPanes, TheCharacterPaneLooksUpOnlyNewCharactersAndReservedLinksShowTheE
     EXPECT_EQ(looked, (std::vector<std::wstring>{L"春", L"天"}));
     pane.FollowLink(L"http://h/x?HANZIINFO&curzi=webInfo");
     EXPECT_NE(pane.CurrentAddress().find(L"webPage/error.htm"), std::wstring::npos);
+}
+
+// The panes show the program's own copies of the service's pages, installed as the program does at
+// start; links to characters, to the reserved keys and between the pages stay inside the pane.
+TEST(InfoPanes, ShowTheShippedPagesAndFollowTheirLinks) {
+    App();
+    TempDir home;
+    const std::filesystem::path pages = home.path() / "webPage";
+    const WebPageInstallResult installed = InstallShippedWebPages(KVR_WEB_PAGE_DIR, pages);
+    ASSERT_TRUE(installed.read);
+    EXPECT_EQ(installed.failed, 0);
+    const std::filesystem::path errorPage = WidePath(GlobalResLib().GetRootDir() + L"webPage/error.htm");
+    std::filesystem::create_directories(errorPage.parent_path());
+    std::filesystem::copy_file(pages / "error.htm", errorPage,
+                               std::filesystem::copy_options::overwrite_existing);
+
+    std::ofstream(home.path() / "outside.htm") << "<p>outside</p>";
+    const std::map<std::wstring, std::string> names = {
+        {L"default", "default.htm"}, {L"天", "zi_5929.htm"}, {L"地", "zi_5730.htm"}};
+    QWidget host;
+    InfoPane pane(
+        InfoPane::Kind::Char,
+        [&](const std::wstring& key, std::wstring& address) {
+            const auto found = names.find(key);
+            if (found == names.end()) return 0;
+            address = kvr::Utf8ToWide((pages / found->second).string());
+            return 1;
+        },
+        &host);
+    const auto* page = pane.findChild<QTextBrowser*>();
+    ASSERT_NE(page, nullptr);
+    struct Step {
+        std::function<void()> act;
+        const char* shows;
+    };
+    const Step steps[] = {
+        {[&] { pane.InitialUpdate(); }, "把鼠标移到描红页上的字"},
+        {[&] { pane.SetChar(L"天"); }, "tiān"},
+        {[&] { pane.FollowLink(L"help.htm"); }, "使用帮助"},
+        {[&] { pane.FollowLink(L"../outside.htm"); }, "使用帮助"},
+        {[&] { pane.FollowLink(L"HANZIINFO?curzi=地"); }, "dì"},
+        {[&] { pane.FollowLink(L"HANZIINFO&curzi=helpInfo"); }, "没有找到这个页面"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_TRUE(page->toPlainText().contains(QString::fromUtf8(step.shows)))
+            << step.shows << " in: " << page->toPlainText().toStdString();
+    }
+    std::filesystem::remove(errorPage);
 }
 
 // The windows, each shown offscreen once.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -74,7 +75,12 @@ class ProgramTest : public ::testing::Test {
             "HOME=" + home_.path().string(),
         };
         if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-        std::filesystem::create_directories(home_.path() / "program");
+        std::filesystem::create_directories(home_.path() / "program" / "data");
+        // The information pages the build made beside the program, as run.sh installs them.
+        std::filesystem::copy(
+            std::filesystem::path(KVR_PROGRAM).parent_path() / "data" / "webPage",
+            home_.path() / "program" / "data" / "webPage",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
         args.insert(args.begin(), KVR_PROGRAM);
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
@@ -290,7 +296,7 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
         shot("deleteDialog", "table_delete_dialog"),
         "click deleteOk",
         "wait title:Qorv凯瓦隆软件",
-        "click title:Qorv凯瓦隆软件 Yes",
+        "click messageBox 是",
         "wait title:凯瓦隆2011正式版--首页",
         shot("mainFrame", "table_deleted"),
         "close mainFrame",
@@ -308,6 +314,64 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
     service->Stop();
 }
 
+// The three panes show the program's copies of the service's pages; the character pane follows the
+// character under the mouse, each character with its own page.
+TEST_F(ProgramTest, TheInformationPanesShowTheirPagesAndTheCharacterUnderTheMouse) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    const auto shot = [this](const std::string& name, const std::string& file) {
+        return "shot " + name + " " + (outDir_ / (file + ".png")).string();
+    };
+    const RunResult run = Run({
+        "wait loginDialog",
+        "set user demo",
+        "set password kvr2011",
+        "click ok",
+        "wait openDialog",
+        "click openCancel",
+        "wait mainFrame",
+        "wait pane_webInfo 本周新增",
+        shot("pane_webInfo", "pane_web_info"),
+        "raise pane_helpInfo",
+        "wait pane_helpInfo 使用帮助",
+        shot("pane_helpInfo", "pane_help"),
+        "raise pane_default",
+        "wait pane_default 把鼠标移到描红页上的字",
+        shot("pane_default", "pane_char_default"),
+        "click cmd32814",
+        "wait newDialog",
+        "set newTitle 天地",
+        "set newContent 天地",
+        "click newOk",
+        "wait title:凯瓦隆2011正式版--自定义生字表/天地",
+        "raise pane_default",
+        "hover morvaneView 60 60",
+        "wait pane_default tiān",
+        shot("pane_default", "pane_char_tian"),
+        shot("mainFrame", "pane_char_tian_main"),
+        "hover morvaneView 166 60",
+        "wait pane_default dì",
+        shot("pane_default", "pane_char_di"),
+        "close mainFrame",
+    });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    // A page's characters are asked for together ("#MUL#" and the characters) while it loads.
+    std::vector<std::string> keys;
+    for (const auto& call : service->Control().Captured("GetWebUrl"))
+        keys.push_back(call.request.Text("key"));
+    for (const std::string key : {"webInfo", "helpInfo", "default", "天", "地"}) {
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const std::string& asked) {
+            return asked == key || (asked.rfind("#MUL#", 0) == 0 && asked.find(key) != std::string::npos);
+        })) << key;
+    }
+    const auto pages = home_.path() / "program" / "KVRResLib" / "webPage";
+    for (const char* page :
+         {"info.htm", "help.htm", "default.htm", "error.htm", "zi_5929.htm", "zi_5730.htm"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(pages / page)) << page;
+    service->Stop();
+}
+
 }  // namespace
 
 TEST_F(ProgramTest, TheAccountDialogRedeemsACardOnceExchangesAndChangesThePassword) {
@@ -316,20 +380,23 @@ TEST_F(ProgramTest, TheAccountDialogRedeemsACardOnceExchangesAndChangesThePasswo
     const auto shot = [&](const char* window, const char* name) {
         return std::string("shot ") + window + " " + (outDir_ / (std::string(name) + ".png")).string();
     };
-    // Message boxes have no caption and no named buttons: "title:" with the button's text.
-    const RunResult run = Run(
-        {"wait loginDialog", "set user demo", "set password kvr2011", "click ok", "wait openDialog",
-         "click openCancel", "wait mainFrame", "click cmd32809", "wait pointBalance",
-         // The card works once.
-         "set pointCode KVR2011CARD00001", "click pointRecharge", "click title: OK", "wait pointBalance",
-         shot("accountDialog", "account_recharged"), "click pointRecharge", "click title: OK",
-         // Reward points for print points: the second option, confirmed.
-         "select accountTabs 我的积分", "select jifenOption 50点", "click jifenExchange", "click title: Yes",
-         "wait jifenHistory", shot("accountDialog", "account_exchanged"), "select accountTabs 其它明细",
-         "wait otherList", shot("accountDialog", "account_other"),
-         // A wrong old password is refused by the service; the right one ends the program.
-         "select accountTabs 修改密码", "set pwOld wrong999", "set pwNew newpass1", "set pwConfirm newpass1",
-         "click accountOk", "click title: OK", "set pwOld kvr2011", "click accountOk", "click title: OK"});
+    // Message boxes carry the program's name and Chinese buttons; scripts find them by their name.
+    const RunResult run =
+        Run({"wait loginDialog", "set user demo", "set password kvr2011", "click ok", "wait openDialog",
+             "click openCancel", "wait mainFrame", "click cmd32809", "wait pointBalance",
+             // The card works once.
+             "set pointCode KVR2011CARD00001", "click pointRecharge", "wait title:Qorv凯瓦隆软件",
+             "click messageBox 确定", "wait pointBalance", shot("accountDialog", "account_recharged"),
+             "click pointRecharge", "click messageBox 确定",
+             // Reward points for print points: the second option, confirmed.
+             "select accountTabs 我的积分", "select jifenOption 50点", "click jifenExchange",
+             "wait messageBox", shot("messageBox", "message_box_exchange"), "click messageBox 是",
+             "wait jifenHistory", shot("accountDialog", "account_exchanged"), "select accountTabs 其它明细",
+             "wait otherList", shot("accountDialog", "account_other"),
+             // A wrong old password is refused by the service; the right one ends the program.
+             "select accountTabs 修改密码", "set pwOld wrong999", "set pwNew newpass1",
+             "set pwConfirm newpass1", "click accountOk", "click messageBox 确定", "set pwOld kvr2011",
+             "click accountOk", "click messageBox 确定"});
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
 

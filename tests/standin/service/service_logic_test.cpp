@@ -65,10 +65,12 @@ TEST_F(ServiceLogicTest, TextAnswersOfTheContentOperations) {
          {{"tika", "T1"}},
          "T1_q.emf\nT1_a.emf\nhead.wmf\n0.0856353591160221\nbottom.wmf\n0.0743034055727554"},
         {"GetWebUrl", {{"key", "helpInfo"}}, std::string(kBase) + "pages/help.htm"},
+        // A character of the level-1 list has its own page; any other shares one.
+        {"GetWebUrl", {{"key", "天"}}, std::string(kBase) + "pages/zi_5929.htm"},
         {"GetWebUrl", {{"key", "春"}}, std::string(kBase) + "pages/zi.htm"},
         {"GetWebUrl",
          {{"key", "#MUL#春天"}},
-         "#MUL#" + std::string(kBase) + "pages/zi.htm\n" + kBase + "pages/zi.htm\n"},
+         "#MUL#" + std::string(kBase) + "pages/zi.htm\n" + kBase + "pages/zi_5929.htm\n"},
         {"GetZXCoordsByType",
          {{"str", "天地"}, {"type", "楷体"}},
          "天地#天#0:(1,2) (3,4) (5,6)\r\n1:(7,8) (9,10) (11,12)\r\n#"},

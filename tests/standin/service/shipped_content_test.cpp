@@ -120,5 +120,36 @@ TEST_F(ShippedContentTest, StartUpPicturesTipsAndGlyphsAreThere) {
     }
 }
 
+// The program shows the service's pages from its own copies, by the file name the address ends in.
+TEST_F(ShippedContentTest, EveryInformationPageTheServiceNamesShipsWithTheProgram) {
+    const std::filesystem::path shipped = KVR_WEB_PAGE_DIR;
+    const auto page = [&](const std::string& address) {
+        std::ifstream in(shipped / address.substr(address.rfind('/') + 1), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* key : {"helpInfo", "webInfo", "default", "永", "\xF0\xA0\x80\x80"}) {
+        EXPECT_FALSE(page(Call("GetWebUrl", {{"key", key}}).text).empty()) << key;
+    }
+    EXPECT_FALSE(page("error.htm").empty());
+
+    struct Case {
+        const char* character;
+        const char* pinyin;
+        const char* strokes;
+    };
+    const Case cases[] = {{"天", "tiān", "<td>4</td></tr>\n<tr><td>笔画</td><td>横、横、撇、点</td>"},
+                          {"地", "dì", "<td>6</td></tr>\n<tr><td>笔画</td><td>横、竖、横、折、竖、折</td>"}};
+    std::set<std::string> names;
+    for (const Case& c : cases) {
+        const std::string address = Call("GetWebUrl", {{"key", c.character}}).text;
+        names.insert(address);
+        const std::string text = page(address);
+        EXPECT_NE(text.find(std::string(">") + c.character + "</p>"), std::string::npos) << c.character;
+        EXPECT_NE(text.find(c.pinyin), std::string::npos) << c.character;
+        EXPECT_NE(text.find(c.strokes), std::string::npos) << text;
+    }
+    EXPECT_EQ(names.size(), 2u) << "each character has its own page";
+}
+
 }  // namespace
 }  // namespace kvr::standin

@@ -93,7 +93,7 @@ TEST_F(SoapServiceTest, ContentOperationsAnswerInTheReadersFormats) {
     const std::string base = Base();
     c.Call(Req<_ns1__GetWebUrl>({c.W("#MUL#春天")}), [&base](int status, const _ns1__GetWebUrlResponse& r) {
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(U(r.GetWebUrlResult), "#MUL#" + base + "pages/zi.htm\n" + base + "pages/zi.htm\n");
+        EXPECT_EQ(U(r.GetWebUrlResult), "#MUL#" + base + "pages/zi.htm\n" + base + "pages/zi_5929.htm\n");
     });
     c.Call(Req<_ns1__GetTip>({c.W("demo"), c.W("点数不足"), c.W("3.2.0.0")}),
            [](int status, const _ns1__GetTipResponse& r) {
