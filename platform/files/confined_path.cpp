@@ -1,5 +1,10 @@
 #include "platform/files/confined_path.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/files/app_dir.h"
 
 namespace {
@@ -50,4 +55,23 @@ bool ConfineRelativePath(const std::filesystem::path& folder, const std::wstring
     if (!any) return false;
     out = std::move(result);
     return true;
+}
+
+bool HasPlainFolders(const std::filesystem::path& folder, const std::filesystem::path& relative) {
+    // Folder by folder through descriptors: no part can be swapped for a link between two checks.
+    int current = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0) return false;
+    bool plain = true;
+    for (const std::filesystem::path& part : relative.parent_path()) {
+        const int next = ::openat(current, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            // A missing part ends the walk: everything below it is made fresh.
+            plain = errno == ENOENT;
+            break;
+        }
+        ::close(current);
+        current = next;
+    }
+    ::close(current);
+    return plain;
 }

@@ -14,3 +14,9 @@ bool ConfineName(const std::filesystem::path& folder, const std::wstring& name, 
 // leading "\lib\", are skipped): every part must pass ConfineName. False when there is no part.
 bool ConfineRelativePath(const std::filesystem::path& folder, const std::wstring& relative,
                          std::filesystem::path& out);
+
+// True when no part of `relative` below `folder` that exists is a link or anything but a folder,
+// except its last part, which may be anything (it is replaced or removed, never followed). A path
+// built from such a name cannot leave `folder` through a link; parts that do not exist yet are
+// made as plain folders.
+bool HasPlainFolders(const std::filesystem::path& folder, const std::filesystem::path& relative);

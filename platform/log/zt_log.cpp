@@ -3,8 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <ctime>
+#include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "platform/files/app_dir.h"
 #include "platform/files/shell_file_ops.h"
@@ -27,6 +32,65 @@ std::wstring SuffixedName(const std::wstring& name, int suffix) {
     const std::wstring stem = dot == std::wstring::npos ? name : name.substr(0, dot);
     const std::wstring ext = dot == std::wstring::npos ? std::wstring() : name.substr(dot);
     return stem + L"_" + std::to_wstring(suffix) + ext;
+}
+
+// Orders run logs by start time, then by the suffix a run of the same second took (1 for none).
+struct RunLogKey {
+    std::string started;
+    int suffix = 1;
+    auto operator<=>(const RunLogKey&) const = default;
+};
+
+// The key of a name this log gives ("YYYY-MM-DD-hh-mm-ss.log" or with "_n" before ".log"); false
+// for every other file, which is never removed.
+bool ParseRunLogName(const std::string& name, RunLogKey& key) {
+    constexpr std::string_view kPattern = "0000-00-00-00-00-00";
+    constexpr std::string_view kExtension = ".log";
+    if (name.size() < kPattern.size() + kExtension.size() ||
+        name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) != 0) {
+        return false;
+    }
+    for (size_t i = 0; i < kPattern.size(); ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (kPattern[i] == '0' ? !digit : name[i] != kPattern[i]) return false;
+    }
+    key.started = name.substr(0, kPattern.size());
+    key.suffix = 1;
+    const std::string_view rest(name.data() + kPattern.size(),
+                                name.size() - kPattern.size() - kExtension.size());
+    if (rest.empty()) return true;
+    if (rest.size() < 2 || rest.front() != '_') return false;
+    const auto parsed = std::from_chars(rest.data() + 1, rest.data() + rest.size(), key.suffix);
+    return parsed.ec == std::errc() && parsed.ptr == rest.data() + rest.size();
+}
+
+// Removes the folder's run logs, other than `current`, beyond the newest kKeptLogs − 1 or beyond
+// kKeptLogBytes together, oldest first.
+void RemoveOldRunLogs(const std::filesystem::path& folder, const std::filesystem::path& current) {
+    std::vector<std::pair<RunLogKey, std::filesystem::path>> logs;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        RunLogKey key;
+        if (it->path().filename() == current.filename() || !it->is_regular_file(ec) ||
+            !ParseRunLogName(it->path().filename().string(), key)) {
+            continue;
+        }
+        logs.emplace_back(std::move(key), it->path());
+    }
+    std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+    std::uintmax_t bytes = 0;
+    int kept = 1;  // the current run's
+    for (const auto& [key, path] : logs) {
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec && kept < CZtLog::kKeptLogs && bytes + size <= CZtLog::kKeptLogBytes) {
+            ++kept;
+            bytes += size;
+            continue;
+        }
+        // Once one is removed every older one goes too, so the kept ones are always the newest.
+        kept = CZtLog::kKeptLogs;
+        std::filesystem::remove(path, ec);
+    }
 }
 
 }  // namespace
@@ -70,6 +134,7 @@ void CZtLog::Open(const std::wstring& folder, const std::wstring& filter, const 
     }
     if (!file_) return;
     std::fwrite("\xFF\xFE", 1, 2, file_);
+    RemoveOldRunLogs(WidePath(dir), WidePath(path_));
     if (this == &g_log) kvr::SetDiagnosticSink(WriteDiagnosticToRunLog);
 }
 

@@ -3,6 +3,7 @@
 // record holds it across all its lines, so lines of different threads never interleave.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -16,9 +17,15 @@ class CZtLog {
     CZtLog(const CZtLog&) = delete;
     CZtLog& operator=(const CZtLog&) = delete;
 
+    // The run logs kept in a folder, the one just opened included, and the most their older ones
+    // may hold together: a program used every day must not fill the disk with them.
+    static constexpr int kKeptLogs = 20;
+    static constexpr std::uintmax_t kKeptLogBytes = std::uintmax_t{64} << 20;
+
     // Creates the folder when it does not exist yet, then creates folder/<start time>.log, or
     // <start time>_2.log and so on when another run holds the name. A file that cannot be created
-    // leaves the log silent for the run. The program's log also receives the foundations' diagnostics.
+    // leaves the log silent for the run. Then removes the folder's older run logs beyond the newest
+    // kKeptLogs or beyond kKeptLogBytes. The program's log also receives the foundations' diagnostics.
     void Open(const std::wstring& folder, const std::wstring& filter,
               const std::wstring& fileName = MakeFileName());
     void Close();

@@ -169,8 +169,11 @@ std::wstring NormalizeInfoLines(const std::wstring& text) {
 Updater::Updater(bool local, UpdateSettings settings) : local_(local), settings_(std::move(settings)) {}
 
 int Updater::Check(std::wstring& description) {
-    info_.clear();
-    if (!FetchVersionTexts()) return -1;
+    return Decide(FetchVersionTexts(), description);
+}
+
+int Updater::Decide(bool fetched, std::wstring& description) {
+    if (!fetched) return -1;
     ParseVersionTexts();
     description = info_;
     const int decided = DecideSoftware();
@@ -179,6 +182,7 @@ int Updater::Check(std::wstring& description) {
 }
 
 bool Updater::FetchVersionTexts() {
+    info_.clear();
     if (local_) {
         const bool read = ReadFirstLine(settings_.localDir / "kvr_latestVersion.txt", latest_) &&
                           ReadFirstLine(settings_.localDir / "kvr_latestVersionRes.txt", latestRes_);
@@ -186,6 +190,8 @@ bool Updater::FetchVersionTexts() {
         return read;
     }
     UpdateConnection connection(settings_.host, settings_.port, settings_.timeout);
+    connection.LimitAnswers(settings_.textLimit);
+    connection.StopWhen(&stop_);
     if (!connection.Connect()) return false;
     latest_ = FirstLine(FetchText(connection, "kvr_latestVersion.txt"));
     if (latest_ == kUpdateErrorMarker) return false;
@@ -235,6 +241,7 @@ int Updater::Fail(std::string message) {
 
 bool Updater::FetchPack(std::string& pack, std::string& signature, const UpdateProgress& progress) {
     UpdateConnection connection(settings_.host, settings_.port, settings_.timeout);
+    connection.LimitAnswers(settings_.packLimit, settings_.packMinRate);
     if (!connection.Connect()) {
         error_ = "cannot connect to " + settings_.host + ":" + std::to_string(settings_.port);
         return false;
@@ -342,9 +349,40 @@ void UpdateWorker::Wait() {
     if (thread_.joinable()) JoinServingRequests(thread_, finished_);
 }
 
+VersionFetchWorker::~VersionFetchWorker() {
+    if (thread_.joinable()) {
+        Stop();
+        Wait();
+    }
+}
+
+void VersionFetchWorker::Start(const MsgTarget& window) {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this, window] {
+        fetched_ = updater_.FetchVersionTexts();
+        PostMsg(window, ZTM_UPDATE_RESULT, fetched_ ? 1 : 0, 0);
+        finished_ = true;
+        NotifyGuiWaiters();
+    });
+}
+
+void VersionFetchWorker::Wait() {
+    // The fetch is bounded by its answer limits and ends within a stop slice once stopped.
+    if (thread_.joinable()) JoinServingRequests(thread_, finished_);
+}
+
 int RunUpdateCheck(Updater& updater, const UpdateUiHooks& hooks) {
+    VersionFetchWorker fetch(updater);
+    bool skipped = false;
+    if (hooks.runCheckWindow) {
+        skipped = !hooks.runCheckWindow(fetch);
+        if (skipped) fetch.Stop();
+    } else {
+        fetch.Start(MsgTarget());
+    }
+    fetch.Wait();
     std::wstring description;
-    const int checked = updater.Check(description);
+    const int checked = updater.Decide(!skipped && fetch.Fetched(), description);
     if (checked < 0) return kUpdateResultSkipped;
     if (checked == 0) return kUpdateResultNone;
     const int declined = updater.Mandatory() ? kUpdateResultMandatoryEnd : kUpdateResultSkipped;

@@ -1,5 +1,6 @@
 #include "service/update/update_http.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +15,16 @@ namespace {
 
 constexpr size_t kMaxHeader = 64 * 1024;
 constexpr size_t kReceiveSize = 102400;
+// How often a wait looks at the stop flag.
+constexpr std::chrono::milliseconds kStopSlice{50};
+
+// `from` + `span`, saturated instead of overflowing for the unbounded spans.
+std::chrono::steady_clock::time_point Later(std::chrono::steady_clock::time_point from,
+                                            std::chrono::milliseconds span) {
+    const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::time_point::max() - from);
+    return span >= room ? std::chrono::steady_clock::time_point::max() : from + span;
+}
 
 bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
     if (line.size() < prefix.size()) return false;
@@ -71,6 +82,25 @@ UpdateConnection::~UpdateConnection() {
     Close();
 }
 
+void UpdateConnection::LimitAnswers(std::chrono::milliseconds base, size_t minRate) {
+    answerBase_ = base;
+    minRate_ = minRate;
+}
+
+HttpFetch UpdateConnection::WaitReady(short events, Clock::time_point end) const {
+    for (;;) {
+        if (stop_ != nullptr && stop_->load()) return HttpFetch::Stopped;
+        const auto now = Clock::now();
+        if (now >= end) return HttpFetch::TimedOut;
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(end - now);
+        if (stop_ != nullptr) wait = std::min(wait, kStopSlice);
+        pollfd ready{fd_, events, 0};
+        const int rc = poll(&ready, 1, static_cast<int>(std::min<long long>(wait.count(), 1 << 30)));
+        if (rc > 0) return HttpFetch::Ok;
+        if (rc < 0 && errno != EINTR) return HttpFetch::Closed;
+    }
+}
+
 bool UpdateConnection::Connect() {
     Close();
     // The host goes into the Host header: nothing that could end or add a header line.
@@ -83,16 +113,23 @@ bool UpdateConnection::Connect() {
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port_);
     if (getaddrinfo(host_.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) return false;
-    fd_ = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    fd_ = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
     bool connected = false;
+    // Without a bound of its own a connect to a host that drops packets would wait for minutes.
     if (fd_ >= 0) {
-        int rc;
-        do {
-            rc = connect(fd_, found->ai_addr, found->ai_addrlen);
-        } while (rc != 0 && errno == EINTR);
-        connected = rc == 0;
+        if (connect(fd_, found->ai_addr, found->ai_addrlen) == 0) {
+            connected = true;
+        } else if (errno == EINPROGRESS || errno == EINTR) {
+            const auto end = Later(Clock::now(), std::min(timeout_, answerBase_));
+            int error = 0;
+            socklen_t length = sizeof error;
+            connected = WaitReady(POLLOUT, end) == HttpFetch::Ok &&
+                        getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
     }
     freeaddrinfo(found);
+    // The reads below wait through poll; the socket itself blocks again.
+    if (connected) connected = fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK) == 0;
     if (!connected) Close();
     return connected;
 }
@@ -107,14 +144,11 @@ std::string UpdateConnection::RequestText(const std::string& host, const std::st
     return "GET " + path + " HTTP/1.1\r\nAccept: */*\r\nHost: " + host + "\r\n\r\n";
 }
 
-HttpFetch UpdateConnection::Receive() {
-    pollfd ready{fd_, POLLIN, 0};
-    int rc;
-    do {
-        rc = poll(&ready, 1, static_cast<int>(std::min<long long>(timeout_.count(), 1 << 30)));
-    } while (rc < 0 && errno == EINTR);
-    if (rc == 0) return HttpFetch::TimedOut;
-    if (rc < 0) return HttpFetch::Closed;
+HttpFetch UpdateConnection::Receive(Clock::time_point answerEnd) {
+    if (const HttpFetch ready = WaitReady(POLLIN, std::min(answerEnd, Later(Clock::now(), timeout_)));
+        ready != HttpFetch::Ok) {
+        return ready;
+    }
     const size_t before = pending_.size();
     pending_.resize(before + kReceiveSize);
     ssize_t n;
@@ -129,6 +163,7 @@ HttpFetch UpdateConnection::Get(const std::string& path, size_t maxBody, HttpAns
                                 const std::function<void(size_t, size_t)>& received) {
     answer = HttpAnswer{};
     if (fd_ < 0) return HttpFetch::NotConnected;
+    auto answerEnd = Later(Clock::now(), answerBase_);
     const std::string request = RequestText(host_, path);
     size_t sent = 0;
     while (sent < request.size()) {
@@ -140,7 +175,7 @@ HttpFetch UpdateConnection::Get(const std::string& path, size_t maxBody, HttpAns
     size_t headerEnd;
     while ((headerEnd = pending_.find("\r\n\r\n")) == std::string::npos) {
         if (pending_.size() > kMaxHeader) return HttpFetch::HeaderTooLarge;
-        if (const HttpFetch got = Receive(); got != HttpFetch::Ok) return got;
+        if (const HttpFetch got = Receive(answerEnd); got != HttpFetch::Ok) return got;
     }
     if (headerEnd > kMaxHeader) return HttpFetch::HeaderTooLarge;
     bool hasLength = false;
@@ -152,10 +187,15 @@ HttpFetch UpdateConnection::Get(const std::string& path, size_t maxBody, HttpAns
     }
     if (!hasLength) return HttpFetch::NoLength;
     if (length > maxBody) return HttpFetch::TooLarge;
+    if (minRate_ > 0) {
+        const auto allowance =
+            std::chrono::milliseconds(length / minRate_ * 1000 + length % minRate_ * 1000 / minRate_);
+        answerEnd = Later(answerEnd, allowance);
+    }
     pending_.erase(0, headerEnd + 4);
     while (pending_.size() < length) {
         if (received) received(pending_.size(), length);
-        if (const HttpFetch got = Receive(); got != HttpFetch::Ok) return got;
+        if (const HttpFetch got = Receive(answerEnd); got != HttpFetch::Ok) return got;
     }
     if (pending_.size() == length) {
         answer.body.swap(pending_);

@@ -1,8 +1,10 @@
 // The update server's HTTP/1.1 side of the program: GET requests with exactly the program's request
 // line and two header lines on one kept-alive connection, and bounded reads of the answers (a header
-// within 64 KB, a Content-Length no larger than the caller's cap, a time-out on every receive).
+// within 64 KB, a Content-Length no larger than the caller's cap, a time-out on every receive and,
+// when asked, on each answer as a whole).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -17,7 +19,8 @@ enum class HttpFetch {
     HeaderTooLarge,
     Malformed,
     NoLength,
-    TooLarge
+    TooLarge,
+    Stopped
 };
 
 struct HttpAnswer {
@@ -31,6 +34,13 @@ class UpdateConnection {
     ~UpdateConnection();
     UpdateConnection(const UpdateConnection&) = delete;
     UpdateConnection& operator=(const UpdateConnection&) = delete;
+
+    // Bounds every later answer as a whole: `base` from its request on, plus the time its announced
+    // body takes at `minRate` bytes per second (0: no allowance for the body). A server that trickles
+    // its answer then holds the caller no longer than that. The connect takes at most `base` too.
+    void LimitAnswers(std::chrono::milliseconds base, size_t minRate = 0);
+    // Every later wait ends early, with HttpFetch::Stopped or a failed connect, once `stop` is set.
+    void StopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // Looks the host up (its first address) and connects; false on any failure.
     bool Connect();
@@ -46,11 +56,18 @@ class UpdateConnection {
                   const std::function<void(size_t received, size_t total)>& received = {});
 
   private:
-    HttpFetch Receive();
+    using Clock = std::chrono::steady_clock;
+
+    // Waits until the socket is ready for `events`, at most until `end`.
+    HttpFetch WaitReady(short events, Clock::time_point end) const;
+    HttpFetch Receive(Clock::time_point answerEnd);
 
     std::string host_;
     int port_;
     std::chrono::milliseconds timeout_;
+    std::chrono::milliseconds answerBase_ = std::chrono::milliseconds::max();
+    size_t minRate_ = 0;
+    const std::atomic<bool>* stop_ = nullptr;
     int fd_ = -1;
     std::string pending_;  // bytes received beyond the last answer
 };

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/files/app_dir.h"
+#include "platform/files/confined_path.h"
 #include "platform/text/text_codec.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,11 @@ InstallOutcome InstallPack(const InstallRequest& request, const std::vector<Pack
         const RecordTarget target = ClassifyRecord(record.name, request.programName);
         if (target.kind == RecordKind::Refused) {
             error = "refused record name \"" + kvr::WideToUtf8(record.name) + "\"";
+            return InstallOutcome::Failed;
+        }
+        // The name is confined as text; a linked folder on its way would still lead elsewhere.
+        if (target.kind != RecordKind::Program && !HasPlainFolders(folder, target.relative)) {
+            error = "record \"" + kvr::WideToUtf8(record.name) + "\" leads through a link or a file";
             return InstallOutcome::Failed;
         }
         if (target.kind == RecordKind::Program) {

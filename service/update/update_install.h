@@ -21,6 +21,7 @@ struct InstallRequest {
     std::function<bool(const std::filesystem::path& newProgram)> startSelfReplace;
 };
 
-// Refuses the whole pack, before anything is written, when any record name is refused.
+// Refuses the whole pack, before anything is written, when any record name is refused or leads
+// through a link or a file on its way inside the program folder.
 InstallOutcome InstallPack(const InstallRequest& request, const std::vector<PackRecord>& records,
                            std::string& error);

@@ -1,8 +1,9 @@
-// What the update check needs of the program's windows and of the self-replacing copy: the update
-// dialog that offers a new version, the update window that runs the worker and shows its progress,
-// and the start of the copy that swaps the program file after this process has ended. The shell
-// installs the three hooks at start-up (InstallUpdateUi); without them the check declines every
-// offer and runs nothing, so headless callers never block.
+// What the update check needs of the program's windows and of the self-replacing copy: the check
+// window that shows the fetch of the version texts, the update dialog that offers a new version,
+// the update window that runs the worker and shows its progress, and the start of the copy that
+// swaps the program file after this process has ended. The shell installs the hooks at start-up
+// (InstallUpdateUi); without them the check fetches without a window, declines every offer and
+// runs nothing, so headless callers never block.
 #pragma once
 
 #include <filesystem>
@@ -51,6 +52,15 @@ class UpdateJob {
     virtual void Wait() = 0;
 };
 
+// The fetch of the version texts as the check window sees it. Start runs on the GUI thread once the
+// window takes messages; the job posts ZTM_UPDATE_RESULT once when it has ended (wParam 1 when the
+// texts were fetched, else 0). Stop asks it to end at once (the user skipped the check), Wait joins
+// it and serves GUI requests meanwhile.
+class UpdateCheckJob : public UpdateJob {
+  public:
+    virtual void Stop() = 0;
+};
+
 // What the running program hands the self-replacing copy. Every path lies inside programFolder.
 struct SelfReplaceRequest {
     std::filesystem::path programFolder;   // the folder the program keeps its files in
@@ -60,6 +70,9 @@ struct SelfReplaceRequest {
 };
 
 struct UpdateUiHooks {
+    // The check window, modal: starts the job and shows that the check runs, with a way to skip
+    // it, until the job's result arrives; false when the user skipped.
+    std::function<bool(UpdateCheckJob& job)> runCheckWindow;
     // The update dialog: true when the user pressed "开始升级".
     std::function<bool(const UpdateOffer& offer)> askUpdate;
     // The update window, modal: starts the job, shows its progress and returns the result it posted.

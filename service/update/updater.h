@@ -25,8 +25,13 @@ struct UpdateSettings {
     std::filesystem::path localDir;
     std::wstring trustedKeys;
     std::filesystem::path programFolder;
-    std::wstring programName;  // the running executable's file name
-    std::chrono::milliseconds timeout{10000};
+    std::wstring programName;                  // the running executable's file name
+    std::chrono::milliseconds timeout{10000};  // each receive
+    // Each answer as a whole: a version text within textLimit; the pack and its signature within
+    // packLimit plus the time the pack's size takes at packMinRate bytes per second.
+    std::chrono::milliseconds textLimit{4000};
+    std::chrono::milliseconds packLimit{20000};
+    size_t packMinRate = 16 * 1024;
     KVRResLib* resLib = nullptr;  // the program's library when null
 };
 
@@ -48,6 +53,10 @@ class Updater {
     // is; the resource update runs in both of the last two cases.
     int Check(std::wstring& description);
     bool FetchVersionTexts();
+    // The rest of Check once FetchVersionTexts has run with the result `fetched`.
+    int Decide(bool fetched, std::wstring& description);
+    // Ends a fetch of the version texts that runs on another thread early, as failed.
+    void StopFetch() { stop_ = true; }
     void ParseVersionTexts();
     int DecideSoftware();
     void UpdateResources();
@@ -83,6 +92,27 @@ class Updater {
     std::wstring installed_;
     bool mandatory_ = false;
     std::string error_;
+    std::atomic<bool> stop_{false};
+};
+
+// Fetches the version texts on its own thread for the check window, so that a slow update server
+// never holds the start without a window the user can end.
+class VersionFetchWorker : public UpdateCheckJob {
+  public:
+    explicit VersionFetchWorker(Updater& updater) : updater_(updater) {}
+    ~VersionFetchWorker() override;
+
+    void Start(const MsgTarget& window) override;
+    void Stop() override { updater_.StopFetch(); }
+    void Wait() override;
+    // FetchVersionTexts's result; false while running or when stopped.
+    bool Fetched() const { return fetched_.load(); }
+
+  private:
+    Updater& updater_;
+    std::thread thread_;
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> fetched_{false};
 };
 
 // Runs Updater::RunUpdate on its own thread for the update window.

@@ -13,6 +13,24 @@
 #include "service/session/service_session.h"
 #include "shell/tables/zdy_store.h"
 
+namespace {
+
+struct ListIcons {
+    QIcon folder;
+    QIcon file;
+};
+
+// Made once for the run: every icon object keeps scaled copies of its own, so icons made for each
+// fill would pile up over a long session. Never freed, as Qt's own globals are gone before static
+// destructors run.
+const ListIcons& Icons() {
+    static const ListIcons* icons = new ListIcons{QApplication::style()->standardIcon(QStyle::SP_DirIcon),
+                                                  QApplication::style()->standardIcon(QStyle::SP_FileIcon)};
+    return *icons;
+}
+
+}  // namespace
+
 COpenDlg::COpenDlg(OpenSource& source, const std::wstring& startPath, QWidget* parent)
     : QDialog(parent), logic_(source) {
     logic_.path = startPath;
@@ -77,10 +95,11 @@ void COpenDlg::Show(OpenLogic::Outcome outcome) {
 
 void COpenDlg::Fill() {
     list_->clear();
-    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon file = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const OpenLogic::Row& row : logic_.rows)
-        list_->addItem(new QListWidgetItem(row.icon == 6 ? folder : file, QString::fromStdWString(row.text)));
+    const ListIcons& icons = Icons();
+    for (const OpenLogic::Row& row : logic_.rows) {
+        list_->addItem(new QListWidgetItem(row.icon == 6 ? icons.folder : icons.file,
+                                           QString::fromStdWString(row.text)));
+    }
     up_->setEnabled(logic_.UpEnabled());
 }
 

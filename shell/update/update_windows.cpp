@@ -192,6 +192,56 @@ void UpdateWindow::accept() {
     logic_.OnEndRequest();
 }
 
+UpdateCheckWindow::UpdateCheckWindow(UpdateCheckJob& job, QWidget* parent) : QDialog(parent), job_(job) {
+    setObjectName(QStringLiteral("updateCheck"));
+    setWindowTitle(Q(kUpdateDialogCaption));
+    setWindowModality(Qt::ApplicationModal);
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 90;
+    setFixedSize(kWidth, kHeight);
+    auto* text = new QLabel(Q(kUpdateCheckingText), this);
+    text->setGeometry(15, 15, kWidth - 30, 20);
+    auto* skip = new QPushButton(QStringLiteral("跳过"), this);
+    skip->setObjectName(QStringLiteral("updateCheckSkip"));
+    skip->setGeometry(kWidth - 90, kHeight - 35, 75, 24);
+    connect(skip, &QPushButton::clicked, this, [this] { End(false); });
+    CenterOnScreen(this, kWidth, kHeight);
+}
+
+bool UpdateCheckWindow::Run() {
+    QEventLoop loop;
+    loop_ = &loop;
+    QTimer::singleShot(0, this, [this] { job_.Start(MsgTarget(this)); });
+    QTimer::singleShot(kShowDelayMs, this, [this] {
+        if (!ended_) show();
+    });
+    loop.exec();
+    loop_ = nullptr;
+    hide();
+    return arrived_;
+}
+
+LRESULT UpdateCheckWindow::OnMessage(unsigned id, WPARAM, LPARAM) {
+    if (id == ZTM_UPDATE_RESULT) End(true);
+    return 0;
+}
+
+void UpdateCheckWindow::reject() {
+    End(false);
+}
+
+void UpdateCheckWindow::End(bool arrived) {
+    if (ended_) return;
+    ended_ = true;
+    arrived_ = arrived;
+    if (loop_ != nullptr) loop_->quit();
+}
+
+bool RunCheckWindow(UpdateCheckJob& job) {
+    UpdateCheckWindow window(job);
+    return window.Run();
+}
+
 bool AskUpdate(const UpdateOffer& offer) {
     KVRUpdateDlg logic(offer);
     UpdateDialog dialog(logic);
@@ -210,6 +260,7 @@ int RunUpdateWindow(UpdateJob& job) {
 
 UpdateUiHooks MakeUpdateWindowHooks() {
     UpdateUiHooks hooks;
+    hooks.runCheckWindow = RunCheckWindow;
     hooks.askUpdate = AskUpdate;
     hooks.runUpdateWindow = RunUpdateWindow;
     return hooks;

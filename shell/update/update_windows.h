@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QEventLoop>
 
 #include "service/update/update_ui.h"
 #include "shell/update/update_dlg.h"
@@ -54,8 +55,34 @@ class UpdateWindow : public QDialog, public UpdateWndView {
     bool ending_ = false;
 };
 
-// askUpdate and runUpdateWindow over the two windows; startSelfReplace is left empty.
+// Shows that the version texts are being fetched, with "跳过" to go on without them. It appears
+// only when the fetch takes a moment, so a quick check shows nothing; Esc and closing skip too.
+class UpdateCheckWindow : public QDialog, public MsgReceiver {
+  public:
+    static constexpr int kShowDelayMs = 300;
+
+    explicit UpdateCheckWindow(UpdateCheckJob& job, QWidget* parent = nullptr);
+    // Starts the job and waits for its result; false when the user skipped first.
+    bool Run();
+    LRESULT OnMessage(unsigned id, WPARAM wParam, LPARAM lParam) override;
+
+  protected:
+    void reject() override;
+
+  private:
+    void End(bool arrived);
+
+    UpdateCheckJob& job_;
+    QEventLoop* loop_ = nullptr;
+    bool arrived_ = false;
+    bool ended_ = false;
+};
+
+// The four window hooks over the check window, the update dialog and the update window;
+// startSelfReplace is left empty.
 UpdateUiHooks MakeUpdateWindowHooks();
+// The check window over a fetch, modal: false when the user skipped it.
+bool RunCheckWindow(UpdateCheckJob& job);
 // The update dialog for an offer, modal: true when the user accepted.
 bool AskUpdate(const UpdateOffer& offer);
 // The update window over a job, modal: the job's result.

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -413,6 +416,35 @@ TEST_F(WindowTest, OpenDialog) {
     COpenDlg dialog(tree, L"");
     ASSERT_EQ(dialog.Logic().Init(), OpenLogic::Outcome::Stay);
     Shoot(dialog, "open_dialog");
+}
+
+// Every opening fills the list at least twice; the folder and file icons are the same two objects
+// throughout, so their scaled copies are made once for the run.
+TEST_F(WindowTest, OpenDialogMakesItsTwoIconsOnce) {
+    App();
+    auto tree = ShippedLikeTree();
+    std::set<qint64> icons;
+    int fills = 0;
+    for (int opening = 0; opening < 10; ++opening) {
+        COpenDlg dialog(tree, L"");
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("openList"));
+        const auto note = [&] {
+            ++fills;
+            for (int i = 0; i < list->count(); ++i) icons.insert(list->item(i)->icon().cacheKey());
+        };
+        QTimer::singleShot(0, &dialog, [&] {
+            note();  // the folders
+            list->setCurrentRow(1);
+            dialog.findChild<QPushButton*>(QStringLiteral("openOk"))->click();
+            note();  // the resources of 算术
+            dialog.findChild<QPushButton*>(QStringLiteral("openUp"))->click();
+            note();
+            dialog.reject();
+        });
+        EXPECT_EQ(dialog.Run(), QDialog::Rejected);
+    }
+    EXPECT_EQ(fills, 30);
+    EXPECT_EQ(icons.size(), 2u);
 }
 
 TEST_F(WindowTest, MainFrameWithTheViewAndPanes) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/files/confined_path.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -57,4 +60,20 @@ TEST(ConfineName, RelativePathsCheckEveryPart) {
             << fs::path(relative).string();
         EXPECT_EQ(out, expected ? fs::path(expected) : fs::path("unchanged"));
     }
+}
+
+TEST(HasPlainFolders, RefusesLinksAndFilesOnTheWayButNotAtTheEnd) {
+    TempDir home;
+    const fs::path folder = home / "program";
+    fs::create_directories(folder / "lib" / "real");
+    fs::create_directories(home / "outside" / "deeper");
+    fs::create_directory_symlink(home / "outside", folder / "lib" / "link");
+    std::ofstream(folder / "readme.txt") << "x";
+    const std::pair<const char*, bool> cases[] = {
+        {"readme.txt", true},         {"lib/real/a.txt", true},         {"lib/missing/more/a.txt", true},
+        {"lib/link", true},  // the link itself is replaced or removed, never followed
+        {"lib/link/keep.txt", false}, {"lib/link/deeper/a.txt", false}, {"readme.txt/inner", false},
+    };
+    for (const auto& [relative, plain] : cases)
+        EXPECT_EQ(HasPlainFolders(folder, relative), plain) << relative;
 }

@@ -1,5 +1,7 @@
 #include "platform/log/zt_log.h"
 
+#include <cstdio>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,62 @@ TEST(ZtLog, RunsOfOneSecondGetFilesOfTheirOwn) {
     EXPECT_EQ(second.path(), dir.wide() + L"2026-12-14-05-30-00_3.log");
     EXPECT_EQ(ReadFileBytes(dir / "2026-12-14-05-30-00_2.log"), "\xFF\xFE" + Utf16Line(L"first"));
     EXPECT_EQ(ReadFileBytes(dir / "2026-12-14-05-30-00_3.log"), "\xFF\xFE" + Utf16Line(L"second"));
+}
+
+std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+// Many starts in one folder leave the newest run logs only; files that are not run logs stay.
+TEST(ZtLog, EveryStartKeepsOnlyTheNewestRunLogs) {
+    TempDir dir;
+    WriteFileBytes(dir / "kvr_index.dat", "library");
+    WriteFileBytes(dir / "notes.log", "not a run log");
+    WriteFileBytes(dir / "2026-12-14-05-30-00.log.bak", "not a run log");
+    const auto name = [](int run) {
+        char text[32];
+        std::snprintf(text, sizeof text, "2026-12-14-%02d-%02d-00.log", 5 + run / 60, run % 60);
+        return std::string(text);
+    };
+    constexpr int kStarts = 75;
+    for (int run = 0; run < kStarts; ++run) {
+        CZtLog log;
+        log.Open(dir.wide(), L"", kvr::Utf8ToWide(name(run)));
+        log.WriteLine(L"run " + std::to_wstring(run));
+    }
+    // A second run within the last one's second sorts after it.
+    CZtLog current;
+    current.Open(dir.wide(), L"", kvr::Utf8ToWide(name(kStarts - 1)));
+    current.WriteLine(L"current");
+    std::set<std::string> expected = {"kvr_index.dat", "notes.log", "2026-12-14-05-30-00.log.bak"};
+    for (int run = kStarts - CZtLog::kKeptLogs + 1; run < kStarts; ++run) expected.insert(name(run));
+    expected.insert(name(kStarts - 1).substr(0, 19) + "_2.log");
+    EXPECT_EQ(FilesIn(dir.path()), expected);
+    EXPECT_EQ(ReadFileBytes(std::filesystem::path(kvr::WideToUtf8(current.path()))),
+              "\xFF\xFE" + Utf16Line(L"current"));
+}
+
+// Older run logs are kept only while they fit in kKeptLogBytes together, newest first.
+TEST(ZtLog, OlderRunLogsStayWithinTheirTotalSize) {
+    TempDir dir;
+    const std::pair<const char*, std::uintmax_t> older[] = {
+        {"2026-12-14-05-30-03.log", CZtLog::kKeptLogBytes / 2},
+        {"2026-12-14-05-30-02.log", CZtLog::kKeptLogBytes / 2},
+        {"2026-12-14-05-30-01.log", CZtLog::kKeptLogBytes / 2 + 1},
+        {"2026-12-14-05-30-00.log", 100},
+    };
+    for (const auto& [file, size] : older) {
+        WriteFileBytes(dir / file, "");
+        std::filesystem::resize_file(dir / file, size);  // sparse: no disk is used
+    }
+    CZtLog log;
+    log.Open(dir.wide(), L"", L"2026-12-14-05-30-04.log");
+    EXPECT_EQ(FilesIn(dir.path()),
+              (std::set<std::string>{"2026-12-14-05-30-04.log", "2026-12-14-05-30-03.log",
+                                     "2026-12-14-05-30-02.log"}));
 }
 
 TEST(ZtLog, TheProgramsLogReceivesFileDiagnostics) {

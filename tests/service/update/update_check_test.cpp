@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
@@ -306,6 +308,15 @@ TEST_F(UpdateCheckTest, RefusedPacksLeaveTheProgramFolderUntouched) {
     UpdateKeyPair stranger;
     std::string error;
     ASSERT_TRUE(kvr::standin::LoadOrCreateKeyPair(home / "stranger", stranger, error));
+    // A folder outside the program folder, reached through a link inside it.
+    const fs::path outside = home / "outside";
+    fs::create_directories(outside / "deeper");
+    WriteFileBytes(outside / "keep.txt", "keep");
+    const auto outsideBefore = TreeState(outside);
+    const auto LinkOutside = [&] {
+        if (!fs::is_symlink(program / "lib" / "link"))
+            fs::create_directory_symlink(outside, program / "lib" / "link");
+    };
     const Case cases[] = {
         {"unsigned", [&] { Publish(GoodPack().Bytes(), false); }},
         {"unsigned, mandatory",
@@ -375,6 +386,27 @@ TEST_F(UpdateCheckTest, RefusedPacksLeaveTheProgramFolderUntouched) {
              r.list.push_back({L"readme.txt-inner", "x"});
              Publish(r.Bytes());
          }},
+        {"a deletion through a linked folder",
+         [&] {
+             LinkOutside();
+             Records r = GoodPack();
+             r.list.push_back({L"del_lib-link-keep.txt", ""});
+             Publish(r.Bytes());
+         }},
+        {"a file through a linked folder",
+         [&] {
+             LinkOutside();
+             Records r = GoodPack();
+             r.list.push_back({L"lib-link-keep.txt", "replaced"});
+             Publish(r.Bytes());
+         }},
+        {"a file through a linked folder further down",
+         [&] {
+             LinkOutside();
+             Records r = GoodPack();
+             r.list.push_back({L"lib-link-deeper-new.txt", "x"});
+             Publish(r.Bytes());
+         }},
     };
     for (const Case& c : cases) {
         server.Control().ClearScripts();
@@ -389,6 +421,7 @@ TEST_F(UpdateCheckTest, RefusedPacksLeaveTheProgramFolderUntouched) {
         EXPECT_EQ(TreeState(program), before) << c.name << ": " << updater.LastError();
         EXPECT_EQ(Reg(L"kvrVersion"), L"1 0 3") << c.name;
         EXPECT_FALSE(fs::exists(home / "evil") || fs::exists("/tmp/evil")) << c.name;
+        EXPECT_EQ(TreeState(outside), outsideBefore) << c.name;
     }
 }
 
@@ -502,10 +535,12 @@ TEST(UpdateConnection, RefusesAHostThatWouldAddHeaderLines) {
 
 namespace {
 
-// One connection's canned answer, byte for byte, to reach the reader's limits.
+// One connection's canned answer, byte for byte, to reach the reader's limits: all at once, or
+// trickled one byte every `gap` as a slow server sends it, until the peer is destroyed.
 class RawPeer {
   public:
-    explicit RawPeer(std::string answer) : answer_(std::move(answer)) {
+    explicit RawPeer(std::string answer, std::chrono::milliseconds gap = {})
+        : answer_(std::move(answer)), gap_(gap) {
         listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -515,35 +550,87 @@ class RawPeer {
         EXPECT_EQ(listen(listen_, 1), 0);
         getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] {
-            const int fd = accept(listen_, nullptr, nullptr);
-            if (fd < 0) return;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-            while (recv(fd, buffer, sizeof buffer, 0) > 0) {
-            }
-            close(fd);
-        });
+        thread_ = std::thread([this] { Serve(); });
     }
     ~RawPeer() {
-        shutdown(listen_, SHUT_RDWR);
+        Stop();
         thread_.join();
         close(listen_);
+    }
+    // Ends the answer and the connection: the client sees the peer close.
+    void Stop() {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        wake_.notify_all();
+        shutdown(listen_, SHUT_RDWR);
+        if (connection_ >= 0) shutdown(connection_, SHUT_RDWR);
     }
     int Port() const { return port_; }
 
   private:
+    void Serve() {
+        const int fd = accept(listen_, nullptr, nullptr);
+        if (fd < 0) return;
+        {
+            std::lock_guard lock(mutex_);
+            connection_ = fd;
+        }
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        if (gap_.count() == 0) {
+            send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+        } else {
+            std::unique_lock lock(mutex_);
+            for (size_t i = 0; i < answer_.size() && !stopping_; ++i) {
+                if (send(fd, &answer_[i], 1, MSG_NOSIGNAL) != 1) break;
+                wake_.wait_for(lock, gap_, [this] { return stopping_; });
+            }
+        }
+        while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+        std::lock_guard lock(mutex_);
+        close(fd);
+        connection_ = -1;
+    }
+
     std::string answer_;
+    std::chrono::milliseconds gap_;
     int listen_ = -1;
     int port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    int connection_ = -1;
     std::thread thread_;
 };
+
+// Runs `work` on a thread of its own and waits for it at most `bound`; false when it had not ended,
+// and then `release` (which must end it) runs before the thread is joined.
+bool EndsWithin(std::chrono::milliseconds bound, const std::function<void()>& work,
+                const std::function<void()>& release) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread([&] {
+        work();
+        std::lock_guard lock(mutex);
+        finished = true;
+        done.notify_all();
+    });
+    bool inTime;
+    {
+        std::unique_lock lock(mutex);
+        inTime = done.wait_for(lock, bound, [&] { return finished; });
+    }
+    if (!inTime) release();
+    thread.join();
+    return inTime;
+}
 
 }  // namespace
 
@@ -577,5 +664,97 @@ TEST(UpdateConnection, BoundsEveryAnswer) {
             EXPECT_EQ(answer.status, 200);
             EXPECT_EQ(answer.body, "hello");
         }
+    }
+}
+
+// A server that sends its answer one byte at a time gets no further than the answer's limit, and
+// one that accepts and never answers no further either, however long each receive may wait.
+TEST(UpdateConnection, AWholeAnswerEndsAtItsLimit) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::chrono::milliseconds gap;
+    };
+    const Case cases[] = {
+        {"trickling", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'x'),
+         std::chrono::milliseconds(10)},
+        {"silent", "", {}},
+    };
+    for (const Case& c : cases) {
+        RawPeer peer(c.answer, c.gap);
+        UpdateConnection connection("127.0.0.1", peer.Port(), std::chrono::seconds(60));
+        connection.LimitAnswers(std::chrono::milliseconds(300));
+        ASSERT_TRUE(connection.Connect()) << c.name;
+        HttpFetch fetched = HttpFetch::Ok;
+        HttpAnswer answer;
+        EXPECT_TRUE(EndsWithin(
+            std::chrono::seconds(20), [&] { fetched = connection.Get("/update/kvr/x", 1 << 20, answer); },
+            [&] { peer.Stop(); }))
+            << c.name << ": the answer did not end at its limit";
+        EXPECT_EQ(fetched, HttpFetch::TimedOut) << c.name;
+    }
+}
+
+// The pack's limit grows with its announced size at the minimum rate: a pack that keeps that rate
+// arrives whole, one slower than that ends.
+TEST(UpdateConnection, APacksLimitGrowsWithItsSize) {
+    const std::string body(300, 'p');
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n" + body;
+    struct Case {
+        size_t minRate;
+        HttpFetch expected;
+    };
+    // The header takes about 0.4 s, the body 3 s more: 6 s are allowed for it at 50 bytes a second.
+    const Case cases[] = {{50, HttpFetch::Ok}, {1000000, HttpFetch::TimedOut}};
+    for (const Case& c : cases) {
+        RawPeer peer(answer, std::chrono::milliseconds(10));
+        UpdateConnection connection("127.0.0.1", peer.Port(), std::chrono::seconds(60));
+        connection.LimitAnswers(std::chrono::milliseconds(1500), c.minRate);
+        ASSERT_TRUE(connection.Connect());
+        HttpAnswer got;
+        EXPECT_EQ(connection.Get("/update/kvr/p", 1000, got), c.expected) << c.minRate;
+        EXPECT_EQ(got.body, c.expected == HttpFetch::Ok ? body : std::string()) << c.minRate;
+    }
+}
+
+// The whole check against a trickling server ends quietly at the version text's limit, and a user
+// who skips the check window ends it at once, whatever the limits.
+TEST_F(UpdateCheckTest, ASlowServerCannotHoldTheStart) {
+    const std::string slow = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 'x');
+    {
+        RawPeer peer(slow, std::chrono::milliseconds(20));
+        UpdateSettings settings = Settings();
+        settings.port = peer.Port();
+        settings.textLimit = std::chrono::milliseconds(300);
+        Updater updater(false, settings);
+        int result = -1;
+        EXPECT_TRUE(EndsWithin(
+            std::chrono::seconds(20), [&] { result = RunAccepted(updater); }, [&] { updater.StopFetch(); }))
+            << "the check did not end at the version text's limit";
+        EXPECT_EQ(result, kUpdateResultSkipped);
+    }
+    {
+        RawPeer peer("");
+        UpdateSettings settings = Settings();
+        settings.port = peer.Port();
+        settings.timeout = std::chrono::seconds(60);
+        settings.textLimit = std::chrono::seconds(60);
+        Updater updater(false, settings);
+        bool windowRan = false;
+        UpdateUiHooks hooks;
+        hooks.runCheckWindow = [&](UpdateCheckJob& job) {
+            windowRan = true;
+            job.Start(MsgTarget());
+            return false;  // the user pressed "跳过"
+        };
+        hooks.askUpdate = [](const UpdateOffer&) { return true; };
+        int result = -1;
+        EXPECT_TRUE(EndsWithin(
+            std::chrono::seconds(20), [&] { result = RunUpdateCheck(updater, hooks); },
+            [&] { updater.StopFetch(); }))
+            << "a skipped check did not end";
+        EXPECT_TRUE(windowRan);
+        EXPECT_EQ(result, kUpdateResultSkipped);
+        EXPECT_EQ(Reg(L"kvrVersion"), L"1 0 3");
     }
 }

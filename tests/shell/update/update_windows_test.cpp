@@ -266,4 +266,72 @@ TEST(UpdateWindowView, PaintsProgressIgnoresKeysAndEndsWithTheResult) {
     EXPECT_TRUE(checked);
 }
 
+// A fetch the test controls: it answers at once or never; Stop only counts.
+class CheckJob : public UpdateCheckJob {
+  public:
+    explicit CheckJob(bool answerAtOnce) : answerAtOnce_(answerAtOnce) {}
+    void Start(const MsgTarget& window) override {
+        ++starts;
+        if (answerAtOnce_) PostMsg(window, ZTM_UPDATE_RESULT, 1, 0);
+    }
+    void Stop() override { ++stops; }
+    void Wait() override {}
+    int starts = 0;
+    int stops = 0;
+
+  private:
+    bool answerAtOnce_;
+};
+
+// Counts the check window's appearances.
+class ShowCounter : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("updateCheck")) ++shows;
+        return false;
+    }
+    int shows = 0;
+};
+
+TEST(UpdateCheckWindowView, AQuickCheckShowsNothingASlowOneCanBeSkipped) {
+    App();
+    GuiThreadScope gui;
+    ShowCounter counter;
+    QApplication::instance()->installEventFilter(&counter);
+    CheckJob quick(true);
+    EXPECT_TRUE(RunCheckWindow(quick));
+    EXPECT_EQ(quick.starts, 1);
+    EXPECT_EQ(counter.shows, 0);
+
+    CheckJob slow(false);
+    int polls = 0;
+    bool skipped = false;
+    std::function<void()> skip = [&] {
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("updateCheck") && w->isVisible()) window = w;
+        }
+        if (window == nullptr) {
+            if (++polls < 1000) {
+                QTimer::singleShot(10, skip);
+            } else {
+                ADD_FAILURE() << "the check window did not appear";
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+                }
+            }
+            return;
+        }
+        SaveShot(*window, "update_check_window");
+        skipped = true;
+        window->findChild<QPushButton*>(QStringLiteral("updateCheckSkip"))->click();
+    };
+    QTimer::singleShot(0, skip);
+    EXPECT_FALSE(RunCheckWindow(slow));
+    EXPECT_TRUE(skipped);
+    EXPECT_EQ(slow.starts, 1);
+    EXPECT_EQ(counter.shows, 1);
+    QApplication::instance()->removeEventFilter(&counter);
+}
+
 }  // namespace
