@@ -16,6 +16,9 @@ mkdir -p "$KVR_HOME/lib"
 for entry in data/lib/*; do
   [ "$(basename "$entry")" = tools ] || cp -ru "$entry" "$KVR_HOME/lib/"
 done
+# The shipped stroke kinds and pinyin, read from the program folder's data/reslib/ at each start.
+mkdir -p "$KVR_HOME/data/reslib"
+cp -ru data/reslib/. "$KVR_HOME/data/reslib/"
 
 # The program's settings file (an INI file of the program key "Software\qorv\qokvr\").
 settings="${XDG_CONFIG_HOME:-$HOME/.config}/qorv/registry.ini"
