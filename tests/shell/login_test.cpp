@@ -216,6 +216,7 @@ TEST_F(LoginTest, APasswordNoKeyringTookIsSaidAndTheNameIsKept) {
         LogIn(L"demo", L"kvr2011");
         EXPECT_EQ(prompts_->Count(), before + (remember ? 1 : 0)) << remember;
     }
+    ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back(), kPasswordNotRememberedText);
     EXPECT_EQ(prompts_->History().back().caption, L"Qorv凯瓦隆软件");
     RememberedLogins again(&keyring_);

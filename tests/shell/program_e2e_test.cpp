@@ -246,6 +246,7 @@ TEST_F(ProgramTest, ASecondInstanceOnTheSameProgramFolderIsRefusedWithOrWithoutA
          {std::optional<std::string>(otherSession.path().string()), std::optional<std::string>()}) {
         SCOPED_TRACE(runtime.value_or("no runtime folder"));
         envChanges_["XDG_RUNTIME_DIR"] = runtime;
+        service->Control().ClearCaptured();
         const RunResult run = Run({"wait title:Qorv凯瓦隆软件", "close title:Qorv凯瓦隆软件"});
         ASSERT_TRUE(run.exited) << run.output;
         EXPECT_NE(run.code, 0) << run.output;
@@ -267,6 +268,7 @@ TEST_F(ProgramTest, FoldersThatCannotBeWrittenAreSaidAndEndTheProgram) {
         SCOPED_TRACE(variable);
         envChanges_.clear();
         envChanges_[variable] = folder;
+        service->Control().ClearCaptured();
         const RunResult run =
             Run({"wait title:Qorv凯瓦隆软件",
                  "shot title:Qorv凯瓦隆软件 " + (outDir_ / ("unwritable_" + variable + ".png")).string(),
