@@ -5,8 +5,13 @@
 #include <filesystem>
 #include <string>
 
+// The folder of the running executable; empty when it cannot be found.
+std::filesystem::path ExecutableDir();
 // The program folder with a trailing "/"; false and `out` unchanged when it cannot be found.
 bool GetAppDir(std::wstring& out);
+// Start-up asks first: false and a message for the user when the program folder cannot be found
+// or written (the program keeps its resources, log and the users' tables there).
+bool CheckAppDirWritable(std::wstring& message);
 // The resource library folder: the program folder followed by "KVRResLib/".
 std::wstring GetResLibDir();
 // A wide path text as a file-system path (UTF-8 on this platform).

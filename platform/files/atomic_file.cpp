@@ -43,3 +43,16 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     SyncPath(folder);
     return true;
 }
+
+bool MakeWritableFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) return false;
+    std::string probe = (folder / ".write-probe.XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, "", 1) == 1;
+    ok = ::close(fd) == 0 && ok;
+    ::unlink(probe.c_str());
+    return ok;
+}

@@ -11,3 +11,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
 
 // Flushes a file or a folder to the disk; false when it cannot be opened or synced.
 bool SyncPath(const std::filesystem::path& path);
+
+// Makes the folder when it is missing and writes and removes a small probe file in it: true when
+// files can be written there now.
+bool MakeWritableFolder(const std::filesystem::path& folder);

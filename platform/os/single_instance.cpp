@@ -29,9 +29,12 @@ SingleInstanceLock::Outcome SingleInstanceLock::Acquire(const std::filesystem::p
     return Outcome::Acquired;
 }
 
-std::filesystem::path InstanceLockFolder(const std::filesystem::path& fallback) {
+std::vector<std::filesystem::path> InstanceLockFolders(const std::filesystem::path& programFolder) {
+    std::vector<std::filesystem::path> folders;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::error_code ec;
-    if (runtime != nullptr && *runtime != '\0' && std::filesystem::is_directory(runtime, ec)) return runtime;
-    return fallback;
+    if (runtime != nullptr && *runtime != '\0' && std::filesystem::is_directory(runtime, ec))
+        folders.emplace_back(runtime);
+    folders.push_back(programFolder);
+    return folders;
 }

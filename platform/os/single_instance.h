@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr char kInstanceMutexName[] = "D88423A5-7F97-4F3B-8C33-F861870CE3DA-0000";
 
@@ -28,5 +29,7 @@ class SingleInstanceLock {
     std::filesystem::path path_;
 };
 
-// Where the lock file lives: $XDG_RUNTIME_DIR when it names a folder, else the fallback.
-std::filesystem::path InstanceLockFolder(const std::filesystem::path& fallback);
+// Where the lock files live: $XDG_RUNTIME_DIR when it names a folder (one program per session),
+// and always the program folder, so that starts with and without a runtime folder (su, ssh, cron)
+// still meet there.
+std::vector<std::filesystem::path> InstanceLockFolders(const std::filesystem::path& programFolder);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/files/atomic_file.h"
 #include "platform/text/text_codec.h"
 
 const std::wstring g_regKeyPath = L"Software\\qorv\\qokvr\\";
@@ -79,8 +80,14 @@ std::wstring RegistryFilePath() {
 }
 
 bool CheckRegistryLocation(std::wstring& message) {
-    if (!RegistryFilePath().empty()) return true;
-    message = kNoRegistryLocationMessage;
+    const std::wstring path = RegistryFilePath();
+    if (path.empty()) {
+        message = kNoRegistryLocationMessage;
+        return false;
+    }
+    const std::wstring folder = path.substr(0, path.rfind(L'/'));
+    if (MakeWritableFolder(kvr::WideToUtf8(folder))) return true;
+    message = L"无法保存设置：配置文件夹“" + folder + L"”不能写入。";
     return false;
 }
 

@@ -13,8 +13,8 @@ extern const std::wstring kNoRegistryLocationMessage;
 // The settings file of the current user; empty when neither XDG_CONFIG_HOME nor HOME is set, and
 // then every read and write below fails.
 std::wstring RegistryFilePath();
-// Start-up asks first: false and kNoRegistryLocationMessage when there is no settings file to use,
-// and the program does not start.
+// Start-up asks first: false and a message (kNoRegistryLocationMessage when there is no settings
+// file to use) when the settings folder cannot be made or written; the program does not start.
 bool CheckRegistryLocation(std::wstring& message);
 
 bool CreateRegKey(const std::wstring& keyPath);

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/files/app_dir.h"
+#include "platform/text/diagnostics.h"
 #include "platform/text/text_codec.h"
 #include "service/reslib/res_lib.h"
 #include "service/session/local_cache.h"
@@ -19,6 +20,33 @@ std::filesystem::path ShippedResourceDir() {
     std::wstring dir;
     if (!GetAppDir(dir)) return {};
     return WidePath(dir + L"data/reslib/");
+}
+
+std::filesystem::path ShippedSourceDir() {
+    const std::filesystem::path dir = ExecutableDir();
+    return dir.empty() ? dir : dir / "data/reslib/";
+}
+
+int CopyMissingShippedFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(from, ec);
+    if (ec) return -1;
+    int copied = 0;
+    std::error_code made;
+    fs::create_directories(to, made);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        const fs::path target = to / it->path().filename();
+        if (!it->is_regular_file(fileError) || fs::exists(fs::symlink_status(target, fileError))) continue;
+        if (fs::copy_file(it->path(), target, fileError)) {
+            ++copied;
+        } else {
+            kvr::ReportDiagnostic("A shipped file cannot be copied to " + target.string() + ": " +
+                                  fileError.message());
+        }
+    }
+    return copied;
 }
 
 ShippedInstallResult InstallShippedResource(ZtResLib& lib, const std::wstring& resName,
@@ -58,6 +86,10 @@ ShippedInstallResult InstallShippedResource(ZtResLib& lib, const std::wstring& r
 bool InstallShippedResources(ZtResLib& lib, const std::filesystem::path& dir) {
     const ShippedInstallResult strokes = InstallShippedResource(lib, kResHzbh, dir / "hzbh.txt");
     const ShippedInstallResult pinyin = InstallShippedResource(lib, kResHzpy, dir / "hzpy.txt");
+    // Without them tables are saved without pinyin and cards without stroke names: say so.
+    for (const auto& [result, name] : {std::pair{strokes, "hzbh.txt"}, std::pair{pinyin, "hzpy.txt"}})
+        if (!result.read)
+            kvr::ReportDiagnostic("A shipped file is missing or unreadable: " + (dir / name).string());
     if (strokes.stored > 0 || pinyin.stored > 0) lib.SaveAll();
     return strokes.read && pinyin.read;
 }

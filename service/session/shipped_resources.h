@@ -9,6 +9,13 @@ class ZtResLib;
 
 // Where the shipped files live: the program folder's "data/reslib/" ("hzbh.txt", "hzpy.txt").
 std::filesystem::path ShippedResourceDir();
+// Where the build (or an installation) put them: "data/reslib/" beside the executable, which is
+// not the program folder when KVR_HOME names another.
+std::filesystem::path ShippedSourceDir();
+
+// Copies every file of `from` that `to` lacks (a file an update put there is newer and stays);
+// the number copied, -1 when `from` cannot be read.
+int CopyMissingShippedFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 
 struct ShippedInstallResult {
     bool read = false;  // the file could be read
@@ -21,5 +28,5 @@ struct ShippedInstallResult {
 ShippedInstallResult InstallShippedResource(ZtResLib& lib, const std::wstring& resName,
                                             const std::filesystem::path& file);
 // Both resources from the folder, then saves the library when anything changed; true when both
-// files were read.
+// files were read. A file that cannot be read is reported (standard error and the run log).
 bool InstallShippedResources(ZtResLib& lib, const std::filesystem::path& dir);

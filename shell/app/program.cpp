@@ -11,7 +11,10 @@
 #include "platform/files/app_dir.h"
 #include "platform/log/zt_log.h"
 #include "platform/os/single_instance.h"
+#include "platform/os/stuck_thread.h"
 #include "platform/settings/registry.h"
+#include "platform/text/diagnostics.h"
+#include "platform/text/text_codec.h"
 #include "platform/ui/msg_bridge.h"
 #include "platform/ui/prompt_provider.h"
 #include "platform/ui/qt_translations.h"
@@ -142,11 +145,8 @@ ProgramHost::ProgramHost() = default;
 ProgramHost::~ProgramHost() {
     frame_.reset();
     FinishUsageEntry();
-    if (prefetch_) {
-        LoginPrefetch::RequestStop();
-        if (!prefetch_->Join(kWorkerBound)) g_log.WriteLine(L"The start-up prefetch did not end in time.");
-        prefetch_.reset();
-    }
+    // Stops and joins the thread, or ends the process when it does not stop.
+    prefetch_.reset();
     session_.reset();
 }
 
@@ -154,12 +154,24 @@ void ProgramHost::RunCopyMode(const StartArgs& args) {
     RunCopyModeCommand(args.args);
 }
 
+bool ProgramHost::CheckFolders(std::wstring& message) {
+    if (CheckRegistryLocation(message) && CheckAppDirWritable(message)) return true;
+    // Without a program folder there is no run log: say it where it can still be read.
+    kvr::ReportDiagnostic(kvr::WideToUtf8(message));
+    return false;
+}
+
 bool ProgramHost::AcquireSingleInstance() {
-    const auto outcome =
-        SingleInstanceLock::Acquire(InstanceLockFolder(AppFolder()), kInstanceMutexName, instance_);
-    if (outcome == SingleInstanceLock::Outcome::Failed)
-        g_log.WriteLine(L"The single-instance lock file cannot be made; going on without it.");
-    return outcome != SingleInstanceLock::Outcome::HeldElsewhere;
+    for (const std::filesystem::path& folder : InstanceLockFolders(AppFolder())) {
+        std::unique_ptr<SingleInstanceLock> lock;
+        const auto outcome = SingleInstanceLock::Acquire(folder, kInstanceMutexName, lock);
+        if (outcome == SingleInstanceLock::Outcome::HeldElsewhere) return false;
+        if (outcome == SingleInstanceLock::Outcome::Failed)
+            g_log.WriteLine(L"A single-instance lock file cannot be made; going on without it: " +
+                            PathToWide(folder));
+        if (lock) instances_.push_back(std::move(lock));
+    }
+    return true;
 }
 
 void ProgramHost::DeleteTempExe() {
@@ -210,11 +222,9 @@ void ProgramHost::SaveOperation(const std::wstring& operation) {
 
 void ProgramHost::FinishUsageEntry() {
     if (!usageThread_.joinable()) return;
-    if (!JoinServingRequests(usageThread_, usageDone_, kWorkerBound)) {
-        // Its context must not outlive the pool.
-        g_log.WriteLine(L"A usage entry did not finish in time; ending the process.");
-        std::_Exit(0);
-    }
+    // Its context must not outlive the pool.
+    if (!JoinServingRequests(usageThread_, usageDone_, kWorkerBound))
+        EndProcessForStuckThread("The usage entry thread");
 }
 
 void ProgramHost::MessageBox(const std::wstring& text) {
@@ -232,6 +242,7 @@ int ProgramHost::RunLogin() {
 }
 
 void ProgramHost::AfterLogin() {
+    CopyMissingShippedFiles(ShippedSourceDir(), ShippedResourceDir());
     InstallShippedResources(GlobalResLib(), ShippedResourceDir());
     InstallShippedWebPages(ShippedWebPageDir(), WidePath(GlobalResLib().GetRootDir() + L"webPage/"));
     ResetTmpFolder();

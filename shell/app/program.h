@@ -56,6 +56,7 @@ class ProgramHost : public StartupHost, public LoginServices {
     ~ProgramHost() override;
 
     void RunCopyMode(const StartArgs& args) override;
+    bool CheckFolders(std::wstring& message) override;
     bool AcquireSingleInstance() override;
     void DeleteTempExe() override;
     void InitRegistryDefaults() override;
@@ -84,7 +85,7 @@ class ProgramHost : public StartupHost, public LoginServices {
     // Waits (bounded, serving GUI requests) for the usage entry still on its way.
     void FinishUsageEntry();
 
-    std::unique_ptr<SingleInstanceLock> instance_;
+    std::vector<std::unique_ptr<SingleInstanceLock>> instances_;
     std::thread usageThread_;
     std::atomic<bool> usageDone_{true};
     std::unique_ptr<ServiceSession> session_;

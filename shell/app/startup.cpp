@@ -21,6 +21,11 @@ StartResult RunStartup(const StartArgs& args, StartupHost& host) {
         host.RunCopyMode(args);
         return kQuietEnd;
     }
+    std::wstring unwritable;
+    if (!host.CheckFolders(unwritable)) {
+        host.MessageBox(unwritable);
+        return kFail;
+    }
     if (!host.AcquireSingleInstance()) {
         host.MessageBox(kAlreadyRunningText);
         return kFail;

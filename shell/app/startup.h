@@ -20,6 +20,9 @@ class StartupHost {
     virtual ~StartupHost() = default;
     // Copy mode of the self-update; returns when the copy's work is done.
     virtual void RunCopyMode(const StartArgs& args) = 0;
+    // False and the message for the user when the settings folder or the program folder cannot
+    // be written: nothing the program keeps would last.
+    virtual bool CheckFolders(std::wstring& message) = 0;
     // False when another instance holds the lock.
     virtual bool AcquireSingleInstance() = 0;
     virtual void DeleteTempExe() = 0;

@@ -1,6 +1,7 @@
 #include "shell/login/login_logic.h"
 
 #include "platform/ui/prompt_provider.h"
+#include "shell/app/program.h"
 #include "shell/login/remembered_logins.h"
 
 SharedText g_password;
@@ -74,7 +75,7 @@ void LoginLogic::ClickOk() {
     }
     services_.AfterLogin(name, password);
     logins_.Promote(name, password, remember);
-    logins_.Save();
+    if (!logins_.Save()) KvrMessageBox(kPasswordNotRememberedText, kAppName);
     services_.PostToSelf(ZTM_LOGIN_STEP, 0);
 }
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/log/zt_log.h"
+#include "platform/os/stuck_thread.h"
 #include "platform/ui/msg_bridge.h"
 #include "service/calls/service_globals.h"
 #include "shell/app/text_pieces.h"
@@ -26,17 +26,15 @@ bool Running() {
 
 }  // namespace
 
-LoginPrefetch::LoginPrefetch(std::unique_ptr<PrefetchSource> source, std::unique_ptr<PrefetchSink> sink)
-    : source_(std::move(source)), sink_(std::move(sink)) {}
+LoginPrefetch::LoginPrefetch(std::unique_ptr<PrefetchSource> source, std::unique_ptr<PrefetchSink> sink,
+                             std::chrono::milliseconds stopBound)
+    : source_(std::move(source)), sink_(std::move(sink)), stopBound_(stopBound) {}
 
 LoginPrefetch::~LoginPrefetch() {
     if (!thread_.joinable()) return;
     RequestStop();
-    if (!Join(std::chrono::seconds(30))) {
-        // A thread still inside a call would use the pool after it is gone: never let that happen.
-        g_log.WriteLine(L"LoginPrefetch: the thread did not end in time; ending the process.");
-        std::_Exit(0);
-    }
+    // A thread still inside a call would use the pool after it is gone: never let that happen.
+    if (!Join(stopBound_)) EndProcessForStuckThread("The start-up prefetch thread");
 }
 
 void LoginPrefetch::Start() {

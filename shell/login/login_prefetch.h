@@ -45,8 +45,11 @@ extern const wchar_t* const kPreviewPictures[9];
 
 class LoginPrefetch {
   public:
-    LoginPrefetch(std::unique_ptr<PrefetchSource> source, std::unique_ptr<PrefetchSink> sink);
-    // Stops the thread and joins it (bounded; see Join).
+    // `stopBound`: how long the destructor waits for the thread to stop.
+    LoginPrefetch(std::unique_ptr<PrefetchSource> source, std::unique_ptr<PrefetchSink> sink,
+                  std::chrono::milliseconds stopBound = std::chrono::seconds(30));
+    // Stops the thread and joins it; a thread that does not stop within the bound ends the process
+    // (EndProcessForStuckThread).
     ~LoginPrefetch();
     LoginPrefetch(const LoginPrefetch&) = delete;
     LoginPrefetch& operator=(const LoginPrefetch&) = delete;
@@ -71,6 +74,7 @@ class LoginPrefetch {
 
     std::unique_ptr<PrefetchSource> source_;
     std::unique_ptr<PrefetchSink> sink_;
+    std::chrono::milliseconds stopBound_;
     std::thread thread_;
     std::atomic<bool> finished_{false};
 };

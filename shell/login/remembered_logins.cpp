@@ -125,7 +125,7 @@ void RememberedLogins::Promote(const std::wstring& name, const std::wstring& pas
     forgetPassword_ = !remember;
 }
 
-void RememberedLogins::Save() {
+bool RememberedLogins::Save() {
     for (int n = 0; n < kRememberedSlots; ++n) {
         if (names[n].empty()) continue;
         const std::wstring section = SectionOf(n);
@@ -134,16 +134,12 @@ void RememberedLogins::Save() {
         // Passwords never go to the settings file; an old entry is overwritten with empty text.
         WriteRegString(section, L"", L"USERPW");
     }
-    if (names[0].empty()) return;
-    if (keyring_ == nullptr) {
-        if (!passwords[0].empty())
-            g_log.WriteLine(L"No keyring: the password is not remembered, only the name.");
-        return;
-    }
+    if (names[0].empty()) return true;
     if (!passwords[0].empty()) {
-        if (!keyring_->Write(names[0], passwords[0]))
-            g_log.WriteLine(L"No keyring answered: the password is not remembered, only the name.");
-    } else if (forgetPassword_) {
-        keyring_->Remove(names[0]);
+        if (keyring_ != nullptr && keyring_->Write(names[0], passwords[0])) return true;
+        g_log.WriteLine(L"No keyring answered: the password is not remembered, only the name.");
+        return false;
     }
+    if (forgetPassword_ && keyring_ != nullptr) keyring_->Remove(names[0]);
+    return true;
 }

@@ -21,6 +21,8 @@ inline constexpr unsigned short kScrambleStartKey = 0x5A3C;
 // characters, not "." or "..".
 bool IsUsableUserName(const std::wstring& name);
 
+inline constexpr wchar_t kPasswordNotRememberedText[] = L"系统密钥环不可用，无法记住密码（用户名已记住）。";
+
 class RememberedLogins {
   public:
     explicit RememberedLogins(PasswordKeyring* keyring) : keyring_(keyring) {}
@@ -28,7 +30,9 @@ class RememberedLogins {
     void Load();
     // Puts the account into slot 0; its password is kept only when remember is set.
     void Promote(const std::wstring& name, const std::wstring& password, bool remember);
-    void Save();
+    // False when slot 0's password was to be remembered and no keyring took it (the names are
+    // saved all the same).
+    bool Save();
 
     std::array<std::wstring, kRememberedSlots> names;
     std::array<std::wstring, kRememberedSlots> passwords;

@@ -85,6 +85,8 @@ NewTableLogic::Outcome NewTableLogic::Confirm(const std::wstring& pageTitle, con
         KvrMessageBox(kSaveFailedText, kAppName);
         return Outcome::Stay;
     }
+    // The service holds it and the next login brings its file back; till then the user knows.
+    if (result == kZdyNotWritten) KvrMessageBox(kLocalCopyNotWrittenText, kAppName);
     const size_t split = reply.find(kZdyField);
     id = reply.substr(0, split);
     title = split == std::wstring::npos ? title : Trimmed(reply.substr(split + 3));

@@ -37,3 +37,4 @@ inline constexpr wchar_t kEmptyTableText[] = L"生字表的标题和内容不能
 inline constexpr wchar_t kIllegalCharsText[] = L"生字表的标题和内容中含有非法字符“ # ”或“ ' ”！";
 inline constexpr wchar_t kDuplicateTitleText[] = L"生字表的标题重复，保存失败！";
 inline constexpr wchar_t kSaveFailedText[] = L"生字表保存失败，请重试！";
+inline constexpr wchar_t kLocalCopyNotWrittenText[] = L"生字表已保存到服务器，但无法写入本机文件。";

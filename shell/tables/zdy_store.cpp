@@ -8,8 +8,11 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/confined_path.h"
 #include "platform/files/mapped_text_file.h"
+#include "platform/log/zt_log.h"
+#include "platform/os/single_instance.h"
 #include "platform/settings/registry.h"
 #include "platform/text/text_codec.h"
+#include "platform/ui/prompt_provider.h"
 #include "service/calls/call_trace.h"
 #include "service/calls/service_globals.h"
 #include "service/calls/service_proxy.h"
@@ -17,6 +20,7 @@
 #include "service/remote/remote_tables.h"
 #include "service/reslib/res_lib.h"
 #include "service/session/local_cache.h"
+#include "shell/app/program.h"
 
 namespace fs = std::filesystem;
 
@@ -124,6 +128,31 @@ bool ListHasId(const std::wstring& list, const std::wstring& id) {
     return false;
 }
 
+// A table file beyond this is no table of the user's (a real one holds at most a few kilobytes):
+// it is damaged, and reading it whole would only fill the memory.
+constexpr std::uintmax_t kMaxTableFileBytes = 1u << 20;
+
+// Names the program itself gives to entries of its folder: a user folder of that name would share
+// the program's files (TMP is emptied at every login).
+constexpr const wchar_t* kProgramFolderNames[] = {L"TMP",  L"KVRResLib", L"lib",
+                                                  L"data", L"~temp",     L"update-server"};
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towlower(x) == std::towlower(y);
+           });
+}
+
+// The ids of deletions the service has not confirmed yet: their tables are gone here.
+std::vector<std::wstring> PendingServiceDeletions() {
+    std::vector<std::wstring> ids;
+    for (const auto& record : ZDY_ReadFailLog()) {
+        if (record.size() != 2 || record[0] != L"DELETE_WEB") continue;
+        for (const std::wstring& id : ZDY_SplitIds(record[1])) ids.push_back(id);
+    }
+    return ids;
+}
+
 void InstallProgramStore() {
     // Made at the first login, after the pool it takes its contexts from, so it is destroyed first.
     static std::unique_ptr<ZdyStore> store;
@@ -136,6 +165,12 @@ void InstallProgramStore() {
 bool ZDY_ConfineName(const fs::path& folder, const std::wstring& name, fs::path& out) {
     if (name.empty() || name[0] == L'.') return false;
     return ConfineName(folder, name, out);
+}
+
+bool ZDY_IsProgramFolderName(const std::wstring& name) {
+    for (const wchar_t* reserved : kProgramFolderNames)
+        if (SameIgnoringCase(name, reserved)) return true;
+    return SameIgnoringCase(name, kvr::Utf8ToWide(std::string(kInstanceMutexName) + ".lock"));
 }
 
 bool ZDY_IsValidName(const std::wstring& name) {
@@ -193,10 +228,10 @@ void ZDY_OnLogin() {
     store.userFolder.clear();
     if (!ZDY_PrepareUserFolder()) return;
     ZDY_ReplayFailLog();
-    ZDY_MigrateWebTables();
     std::error_code ec;
-    if (fs::is_empty(store.userFolder, ec) || ec) return;
-    ZDY_IndexFolder();
+    if (!fs::is_empty(store.userFolder, ec) && !ec) ZDY_IndexFolder();
+    // After the index, so the service's copy fills in exactly the tables the folder lacks.
+    ZDY_MigrateWebTables();
 }
 
 bool ZDY_PrepareUserFolder() {
@@ -205,6 +240,10 @@ bool ZDY_PrepareUserFolder() {
     std::wstring appDir;
     fs::path folder;
     if (user.empty() || !GetAppDir(appDir) || !ZDY_ConfineName(WidePath(appDir), user, folder)) return false;
+    if (ZDY_IsProgramFolderName(user)) {
+        g_log.WriteLine(L"The user name names a folder of the program: the tables stay on the service.");
+        return false;
+    }
     std::error_code ec;
     fs::create_directory(folder, ec);
     if (!IsRealFolder(folder)) return false;
@@ -221,16 +260,19 @@ void ZDY_MigrateWebTables() {
         copied = L"0";
         WriteRegString(g_regKeyPath, copied, valueName);
     }
-    if (copied != L"0" || g_zdyStore->Proxy() == nullptr) return;
+    if (g_zdyStore->Proxy() == nullptr) return;
+    // Asked at every login: a table whose file could not be written (a full disk, a folder that
+    // could not be written) is still on the service and must come back.
     std::wstring list;
     if (Remote_GetZDYResources(kZdyType, g_zdyStore->Proxy(), list) != 1) return;
     ZDY_StoreWebTables(list);
-    WriteRegString(g_regKeyPath, L"1", valueName);
+    if (copied == L"0") WriteRegString(g_regKeyPath, L"1", valueName);
 }
 
 void ZDY_StoreWebTables(const std::wstring& list) {
     if (g_zdyStore == nullptr) return;
     ZdyStore& store = *g_zdyStore;
+    const std::vector<std::wstring> deleted = PendingServiceDeletions();
     size_t start = 0;
     while (start < list.size()) {
         size_t end = list.find(L'\n', start);
@@ -244,14 +286,20 @@ void ZDY_StoreWebTables(const std::wstring& list) {
         const std::wstring& type = fields[2];
         fs::path folder, file;
         if (!TypeFolder(type, folder) || !TableFile(folder, id, file)) continue;
-        std::error_code ec;
-        fs::create_directory(folder, ec);
-        if (!IsRealFolder(folder)) return;
+        const auto indexed = store.lists.find(type);
+        if ((indexed != store.lists.end() && ListHasId(indexed->second, id)) ||
+            std::find(deleted.begin(), deleted.end(), id) != deleted.end())
+            continue;
         std::wstring content;
         std::vector<std::wstring> unused;
         if (store.Proxy() == nullptr || Remote_GetZDYContent(id, store.Proxy(), content, unused, false) != 1)
             content.clear();
-        if (!store.writeFile(file, TableFileBytes(title, content))) continue;
+        // A file that is there but not indexed (damaged) is left as it is. Whether written or not,
+        // the table is listed: it is on the service.
+        std::error_code ec;
+        fs::create_directory(folder, ec);
+        if (IsRealFolder(folder) && !fs::exists(fs::symlink_status(file, ec)))
+            store.writeFile(file, TableFileBytes(title, content));
         ZDY_IndexAdd(content, type, id, line + L"\n");
     }
 }
@@ -275,27 +323,39 @@ void ZDY_IndexTypeFolder(const std::wstring& type) {
     // Tables indexed earlier in this login (the replay, the copy from the service) stay; the
     // folder adds the others, so no table is listed twice.
     std::wstring list = store.lists[type];
+    std::wstring damaged;
     for (const std::wstring& name : TableFileNames(folder)) {
         const std::wstring id = name.substr(0, name.size() - 4);
         fs::path checked;
         if (!ZDY_ConfineName(folder, id, checked) || ListHasId(list, id)) continue;
         std::wstring content, title;
-        ZDY_ReadTableFile(folder / WidePath(name), content, title);
+        if (!ZDY_ReadTableFile(folder / WidePath(name), content, title)) {
+            damaged += (damaged.empty() ? L"" : L"、") + name;
+            continue;
+        }
         list += id + kField + title + kField + type + L"\n";
         store.contents.emplace(id, content);
     }
     store.lists[type] = list;
+    if (!damaged.empty()) KvrMessageBox(kZdyDamagedFileText + damaged, kAppName);
 }
 
-void ZDY_ReadTableFile(const fs::path& path, std::wstring& content, std::wstring& title) {
+bool ZDY_ReadTableFile(const fs::path& path, std::wstring& content, std::wstring& title) {
     content.clear();
     title.clear();
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kMaxTableFileBytes) {
+        g_log.WriteLine(L"A table file is too large to be one, and is not read: " + PathToWide(path));
+        return false;
+    }
     MappedTextFile file;
-    if (!file.Open(MappedTextFile::kRead, PathToWide(path), MappedTextFile::kUtf16LE)) return;
+    if (!file.Open(MappedTextFile::kRead, PathToWide(path), MappedTextFile::kUtf16LE)) return true;
     std::wstring line;
     if (file.ReadLine(line)) title = line;
     while (file.ReadLine(line)) content += line;
     file.Close();
+    return true;
 }
 
 int ZDY_GetLocalList(const std::wstring& type, std::wstring& list) {

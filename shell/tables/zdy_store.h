@@ -77,6 +77,10 @@ class ZdyStoreScope {
 bool ZDY_ConfineName(const std::filesystem::path& folder, const std::wstring& name,
                      std::filesystem::path& out);
 bool ZDY_IsValidName(const std::wstring& name);
+// Whether a user name is one of the names the program gives to its own folder's entries (TMP,
+// KVRResLib, lib, data, ...), in any letter case: such a user gets no folder of tables here.
+bool ZDY_IsProgramFolderName(const std::wstring& name);
+inline constexpr wchar_t kZdyDamagedFileText[] = L"生字表文件已损坏，无法读取：";
 inline constexpr wchar_t kZdyRefusedNameText[] =
     L"生字表的标题不能含有“/”、“\\”或控制字符，也不能以“.”开头，请修改后再保存！";
 
@@ -90,10 +94,14 @@ std::vector<std::wstring> ZDY_SplitIds(const std::wstring& text);
 void ZDY_OnLogin();
 bool ZDY_PrepareUserFolder();
 void ZDY_MigrateWebTables();
+// Writes and indexes the listed tables that the index lacks (those whose deletion the service has
+// not yet confirmed excepted); a table whose file cannot be written is indexed all the same.
 void ZDY_StoreWebTables(const std::wstring& list);
 void ZDY_IndexFolder();
 void ZDY_IndexTypeFolder(const std::wstring& type);
-void ZDY_ReadTableFile(const std::filesystem::path& path, std::wstring& content, std::wstring& title);
+// False, with an empty title and content, for a file too large to be a table (damaged); a file that
+// cannot be opened reads as an empty table.
+bool ZDY_ReadTableFile(const std::filesystem::path& path, std::wstring& content, std::wstring& title);
 // 1 and the type's list without its last "\n"; 0 when the index has none.
 int ZDY_GetLocalList(const std::wstring& type, std::wstring& list);
 // 1 and the table's characters with one annotation (pinyin) each; 0, empty, when not indexed.

@@ -205,6 +205,25 @@ TEST_F(LoginTest, RememberedAccountsFillTheFieldsAndTypingClearsThePassword) {
     EXPECT_EQ(services_.opened, L"/register.aspx?src=kvrClient");
 }
 
+TEST_F(LoginTest, APasswordNoKeyringTookIsSaidAndTheNameIsKept) {
+    keyring_.available = false;
+    logic_.InitDialog();
+    logic_.OnLoginStep();
+    // Only a password the user asked to remember is worth a word.
+    for (const bool remember : {false, true}) {
+        const size_t before = prompts_->Count();
+        logic_.remember = remember;
+        LogIn(L"demo", L"kvr2011");
+        EXPECT_EQ(prompts_->Count(), before + (remember ? 1 : 0)) << remember;
+    }
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), kPasswordNotRememberedText);
+    EXPECT_EQ(prompts_->History().back().caption, L"Qorv凯瓦隆软件");
+    RememberedLogins again(&keyring_);
+    again.Load();
+    EXPECT_EQ(again.names[0], L"demo");
+}
+
 TEST(RememberedLogins, PromotionMovesSlotsDown) {
     TempDir config;
     ScopedEnv env("XDG_CONFIG_HOME", config.path().string());

@@ -3,13 +3,30 @@
 // loop) and the thread's stop and join.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
+#include "platform/os/stuck_thread.h"
 #include "service/calls/service_globals.h"
 #include "shell/login/login_prefetch.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// Polls until the condition holds; false when the bound passed first.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound = 5s) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 struct Record {
     std::mutex lock;
@@ -182,11 +199,11 @@ TEST_F(PrefetchTest, TheThreadStopsAtItsNextCheckAndIsJoined) {
     source_->onCall = [&](const std::wstring& call) {
         if (call == L"folders:") {
             inTree = true;
-            while (g_prefetchRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!WaitUntil([] { return !g_prefetchRunning; })) ADD_FAILURE() << "the stop request never came";
         }
     };
     prefetch_->Start();
-    while (!inTree) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitUntil([&] { return inTree.load(); })) << "the walk never reached the root folder";
     LoginPrefetch::RequestStop();
     EXPECT_TRUE(prefetch_->Join(std::chrono::seconds(20)));
     EXPECT_FALSE(prefetch_->Started());
@@ -203,6 +220,25 @@ TEST_F(PrefetchTest, TheProgramClosingEndsTheWalkBetweenFolders) {
     g_appQuitting = false;
     EXPECT_EQ(CountCalls(L"folders:b"), 0u);
     EXPECT_EQ(PostedIds().back(), ZTM_PREPARE_CANCEL);
+}
+
+TEST(PrefetchStuck, AThreadThatDoesNotStopEndsTheProcessWithAFailureStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Record record;
+            auto source = std::make_unique<ScriptedSource>(record);
+            std::atomic<bool> inCall{false};
+            // A call that never returns, as one stuck in the network would.
+            source->onCall = [&](const std::wstring&) {
+                inCall = true;
+                for (;;) std::this_thread::sleep_for(1ms);
+            };
+            LoginPrefetch prefetch(std::move(source), std::make_unique<RecordingSink>(record), 100ms);
+            prefetch.Start();
+            if (!WaitUntil([&] { return inCall.load(); })) std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(kStuckThreadExitCode), "start-up prefetch thread did not stop in time");
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/os/single_instance.h"
+#include "platform/text/text_codec.h"
 #include "standin/service/content_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -75,6 +78,10 @@ class ProgramTest : public ::testing::Test {
             "HOME=" + home_.path().string(),
         };
         if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        for (const auto& [name, value] : envChanges_) {
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+            if (value) env.push_back(name + "=" + *value);
+        }
         std::filesystem::create_directories(home_.path() / "program" / "data");
         // The information pages the build made beside the program, as run.sh installs them.
         std::filesystem::copy(
@@ -136,6 +143,8 @@ class ProgramTest : public ::testing::Test {
         };
     }
 
+    // Variables set differently for the next run (no value: left out).
+    std::map<std::string, std::optional<std::string>> envChanges_;
     TempDir home_;
     TempDir config_;
     TempDir runtime_;
@@ -228,6 +237,84 @@ TEST_F(ProgramTest, ASecondInstanceShowsItsMessageAndLeavesTheFirstAlone) {
     std::unique_ptr<SingleInstanceLock> again;
     EXPECT_EQ(SingleInstanceLock::Acquire(runtime_.path(), kInstanceMutexName, again),
               SingleInstanceLock::Outcome::HeldElsewhere);
+    service->Stop();
+}
+
+TEST_F(ProgramTest, ASecondInstanceOnTheSameProgramFolderIsRefusedWithOrWithoutARuntimeFolder) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    std::filesystem::create_directories(home_.path() / "program");
+    std::unique_ptr<SingleInstanceLock> first;
+    ASSERT_EQ(SingleInstanceLock::Acquire(home_.path() / "program", kInstanceMutexName, first),
+              SingleInstanceLock::Outcome::Acquired);
+    TempDir otherSession;
+    for (const std::optional<std::string>& runtime :
+         {std::optional<std::string>(otherSession.path().string()), std::optional<std::string>()}) {
+        SCOPED_TRACE(runtime.value_or("no runtime folder"));
+        envChanges_["XDG_RUNTIME_DIR"] = runtime;
+        service->Control().ClearCaptured();
+        const RunResult run = Run({"wait title:Qorv凯瓦隆软件", "close title:Qorv凯瓦隆软件"});
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_NE(run.code, 0) << run.output;
+        EXPECT_TRUE(service->Control().Captured("GetTip").empty()) << "it ends before its first call";
+    }
+    service->Stop();
+}
+
+TEST_F(ProgramTest, FoldersThatCannotBeWrittenAreSaidAndEndTheProgram) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    // The tests run as root, whom permissions do not stop: a folder beneath a file cannot be made.
+    WriteFileBytes(home_.path() / "file", "x");
+    const std::pair<std::string, std::string> cases[] = {
+        {"XDG_CONFIG_HOME", (home_.path() / "file" / "config").string()},
+        {"KVR_HOME", (home_.path() / "file" / "program").string()},
+    };
+    for (const auto& [variable, folder] : cases) {
+        SCOPED_TRACE(variable);
+        envChanges_.clear();
+        envChanges_[variable] = folder;
+        service->Control().ClearCaptured();
+        const RunResult run =
+            Run({"wait title:Qorv凯瓦隆软件",
+                 "shot title:Qorv凯瓦隆软件 " + (outDir_ / ("unwritable_" + variable + ".png")).string(),
+                 "close title:Qorv凯瓦隆软件"});
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_NE(run.code, 0) << run.output;
+        EXPECT_NE(run.output.find("不能写入"), std::string::npos) << run.output;
+        EXPECT_TRUE(service->Control().Captured("GetTip").empty()) << "it ends before its first call";
+    }
+    service->Stop();
+}
+
+TEST_F(ProgramTest, ASavedTableHoldsThePinyinOfTheShippedReadings) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    const RunResult run = Run({
+        "wait loginDialog",
+        "set user demo",
+        "set password kvr2011",
+        "click ok",
+        "wait openDialog",
+        "click openCancel",
+        "wait mainFrame",
+        "click cmd32814",
+        "wait newDialog",
+        "set newTitle 秋天",
+        "set newContent 秋天",
+        "click newOk",
+        "wait title:凯瓦隆2011正式版--自定义生字表/秋天",
+        "close mainFrame",
+    });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    const auto folder = home_.path() / "program" / "demo" / "自定义生字表";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u) << run.output;
+    const std::string bytes = ReadFileBytes(files[0]);
+    EXPECT_NE(bytes.find(kvr::WideToUtf16LE(L"秋(qiū)天(tiān)")), std::string::npos)
+        << kvr::WideToUtf8(kvr::Utf16LEToWide(bytes.substr(2)));
     service->Stop();
 }
 

@@ -7,6 +7,7 @@
 namespace {
 
 struct FakeHost : StartupHost {
+    bool foldersWritable = true;
     bool instanceFree = true;
     int update = 0;
     bool session = true;
@@ -22,6 +23,11 @@ struct FakeHost : StartupHost {
     bool updateLocal = false;
 
     void RunCopyMode(const StartArgs&) override { calls.push_back(L"copy"); }
+    bool CheckFolders(std::wstring& message) override {
+        calls.push_back(L"folders");
+        if (!foldersWritable) message = L"不能写入";
+        return foldersWritable;
+    }
     bool AcquireSingleInstance() override {
         calls.push_back(L"instance");
         return instanceFree;
@@ -93,8 +99,8 @@ TEST(Startup, ANormalStartLogsInAndOpensTheWindow) {
     const StartResult result = RunStartup(Args({}), host);
     EXPECT_TRUE(result.runLoop);
     EXPECT_EQ(host.calls,
-              (std::vector<std::wstring>{L"instance", L"deleteTemp", L"registry", L"update", L"session",
-                                         L"tip", L"login", L"afterLogin", L"window"}));
+              (std::vector<std::wstring>{L"folders", L"instance", L"deleteTemp", L"registry", L"update",
+                                         L"session", L"tip", L"login", L"afterLogin", L"window"}));
     EXPECT_EQ(host.operations, (std::vector<std::wstring>{L"打开软件", L"登陆成功"}));
     EXPECT_FALSE(host.tipShown);
     EXPECT_TRUE(host.boxes.empty());
@@ -115,7 +121,17 @@ TEST(Startup, ASecondInstanceShowsTheMessageAndEnds) {
     EXPECT_FALSE(result.runLoop);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_EQ(host.boxes, (std::vector<std::wstring>{kAlreadyRunningText}));
-    EXPECT_EQ(host.calls, (std::vector<std::wstring>{L"instance"}));
+    EXPECT_EQ(host.calls, (std::vector<std::wstring>{L"folders", L"instance"}));
+}
+
+TEST(Startup, FoldersThatCannotBeWrittenAreSaidAndEndTheProgram) {
+    FakeHost host;
+    host.foldersWritable = false;
+    const StartResult result = RunStartup(Args({}), host);
+    EXPECT_FALSE(result.runLoop);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(host.boxes, (std::vector<std::wstring>{L"不能写入"}));
+    EXPECT_EQ(host.calls, (std::vector<std::wstring>{L"folders"}));
 }
 
 TEST(Startup, UpdateResultsDecideWhetherStartUpGoesOn) {

@@ -16,6 +16,24 @@ TEST(AppDir, ProgramFolderComesFromKvrHome) {
     EXPECT_EQ(GetResLibDir(), dir.wide() + L"KVRResLib/");
 }
 
+TEST(AppDir, AProgramFolderThatCannotBeWrittenIsRefused) {
+    TempDir dir;
+    WriteFileBytes(dir.path() / "file", "x");
+    {
+        ScopedEnv home("KVR_HOME", (dir.path() / "new" / "program").string());
+        std::wstring message;
+        EXPECT_TRUE(CheckAppDirWritable(message)) << "a missing folder is made";
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "new" / "program"));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "new" / "program")) << "no probe left";
+    }
+    for (const std::filesystem::path& folder : {dir.path() / "file", dir.path() / "file" / "program"}) {
+        ScopedEnv home("KVR_HOME", folder.string());
+        std::wstring message;
+        EXPECT_FALSE(CheckAppDirWritable(message)) << folder;
+        EXPECT_NE(message.find(L"不能写入"), std::wstring::npos);
+    }
+}
+
 TEST(ShellFileOps, CreateDirectoriesStopsAtTheLastSeparator) {
     TempDir dir;
     EXPECT_TRUE(CreateDirectories(dir.wide() + L"a/b/c"));

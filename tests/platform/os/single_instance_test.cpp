@@ -27,12 +27,13 @@ TEST(SingleInstanceLock, AFolderThatCannotHoldTheFileIsAFailureNotASecondInstanc
               SingleInstanceLock::Outcome::Failed);
 }
 
-TEST(SingleInstanceLock, TheRuntimeFolderIsPreferredWhenItExists) {
-    TempDir runtime, fallback;
+TEST(SingleInstanceLock, TheProgramFolderIsLockedWithOrWithoutARuntimeFolder) {
+    TempDir runtime, program;
     {
         ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
-        EXPECT_EQ(InstanceLockFolder(fallback.path()), runtime.path());
+        EXPECT_EQ(InstanceLockFolders(program.path()),
+                  (std::vector<std::filesystem::path>{runtime.path(), program.path()}));
     }
     ScopedEnv env("XDG_RUNTIME_DIR", (runtime.path() / "gone").string());
-    EXPECT_EQ(InstanceLockFolder(fallback.path()), fallback.path());
+    EXPECT_EQ(InstanceLockFolders(program.path()), std::vector<std::filesystem::path>{program.path()});
 }

@@ -81,6 +81,19 @@ TEST(RegistryLocation, WithoutTheUsersOwnFolderNothingIsReadOrWritten) {
     EXPECT_FALSE(WriteRegString(g_regKeyPath, L"x", L"kvrVersion"));
 }
 
+TEST(RegistryLocation, ASettingsFolderThatCannotBeWrittenIsRefused) {
+    // Permissions do not stop the tests' user: a folder beneath a regular file cannot be made.
+    TempDir dir;
+    WriteFileBytes(dir.path() / "file", "x");
+    for (const std::string variable : {"XDG_CONFIG_HOME", "HOME"}) {
+        ScopedEnv xdg("XDG_CONFIG_HOME", variable == "HOME" ? "" : (dir.path() / "file" / "config").string());
+        ScopedEnv home("HOME", (dir.path() / "file" / "home").string());
+        std::wstring message;
+        EXPECT_FALSE(CheckRegistryLocation(message)) << variable;
+        EXPECT_NE(message.find(L"不能写入"), std::wstring::npos) << variable;
+    }
+}
+
 TEST_F(RegistryTest, TheUsersOwnFolderIsAccepted) {
     std::wstring message;
     EXPECT_TRUE(CheckRegistryLocation(message));

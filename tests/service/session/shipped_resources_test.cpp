@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/diagnostics.h"
 #include "platform/text/text_codec.h"
 
 #include "service/reslib/res_lib.h"
 #include "service/session/local_cache.h"
 #include "tests/service/reslib/res_test_home.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -54,6 +56,34 @@ TEST(ShippedResources, TheProgramsOwnFilesInstallWhole) {
     EXPECT_EQ(text, L"zhōng");
     EXPECT_TRUE(lib.GetText(kResHzbh, L"赢", text));
     EXPECT_EQ(text.size(), 17u * 2 - 1) << "seventeen stroke letters separated by spaces";
+}
+
+std::vector<std::string> g_reported;
+void Collect(std::string_view line) {
+    g_reported.emplace_back(line);
+}
+
+TEST(ShippedResources, FilesBesideTheProgramReachTheProgramFolderAndAMissingOneIsSaid) {
+    ResTestHome home;
+    TempDir beside;
+    WriteFileBytes(beside.path() / "hzpy.txt", "天\ttiān\n");
+    WriteFileBytes(beside.path() / "hzbh.txt", "天\th h p d\n");
+    const std::filesystem::path target = home.dir.path() / "data/reslib/";
+    std::filesystem::create_directories(target);
+    WriteFileBytes(target / "hzbh.txt", "天\th\n");
+    EXPECT_EQ(CopyMissingShippedFiles(beside.path(), target), 1);
+    EXPECT_EQ(ReadFileBytes(target / "hzpy.txt"), "天\ttiān\n");
+    EXPECT_EQ(ReadFileBytes(target / "hzbh.txt"), "天\th\n") << "a file there already stays";
+    EXPECT_EQ(CopyMissingShippedFiles(beside.path() / "none", target), -1);
+
+    g_reported.clear();
+    kvr::SetDiagnosticSink(Collect);
+    KVRResLib lib(home.LibDir());
+    EXPECT_FALSE(InstallShippedResources(lib, home.dir.path() / "none"));
+    kvr::SetDiagnosticSink(nullptr);
+    ASSERT_EQ(g_reported.size(), 2u);
+    EXPECT_NE(g_reported[0].find("hzbh.txt"), std::string::npos);
+    EXPECT_NE(g_reported[1].find("hzpy.txt"), std::string::npos);
 }
 
 TEST(ShippedResources, MissingFilesAndUnknownResourcesInstallNothing) {

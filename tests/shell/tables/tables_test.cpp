@@ -3,6 +3,8 @@
 // become paths, and one offscreen showing of each dialog.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -249,6 +251,11 @@ TEST_F(TablesTest, RecordsReplayInTheirOrderAndStayUntilTheServiceConfirms) {
     Control().SetScript("DeleteZDYResources", nothingDeleted);
     Restart();
     EXPECT_EQ(Kinds().size(), 2u);
+    // The service still lists them, but they were deleted here: not brought back.
+    EXPECT_FALSE(fs::exists(TableFile(first)));
+    std::wstring own;
+    ZDY_GetLocalList(kZdyType, own);
+    EXPECT_EQ(own, L"");
 
     Control().ClearCaptured();
     Restart();
@@ -319,6 +326,74 @@ TEST_F(TablesTest, AFailedRenameLeavesTheOldTableWholeAndIsWrittenAtTheNextLogin
     EXPECT_EQ(fs::directory_iterator(TypeFolder()) == fs::directory_iterator(), false);
     for (const auto& entry : fs::directory_iterator(TypeFolder()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << "no temporary file left";
+}
+
+TEST_F(TablesTest, ATableTheDiskDidNotTakeIsSaidAndComesBackFromTheService) {
+    const std::wstring spring = Create(L"春天", L"春");
+    // A full disk: neither the table's file nor its retry record can be written.
+    store_->writeFile = [](const fs::path&, std::string_view) { return false; };
+    fs::remove(LogFile());
+    fs::create_directory(LogFile());
+    NewTableLogic logic;
+    ASSERT_EQ(logic.Confirm(L"秋天", L"秋天", 0), NewTableLogic::Outcome::Ok) << LastShown();
+    EXPECT_EQ(LastShown(), kLocalCopyNotWrittenText);
+    const std::wstring autumn = logic.id;
+    EXPECT_FALSE(fs::exists(TableFile(autumn)));
+
+    fs::remove_all(LogFile());
+    Restart();
+    std::wstring own;
+    ASSERT_EQ(ZDY_GetLocalList(kZdyType, own), 1);
+    EXPECT_EQ(own, spring + L"#\t#春天#\t#自定义生字表\n" + autumn + L"#\t#秋天#\t#自定义生字表");
+    EXPECT_TRUE(fs::exists(TableFile(autumn)));
+    std::wstring chars;
+    std::vector<std::wstring> pinyin;
+    EXPECT_EQ(ZDY_GetLocalContent(autumn, chars, pinyin), 1);
+    EXPECT_EQ(chars, L"秋天");
+
+    // With the folder still unwritable at that login, the table is listed all the same.
+    fs::remove(TableFile(autumn));
+    fs::remove(TableFile(spring));
+    fs::remove(TypeFolder());
+    WriteFileBytes(TypeFolder(), "not a folder");
+    Restart();
+    ASSERT_EQ(ZDY_GetLocalList(kZdyType, own), 1);
+    EXPECT_NE(own.find(autumn + L"#\t#秋天#\t#"), std::wstring::npos) << kvr::WideToUtf8(own);
+}
+
+TEST_F(TablesTest, UserNamesOfTheProgramsOwnFoldersGetNoTableFolder) {
+    for (const std::wstring name : {L"TMP", L"tmp", L"KVRResLib", L"kvrreslib", L"lib", L"Data", L"~temp"}) {
+        SCOPED_TRACE(kvr::WideToUtf8(name));
+        const fs::path folder = home_.path() / kvr::WideToUtf8(name);
+        fs::create_directories(folder);
+        const auto entries = [&] {
+            std::set<fs::path> names;
+            for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+            return names;
+        };
+        const std::set<fs::path> before = entries();
+        g_userName.Set(name);
+        Restart();
+        std::wstring reply;
+        EXPECT_EQ(ZDY_SaveResourceToLocal(L"秋天", L"秋天", kZdyType, reply, true), 0);
+        EXPECT_EQ(entries(), before) << "nothing of the tables in the program's folder";
+    }
+}
+
+TEST_F(TablesTest, AnOversizedTableFileIsDamagedNotRead) {
+    const std::wstring spring = Create(L"春天", L"春");
+    // Two MiB of one line, as a damaged file may hold.
+    WriteFileBytes(TableFile(L"99"),
+                   "\xFF\xFE" + kvr::WideToUtf16LE(L"大\r\n" + std::wstring(1u << 20, L'大')));
+    Restart();
+    EXPECT_EQ(LastShown(), std::wstring(kZdyDamagedFileText) + L"99.txt");
+    std::wstring own;
+    ASSERT_EQ(ZDY_GetLocalList(kZdyType, own), 1);
+    EXPECT_EQ(own, spring + L"#\t#春天#\t#自定义生字表");
+    EXPECT_TRUE(fs::exists(TableFile(L"99"))) << "left for the user to look at";
+    std::wstring content, title;
+    EXPECT_FALSE(ZDY_ReadTableFile(TableFile(L"99"), content, title));
+    EXPECT_TRUE(content.empty());
 }
 
 TEST_F(TablesTest, DeletionOnlyRemovesTheStoresOwnTableFiles) {
@@ -395,7 +470,7 @@ TEST_F(TablesTest, DeleteDialogConfirmsAndReportsTheOpenTable) {
     EXPECT_TRUE(Kinds().empty()) << "a file that is gone is deleted";
 }
 
-TEST_F(TablesTest, TablesAreCopiedFromTheServiceOncePerUserAndMachine) {
+TEST_F(TablesTest, TablesOfTheServiceAreCopiedAndNeverListedTwice) {
     ServiceProxy proxy(pool_);
     std::wstring reply;
     ASSERT_EQ(Remote_SaveZiDingYiRes(&proxy, L"网上", L"网上", kZdyType, reply), 1);
@@ -415,9 +490,12 @@ TEST_F(TablesTest, TablesAreCopiedFromTheServiceOncePerUserAndMachine) {
     ASSERT_EQ(ZDY_GetLocalList(kZdyType, list), 1);
     EXPECT_EQ(list, id + L"#\t#网上#\t#自定义生字表") << "listed once";
 
-    const int asked = Control().CallCount("GetZDYResources");
+    // Later logins ask for the list again but fetch no table the folder holds.
+    const int fetched = Control().CallCount("GetZDYContent");
     Restart();
-    EXPECT_EQ(Control().CallCount("GetZDYResources"), asked);
+    EXPECT_EQ(Control().CallCount("GetZDYContent"), fetched);
+    ASSERT_EQ(ZDY_GetLocalList(kZdyType, list), 1);
+    EXPECT_EQ(list, id + L"#\t#网上#\t#自定义生字表") << "still listed once";
 
     // Without an index (the user folder could not be made) the Open dialog lists the service's
     // tables and stores them on the way.
