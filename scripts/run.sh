@@ -16,16 +16,13 @@ mkdir -p "$KVR_HOME/lib"
 for entry in data/lib/*; do
   [ "$(basename "$entry")" = tools ] || cp -ru "$entry" "$KVR_HOME/lib/"
 done
-<<<<<<< HEAD
 # The local copies of the service's information pages, made by the build; the program installs them
 # into its resource library at start.
 mkdir -p "$KVR_HOME/data"
 cp -ru build/shell/data/webPage "$KVR_HOME/data/"
-=======
 # The shipped stroke kinds and pinyin, read from the program folder's data/reslib/ at each start.
 mkdir -p "$KVR_HOME/data/reslib"
 cp -ru data/reslib/. "$KVR_HOME/data/reslib/"
->>>>>>> fix-tables
 
 # The program's settings file (an INI file of the program key "Software\qorv\qokvr\").
 settings="${XDG_CONFIG_HOME:-$HOME/.config}/qorv/registry.ini"
