@@ -238,8 +238,10 @@ TEST(CardCatalogue, EveryListedCardOpensPreviewsAndPrintsWithInkOnEveryPage) {
                                                : kvr::WideToUtf8(prompts->History().back().text));
             int pages = 0;
             ASSERT_TRUE(dispatch.GetPageCount(pages));
+            // The reading cards have nothing to answer: their question page only.
+            const bool questionOnly = card.title == L"读数字" || card.title == L"读倒写的故事";
             if (card.category == L"题卡") {
-                EXPECT_EQ(pages, 2) << "a question and an answer page";
+                EXPECT_EQ(pages, questionOnly ? 1 : 2) << "a question and an answer page";
             } else {
                 setPages[card.id] = pages;
             }
@@ -248,11 +250,11 @@ TEST(CardCatalogue, EveryListedCardOpensPreviewsAndPrintsWithInkOnEveryPage) {
                 images.push_back(RenderPreviewPage(dispatch, facts, page, factor));
                 EXPECT_GT(Ink(images.back()), 500) << "page " << page << " is (nearly) blank";
             }
-            // Both pages of a card: the answer page shows what the question page asks, and more.
+            // The answer page shows what the question page asks, and more.
             if (card.category == L"题卡" && images.size() == 2) {
                 EXPECT_NE(images[0], images[1]);
             }
-            if (cardNumber++ % 5 == 0 || card.category == L"题卡集") {
+            if (cardNumber++ % 5 == 0 || card.category == L"题卡集" || card.folder == L"题卡/提高注意力") {
                 for (size_t i = 0; i < std::min<size_t>(images.size(), 2); ++i) {
                     const fs::path file =
                         shots / (std::to_string(cardNumber) + "-" + kvr::WideToUtf8(card.title) + "-" +
