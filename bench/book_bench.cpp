@@ -79,6 +79,7 @@ struct BookJob {
         fs::copy(source / "content", root / "servicedata/content", fs::copy_options::recursive);
         fs::create_directory_symlink(source / "glyphs", root / "servicedata/glyphs");
         fs::create_directory_symlink(source / "reslib", root / "servicedata/reslib");
+        fs::create_directory_symlink(source / "lib", root / "servicedata/lib");
         fs::create_directory_symlink(source / "lib", root / "lib");
         fs::create_directories(root / "TMP");
         std::ofstream(root / "servicedata/content/texts/合订本/bench.txt") << kBookList;

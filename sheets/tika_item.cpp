@@ -84,8 +84,13 @@ std::vector<std::wstring> ParseCardSetList(const std::wstring& text) {
 }
 
 bool IsQuestionOnlyCard(const std::wstring& cardId) {
-    return cardId.find(L"提高注意力/视觉集中/读倒写的故事") != std::wstring::npos ||
-           cardId.find(L"提高注意力/视觉集中/读数字") != std::wstring::npos;
+    // The reading cards have nothing to answer: their answer page would repeat the rules alone. The
+    // generator's catalogue names them "提高注意力-读数字" and "提高注意力-读倒写的故事".
+    for (const wchar_t* card : {L"提高注意力/视觉集中/读倒写的故事", L"提高注意力/视觉集中/读数字",
+                                L"提高注意力-读倒写的故事", L"提高注意力-读数字"}) {
+        if (cardId.find(card) != std::wstring::npos) return true;
+    }
+    return false;
 }
 
 int TikaItem::Prepare(const std::wstring& category, const std::wstring& resourceId, int segment,

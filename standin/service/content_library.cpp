@@ -129,6 +129,8 @@ bool ContentLibrary::Load(const std::filesystem::path& contentDir, std::string& 
     for (const auto& row : ReadTsv(contentDir_ / "resources.tsv")) {
         if (row.size() == 4) resources_.push_back({row[0], row[1], row[2], row[3]});
     }
+    const auto dataDir = contentDir_.parent_path();
+    cardSets_ = AddCatalogueCards(ReadText(dataDir / "lib" / "TiKaInfor.txt"), folders_, resources_);
     for (const auto& row : ReadTsv(contentDir_ / "pagemargins.tsv")) {
         if (row.size() == 3) margins_[{row[0], row[1]}] = ParseInts(row[2]);
     }
@@ -151,7 +153,6 @@ bool ContentLibrary::Load(const std::filesystem::path& contentDir, std::string& 
     for (std::string line; std::getline(ads, line);) {
         if (!line.empty()) ads_.push_back(line);
     }
-    const auto dataDir = contentDir_.parent_path();
     const std::pair<const char*, const char*> faces[] = {{"楷体", "kaiti.txt.gz"},
                                                          {"仿宋", "fangsong.txt.gz"}};
     for (const auto& [face, file] : faces) {
@@ -216,6 +217,8 @@ std::optional<std::filesystem::path> ContentLibrary::SafePath(const std::filesys
 }
 
 std::optional<std::string> ContentLibrary::Content(const std::string& id) const {
+    const auto set = cardSets_.find(id);
+    if (set != cardSets_.end()) return set->second;
     const auto path = SafePath(contentDir_ / "texts", id + ".txt");
     std::string text;
     if (path && ReadFile(*path, text)) return text;

@@ -1,7 +1,8 @@
 // The stand-in service's read-only content: the resource tree, content texts, whole files, page margins,
 // picture resolutions, card files, information-page addresses, tips, advertising texts, glyph
 // coordinates and the pinyin of single characters, read from the data folder (layout in
-// data/content/FORMAT.md). Loaded once at start; safe to read from many threads at once.
+// data/content/FORMAT.md), and the card generator's cards listed from its catalogue. Loaded once at
+// start; safe to read from many threads at once.
 #pragma once
 
 #include <atomic>
@@ -15,19 +16,22 @@
 #include <string>
 #include <vector>
 
+#include "standin/service/card_listing.h"
+
 namespace kvr::standin {
 
 class ContentLibrary {
   public:
     // contentDir is data/content; the glyph and pinyin files are read from its siblings data/glyphs and
-    // data/reslib. False with a message when a required file is unreadable.
+    // data/reslib, the card catalogue from data/lib (without it only the listed cards are there). False with
+    // a message when a required file is unreadable.
     bool Load(const std::filesystem::path& contentDir, std::string& error);
 
     std::string NextOptions(const std::string& folder) const;
     std::string Resources(const std::string& folder) const;
     std::optional<std::string> TitleType(const std::string& id) const;
-    // The text of a resource id (a fresh drill for the arithmetic resources), or none when the id is
-    // unsafe or has no text.
+    // The text of a resource id (a fresh drill for the arithmetic resources, the card list of a grade's
+    // card set), or none when the id is unsafe or has no text.
     std::optional<std::string> Content(const std::string& id) const;
     // The bytes of a file under files/, or none when the name is unsafe or names no file.
     std::optional<std::string> FileBytes(const std::string& name) const;
@@ -56,12 +60,6 @@ class ContentLibrary {
     std::string Pinyin(const std::string& character) const;
 
   private:
-    struct Resource {
-        std::string folder;
-        std::string id;
-        std::string title;
-        std::string type;
-    };
     struct Glyph {
         std::string lk;
         std::string mh;
@@ -80,7 +78,8 @@ class ContentLibrary {
 
     std::filesystem::path contentDir_;
     std::vector<std::string> folders_;
-    std::vector<Resource> resources_;
+    std::vector<ContentResource> resources_;
+    std::map<std::string, std::string> cardSets_;  // id -> the card set's text
     std::map<std::pair<std::string, std::string>, std::vector<int>> margins_;
     std::map<std::string, std::string> dpis_;
     std::map<std::string, std::pair<std::string, std::string>> cards_;

@@ -45,13 +45,19 @@ BOOK_KINDS = ["笔记本", "数学作业本", "拼音本", "生字本", "田字�
 DRILLS = ["十以内加减法", "二十以内加减法", "五十以内加减法", "一百以内加减法", "九九乘法表练习题"]
 STICK_DRAWINGS = ["小猫", "小鱼", "房子", "大树", "太阳花"]
 PICTURES = ["春天的田野", "夜空", "数字卡片"]
-# card ids: "$" + id names the card in the card generator's catalogue (data/lib/TiKaInfor.txt);
-# 表内乘法 is not in it, so the program falls back to the service's own card files
-CARDS = [("题卡/小学数学题/一年级", "小学数学题-一年级-20以内进位加法", "20以内进位加法"),
-         ("题卡/小学数学题/一年级", "小学数学题-一年级-100以内加法", "100以内加法"),
-         ("题卡/小学数学题/二年级", "小学数学题-二年级-表内乘法", "表内乘法"),
-         ("题卡/汉字笔画", "汉字笔画-一年级上册", "数一数笔画"),
-         ("题卡/提高注意力", "提高注意力-读数字", "读数字")]
+# The cards of the card generator's catalogue (data/lib/TiKaInfor.txt, "$" + card id) are listed
+# by the service itself when it loads, in the folders their names make; these are the folders in a
+# parent's order. 表内乘法 is not in the catalogue: the program falls back to the service's own files.
+GRADES = ["一年级", "二年级", "三年级", "四年级", "五年级", "六年级"]
+CARD_FOLDERS = ["题卡/小学数学题/" + g for g in GRADES] + ["题卡/汉字笔画", "题卡/提高注意力"]
+SERVICE_CARDS = [("题卡/小学数学题/二年级", "小学数学题-二年级-表内乘法", "表内乘法")]
+CATALOGUE = os.path.join("data", "lib", "TiKaInfor.txt")
+
+
+def catalogue_cards(root):
+    """The card ids of the generator's catalogue: each line's first field without its "$"."""
+    with open(os.path.join(root, CATALOGUE), encoding="utf-8-sig") as f:
+        return [l.split(";", 1)[0][1:] for l in f if l.startswith("$")]
 
 
 def parse_blocks(path, nfields):
@@ -262,11 +268,10 @@ def build(root, npm_dir):
     for name in PICTURES:
         resource("图片", "图片/%s.jpg" % name, name, "jpg")
 
-    for fold, cid, title in CARDS:
+    for path in CARD_FOLDERS:
+        folder(path)
+    for fold, cid, title in SERVICE_CARDS:
         resource(fold, cid, title, "题卡")
-    resource("题卡", "题卡/一年级数学题卡集", "一年级数学题卡集", "题卡集")
-    write_text(content, "题卡/一年级数学题卡集",
-               "".join(cid + "\n" for fold, cid, _ in CARDS if fold.endswith("/一年级")))
 
     # bound books
     books = {
@@ -283,7 +288,7 @@ def build(root, npm_dir):
         resource("合订本", bid, bid.split("/")[-1], "book")
         write_text(content, bid, "".join("%s\t%d\t%d\n" % it for it in items))
 
-    ids = {r[1] for r in resources}
+    ids = {r[1] for r in resources} | set(catalogue_cards(root))
     for bid, items in books.items():
         for key, _, _ in items:
             if key not in ids:

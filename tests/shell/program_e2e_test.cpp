@@ -209,6 +209,50 @@ TEST_F(ProgramTest, OpensALessonAndDemonstratesItsStrokes) {
     service->Stop();
 }
 
+// A card the service lists from the generator's catalogue, opened as a parent finds it: the program's
+// own card maker makes both pages, and the preview shows them.
+TEST_F(ProgramTest, OpensACatalogueCardAndPreviewsBothPages) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    std::filesystem::create_directories(home_.path() / "program");
+    std::filesystem::create_directory_symlink(std::filesystem::path(KVR_SOURCE_DIR) / "data" / "lib",
+                                              home_.path() / "program" / "lib");
+    const auto shot = [this](const std::string& name, const std::string& file) {
+        return "shot " + name + " " + (outDir_ / (file + ".png")).string();
+    };
+    const RunResult run = Run({
+        "wait loginDialog",
+        "set user demo",
+        "set password kvr2011",
+        "click ok",
+        "wait openDialog",
+        "select openList 题卡",
+        "click openOk",
+        "select openList 小学数学题",
+        "click openOk",
+        "select openList 三年级",
+        "click openOk",
+        "select openList 分数比较大小",
+        shot("openDialog", "card_open_dialog"),
+        "click openOk",
+        "wait printOptions",
+        "click printOptionsOk",
+        "wait printPreview",
+        shot("printPreview", "card_preview_question"),
+        "click previewNext",
+        shot("printPreview", "card_preview_answer"),
+        "click previewClose",
+        "wait mainFrame",
+        "close mainFrame",
+    });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(service->Control().Captured("getTikaAndAnswerFns").empty()) << "the card was made locally";
+    EXPECT_TRUE(std::filesystem::exists(home_.path() / "program" / "TMP" / "localTmpTika_1.wmf"));
+    EXPECT_TRUE(std::filesystem::exists(home_.path() / "program" / "TMP" / "localTmpAns_1.wmf"));
+    service->Stop();
+}
+
 TEST_F(ProgramTest, CancellingTheLoginEndsTheProgramWithoutTheSecondUsageEntry) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());

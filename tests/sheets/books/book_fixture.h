@@ -106,6 +106,7 @@ class BookTest : public ::testing::Test {
         fs::copy(source / "content", data / "content", fs::copy_options::recursive);
         fs::create_directory_symlink(source / "glyphs", data / "glyphs");
         fs::create_directory_symlink(source / "reslib", data / "reslib");
+        fs::create_directory_symlink(source / "lib", data / "lib");  // the catalogue's cards are listed
         // The card generator's library files beside the program, and its working folder.
         fs::create_directory_symlink(source / "lib", home_.path() / "lib");
         fs::create_directories(home_.path() / "TMP");
@@ -183,6 +184,7 @@ class BookTest : public ::testing::Test {
                "题卡\t题卡/测试集\t测试集\t题卡集\n"
                "生字表\t生字表/测试表\t测试表\t生字表\n");
         WriteFileBytes(content_ / "texts/生字表/测试表.txt", "~天(tiān)地(dì)人(rén)你(nǐ)我(wǒ)他(tā)");
+        fs::create_directories(content_ / "texts/题卡");
         WriteFileBytes(content_ / "texts/题卡/测试集.txt", "测试-宽\n\n  测试-高\t(ignored)\n");
     }
 

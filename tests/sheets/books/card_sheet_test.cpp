@@ -169,6 +169,21 @@ TEST_F(BookTest, CardPagesFollowSetsAnswersAndTheCardSetsList) {
     EXPECT_TRUE(script_->History().empty());
 }
 
+// The reading cards print their questions only, under either form of their names.
+TEST(CardAnswers, ReadingCardsHaveNoAnswerPage) {
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"提高注意力-读数字", true},
+        {L"提高注意力-读倒写的故事", true},
+        {L"提高注意力/视觉集中/读数字", true},
+        {L"提高注意力/视觉集中/读倒写的故事", true},
+        {L"提高注意力-数独", false},
+        {L"提高注意力-数字串数目", false},
+        {L"小学数学题-一年级-比较大小", false},
+    };
+    for (const auto& [id, questionOnly] : cases)
+        EXPECT_EQ(IsQuestionOnlyCard(id), questionOnly) << kvr::WideToUtf8(id);
+}
+
 // The picture fills the printable area with its aspect kept, centred; the number sits in the strip
 // 32 mm above the foot between the service's left margins, at any resolution.
 TEST_F(BookTest, CardGeometryAt600And300Dpi) {

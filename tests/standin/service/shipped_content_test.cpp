@@ -2,6 +2,7 @@
 // resource a parent can pick is answered (texts, pictures, exercise-book pages), as the program asks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -49,8 +50,8 @@ class ShippedContentTest : public ::testing::Test {
 ContentLibrary* ShippedContentTest::library_ = nullptr;
 
 TEST_F(ShippedContentTest, EveryFolderAndResourceIsAnswered) {
-    static const std::set<std::string> kTextTypes = {"课文",     "唐诗", "生字表",    "文本",
-                                                     "舒尔特表", "book", "算术练习题"};
+    static const std::set<std::string> kTextTypes = {"课文",     "唐诗", "生字表",     "文本",
+                                                     "舒尔特表", "book", "算术练习题", "题卡集"};
     static const std::set<std::string> kPictureTypes = {"jpg", "简笔画"};
     std::set<std::string> types;
     std::vector<std::string> pending = {""};
@@ -149,6 +150,43 @@ TEST_F(ShippedContentTest, EveryInformationPageTheServiceNamesShipsWithTheProgra
         EXPECT_NE(text.find(c.strokes), std::string::npos) << text;
     }
     EXPECT_EQ(names.size(), 2u) << "each character has its own page";
+}
+
+// Every card of the card generator's catalogue is listed once, in the folder a parent looks in, and
+// every grade of the mathematics cards has a card set of all its cards.
+TEST_F(ShippedContentTest, EveryCatalogueCardIsListedWhereAParentLooks) {
+    std::ifstream catalogue(std::filesystem::path(KVR_TEST_SOURCE) / "data" / "lib" / "TiKaInfor.txt");
+    std::vector<std::string> ids;
+    for (std::string line; std::getline(catalogue, line);) {
+        const size_t dollar = line.find('$');
+        if (dollar != std::string::npos && dollar <= 3)
+            ids.push_back(line.substr(dollar + 1, line.find(';') - dollar - 1));
+    }
+    ASSERT_EQ(ids.size(), 51u);
+    EXPECT_EQ(Lines(Call("getNextOptions", {{"k", "题卡"}}).text),
+              (std::vector<std::string>{"小学数学题", "汉字笔画", "提高注意力"}));
+    EXPECT_EQ(Lines(Call("getNextOptions", {{"k", "题卡/小学数学题"}}).text),
+              (std::vector<std::string>{"一年级", "二年级", "三年级", "四年级", "五年级", "六年级"}));
+    for (const std::string& id : ids) {
+        const size_t dash = id.rfind('-');
+        std::string folder = "题卡/" + id.substr(0, dash);
+        for (char& c : folder) c = c == '-' ? '/' : c;
+        const std::string title = id.substr(dash + 1);
+        EXPECT_EQ(Call("GetTitleType", {{"id", id}}).text, title + "#\t#题卡") << id;
+        const auto listed = Lines(Call("getResources", {{"rl", folder}}).text);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), id + "#\t#" + title + "#\t#题卡"), 1) << id;
+    }
+    for (const char* grade : {"一年级", "二年级", "三年级", "四年级", "五年级", "六年级"}) {
+        const std::string folder = std::string("题卡/小学数学题/") + grade;
+        const auto listed = Lines(Call("getResources", {{"rl", folder}}).text);
+        ASSERT_FALSE(listed.empty()) << grade;
+        const std::string set = std::string("题卡/") + grade + "数学题卡集";
+        EXPECT_EQ(listed.front(), set + "#\t#" + grade + "数学题卡集#\t#题卡集");
+        std::string cards;
+        for (size_t i = 1; i < listed.size(); ++i)
+            cards += listed[i].substr(0, listed[i].find("#\t#")) + "\n";
+        EXPECT_EQ(Call("getContent", {{"id", set}}).text, cards) << grade;
+    }
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ class TreeTest(unittest.TestCase):
 
     def test_every_category_is_reached_in_school_folders(self):
         types = {r[3] for r in self.resources}
-        self.assertEqual(set(CATEGORIES) - types, {"自定义生字表"})
+        # the card sets come with the catalogue's cards, which the service lists when it loads
+        self.assertEqual(set(CATEGORIES) - types, {"自定义生字表", "题卡集"})
         self.assertIn("自定义生字表", self.folders)
         count = lambda t: sum(1 for r in self.resources if r[3] == t)
         self.assertGreaterEqual(count("课文"), 20)
@@ -154,6 +155,7 @@ class TextTest(unittest.TestCase):
 
     def test_books_name_existing_resources(self):
         ids = {r[1]: r[3] for r in self.resources}
+        ids.update((c, "题卡") for c in build_content.catalogue_cards(ROOT))
         books = [r[1] for r in self.resources if r[3] == "book"]
         self.assertTrue(books)
         for bid in books:
@@ -267,10 +269,21 @@ class FileTest(unittest.TestCase):
                 if name.startswith("简笔画/"):
                     self.assertEqual(h % 598, 0)  # whole bands of 598 rows
 
+    def test_every_catalogue_card_has_its_folder(self):
+        """The service lists each card of the generator's catalogue in the folder its name's parts
+        make; listed here, that folder keeps its place in the tree."""
+        folders = [r[0] for r in rows("folders.tsv")]
+        cards = build_content.catalogue_cards(ROOT)
+        self.assertEqual(len(cards), 51)
+        for cid in cards:
+            self.assertIn("题卡/" + "/".join(cid.split("-")[:-1]), folders, cid)
+
     def test_card_files_are_whole_metafiles(self):
         cards = rows("cards.tsv")
-        card_ids = {r[1] for r in rows("resources.tsv") if r[3] == "题卡"}
-        self.assertEqual({r[0] for r in cards}, card_ids)
+        listed = {r[1] for r in rows("resources.tsv") if r[3] == "题卡"}
+        # the service's own cards have files; the others are the generator's, files only as a fallback
+        self.assertLessEqual(listed, {r[0] for r in cards})
+        self.assertLessEqual({r[0] for r in cards}, listed | set(build_content.catalogue_cards(ROOT)))
         for _, question, answer in cards:
             for name in (question, answer):
                 with self.subTest(name=name):
