@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cardgen/library/library_files.h"
+#include "cardgen/library/library_limits.h"
 #include "cardgen/library/question_registry.h"
 #include "cardgen/pages/card_renderer.h"
 #include "cardgen/runtime/cs_object.h"
@@ -36,10 +37,8 @@ class PageFilesGuard {
 
 // Cards that the layout cannot divide up, or whose keys the catalogue line does not hold.
 bool IsDegenerate(const CardInfo& card, CardCategory category) {
-    if (card.questionCount < 1 || card.questionCount > kMaxQuestionsPerCard) return true;
-    if (card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size()))
-        return true;
-    return category != CardCategory::kAttention && card.columns < 1;
+    if (!CardLimitProblem(card, category == CardCategory::kAttention).empty()) return true;
+    return card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size());
 }
 
 bool GenerateMathCard(GenerationContext& context, const CardInfo& card) {

@@ -15,6 +15,10 @@ namespace {
 
 constexpr wchar_t kListBracket[] = L"(                      )。";
 constexpr wchar_t kValueBracket[] = L"(     )";
+// A list longer than this fills more than a question's cell.
+constexpr int64_t kMaxListed = 60;
+// Larger numbers are not searched for factors one by one.
+constexpr int32_t kMaxFactored = 1000000;
 
 std::unique_ptr<ArrayList> TextPair(std::wstring question, std::wstring answer) {
     auto pair = std::make_unique<ArrayList>();
@@ -71,10 +75,11 @@ std::unique_ptr<Question> TextPairToQuestion(const ArrayList* pair) {
 
 std::unique_ptr<ArrayList> GenerateFactorList(const QuestionTemplate& t) {
     const int32_t n = CSRandom::Next(t.integer[0], t.integer[1]);
-    if (n < 1) return nullptr;
+    if (n < 1 || n > kMaxFactored) return nullptr;
     std::vector<int64_t> factors;
     for (int32_t i = 1; i <= n; ++i)
         if (n % i == 0) factors.push_back(i);
+    if (static_cast<int64_t>(factors.size()) > kMaxListed) return nullptr;
     const std::wstring head = std::to_wstring(n) + L"的因数有";
     return TextPair(head + kListBracket, head + L"(" + Joined(factors, L",") + L")。");
 }
@@ -82,7 +87,7 @@ std::unique_ptr<ArrayList> GenerateFactorList(const QuestionTemplate& t) {
 std::unique_ptr<ArrayList> GenerateMultipleList(const QuestionTemplate& t) {
     const int32_t m = CSRandom::Next(t.integer[0], t.integer[1]);
     // A multiple of 0 or of a negative number never reaches the bound.
-    if (m < 1) return nullptr;
+    if (m < 1 || t.integer[5] / m > kMaxListed) return nullptr;
     std::vector<int64_t> multiples;
     for (int64_t v = m; v <= t.integer[5]; v += m) multiples.push_back(v);
     const std::wstring head = std::to_wstring(m) + L"的倍数有";

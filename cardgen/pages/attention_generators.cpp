@@ -18,6 +18,8 @@ const wchar_t kSeparator[] = L"—";
 const wchar_t kCheckMark[] = L"√";
 const wchar_t kPlantedPair[] = L"65";
 const wchar_t kAddition[] = L"加法";
+// More cells than any page shows; the library limits keep records far below it.
+constexpr int64_t kMaxGridCells = 4096;
 
 wchar_t DrawDigit(int32_t min) {
     return static_cast<wchar_t>(L'0' + CSRandom::Next(min, 10));
@@ -227,8 +229,11 @@ bool GenerateNumberGridFill(const AttentionItem& item, AttentionQuestion& out) {
     const int32_t columns = item.integer[3];
     const int32_t blankRows = item.integer[1];
     if (rows < 4 || columns < 4) return false;
+    const int64_t cells = int64_t{rows} * columns;
+    // Every row drawn needs its numbers in the pool.
+    if (cells > kMaxGridCells) return false;
     TextBlock pool;
-    for (int32_t n = 1; n <= rows * columns; ++n) pool.push_back(Decimal(n));
+    for (int32_t n = 1; n <= cells; ++n) pool.push_back(Decimal(n));
     TextBlock drawn, blanks;
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
@@ -300,7 +305,7 @@ bool GenerateDigitPairCount(const AttentionItem& item, AttentionQuestion& out) {
     const int32_t rows = item.integer[2];
     const int32_t columns = item.integer[3];
     const int32_t planted = item.integer[0];
-    if (rows < 0 || columns < 0) return false;
+    if (rows < 0 || columns < 0 || int64_t{rows} * columns > kMaxGridCells) return false;
     std::wstring text = DrawDigits(rows * columns, 0);
     // A pair needs two cells.
     if (planted > 0 && text.size() < 2) return false;
