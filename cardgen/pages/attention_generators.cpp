@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cardgen/library/library_files.h"
+#include "cardgen/pages/sudoku_puzzle.h"
 #include "cardgen/runtime/cs_math.h"
 #include "cardgen/runtime/cs_random.h"
 #include "cardgen/runtime/redraw_limit.h"
@@ -74,30 +75,6 @@ std::wstring DigitCycle(int32_t a, int32_t b, bool addition) {
         if (chain.find(seed) == std::wstring::npos) continue;
         return chain.size() >= 60 && chain.size() <= 70 ? seed + chain : std::wstring();
     }
-}
-
-bool PlaceSudokuValue(SudokuGrid& grid, int32_t row, int32_t column) {
-    for (int32_t value = grid[row][column] + 1; value <= 9; ++value) {
-        if (IsSudokuPlacementValid(grid, row, column, value)) {
-            grid[row][column] = value;
-            return true;
-        }
-    }
-    grid[row][column] = 0;
-    return false;
-}
-
-// `count` distinct cell indices from [0, 81), ascending; false when the bound runs out.
-bool DrawDistinctCellIndices(int32_t count, std::vector<int32_t>& indices) {
-    indices.clear();
-    int32_t attempts = 0;
-    while (static_cast<int32_t>(indices.size()) < count) {
-        if (++attempts > kMaxRedrawAttempts) return false;
-        const int32_t index = CSRandom::Next(0, 81);
-        if (std::find(indices.begin(), indices.end(), index) == indices.end()) indices.push_back(index);
-    }
-    std::sort(indices.begin(), indices.end());
-    return true;
 }
 
 std::vector<TextBlock> GridToBlocks(const SudokuGrid& grid) {
@@ -411,45 +388,10 @@ bool GenerateFindSameSequence(const AttentionItem& item, const std::wstring& bas
     return true;
 }
 
-bool IsSudokuPlacementValid(const SudokuGrid& grid, int32_t row, int32_t column, int32_t value) {
-    for (int32_t i = 0; i < 9; ++i) {
-        if (i != row && grid[i][column] == value) return false;
-        if (i != column && grid[row][i] == value) return false;
-    }
-    const int32_t top = row / 3 * 3;
-    const int32_t left = column / 3 * 3;
-    for (int32_t r = top; r < top + 3; ++r) {
-        for (int32_t c = left; c < left + 3; ++c) {
-            if ((r != row || c != column) && grid[r][c] == value) return false;
-        }
-    }
-    return true;
-}
-
-SudokuGrid FillSudoku(int32_t first) {
-    SudokuGrid grid{};
-    grid[0][0] = first;
-    // Cells in column order, the fixed first cell left out: cell k is row k % 9 of column k / 9.
-    int32_t k = 1;
-    while (k < 81) {
-        if (PlaceSudokuValue(grid, k % 9, k / 9)) {
-            ++k;
-        } else if (--k < 1) {
-            break;  // cannot happen for a valid first value: every first value has a solution
-        }
-    }
-    return grid;
-}
-
 bool GenerateSudoku(AttentionQuestion& out, int32_t cellsToEmpty) {
-    // More blanks than cells can never be drawn distinct.
     if (cellsToEmpty < 0 || cellsToEmpty > 81) return false;
-    const SudokuGrid solution = FillSudoku(CSRandom::Next(1, 10));
-    SudokuGrid puzzle = solution;
-    std::vector<int32_t> indices;
-    if (!DrawDistinctCellIndices(cellsToEmpty, indices)) return false;
-    for (int32_t i : indices) puzzle[i / 9][i % 9] = 0;
-    out.question = GridToBlocks(puzzle);
+    const SudokuGrid solution = ShuffledSudokuSolution();
+    out.question = GridToBlocks(MakeSudokuPuzzle(solution, cellsToEmpty));
     out.answer = GridToBlocks(solution);
     return true;
 }
