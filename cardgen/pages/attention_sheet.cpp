@@ -19,6 +19,7 @@ const wchar_t kFooterFace[] = L"宋体";
 const wchar_t kFooterText[] = L"所用时间：______分______秒           错误：______次";
 const wchar_t kAnswerSuffix[] = L"答案";
 const wchar_t kPlainRulesHeading[] = L"游戏规则";
+constexpr wchar_t kSeparator = L'—';
 
 enum class PageKind { kQuestion, kAnswer };
 
@@ -284,7 +285,15 @@ void DrawCompareDigits(const Sheet& sheet, MetafilePage& page, const std::vector
             const std::wstring& marks = LineAt(blocks[b], 1);
             for (size_t i = 0; i < text.size(); ++i) {
                 const std::wstring one(1, text[i]);
-                Cell(page, x, y, r.width, r.height, one);
+                if (text[i] == kSeparator) {
+                    // The dash is wider than a digit's cell; drawn as text it would break onto a
+                    // second line and show as an underline. A rule across the row's middle reads
+                    // as the separator.
+                    const int32_t middle = y + r.height / 2;
+                    DrawLine(page, kBlack, 1, x + r.width / 6, middle, x + r.width - r.width / 6, middle);
+                } else {
+                    Cell(page, x, y, r.width, r.height, one);
+                }
                 if (hasMarks && i < marks.size() && marks[i] == L'1') {
                     const int32_t underline = y + TextHeight(page, one) + 3;
                     DrawLine(page, kBlack, 1, x, underline, x + r.width, underline);
