@@ -248,6 +248,12 @@ TEST(NumberSort, AnswersAreTheQuestionNumbersStrictlyOrdered) {
         testing::ForSeeds(500, [&](uint32_t seed) {
             std::unique_ptr<Question> q = GenerateNumberSort(t);
             ASSERT_TRUE(q) << seed;
+            // The cards mix both orders: each question says which one it asks for.
+            const std::wstring order = largestFirst ? L"从大到小：" : L"从小到大：";
+            ASSERT_EQ(q->questionSide.front().text, order);
+            ASSERT_EQ(q->answerSide.front().text, order);
+            q->questionSide.erase(q->questionSide.begin());
+            q->answerSide.erase(q->answerSide.begin());
             std::vector<std::wstring> shown;
             for (size_t i = 0; i < q->questionSide.size(); i += decimals ? 2 : 1) {
                 shown.push_back(q->questionSide[i].text);
