@@ -1,5 +1,6 @@
 #include "cardgen/generators/factors_multiples.h"
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ namespace pelgrum {
 
 namespace {
 
-constexpr wchar_t kListBracket[] = L"(                      )。";
+// The bracket of a list leaves at least this many blanks, and two for each character of the list
+// (a blank is narrower than a digit, and handwriting wider than print).
+constexpr size_t kListBracketBlanks = 22;
 constexpr wchar_t kValueBracket[] = L"(     )";
 // A list longer than this fills more than a question's cell.
 constexpr int64_t kMaxListed = 60;
@@ -58,6 +61,12 @@ std::vector<int32_t> CommonDivisorNumbers(const QuestionTemplate& t) {
     return drawn;
 }
 
+// The question leaves room for the whole list: the child writes it into the bracket.
+std::unique_ptr<ArrayList> ListPair(const std::wstring& head, const std::wstring& list) {
+    const std::wstring blanks(std::max(2 * list.size(), kListBracketBlanks), L' ');
+    return TextPair(head + L"(" + blanks + L")。", head + L"(" + list + L")。");
+}
+
 std::unique_ptr<ArrayList> ValueQuestion(const std::vector<int32_t>& numbers, int64_t value) {
     const std::wstring head = NumbersText(numbers);
     return TextPair(head + kValueBracket, head + L"(" + std::to_wstring(value) + L")");
@@ -80,8 +89,7 @@ std::unique_ptr<ArrayList> GenerateFactorList(const QuestionTemplate& t) {
     for (int32_t i = 1; i <= n; ++i)
         if (n % i == 0) factors.push_back(i);
     if (static_cast<int64_t>(factors.size()) > kMaxListed) return nullptr;
-    const std::wstring head = std::to_wstring(n) + L"的因数有";
-    return TextPair(head + kListBracket, head + L"(" + Joined(factors, L",") + L")。");
+    return ListPair(std::to_wstring(n) + L"的因数有", Joined(factors, L","));
 }
 
 std::unique_ptr<ArrayList> GenerateMultipleList(const QuestionTemplate& t) {
@@ -90,8 +98,7 @@ std::unique_ptr<ArrayList> GenerateMultipleList(const QuestionTemplate& t) {
     if (m < 1 || t.integer[5] / m > kMaxListed) return nullptr;
     std::vector<int64_t> multiples;
     for (int64_t v = m; v <= t.integer[5]; v += m) multiples.push_back(v);
-    const std::wstring head = std::to_wstring(m) + L"的倍数有";
-    return TextPair(head + kListBracket, head + L"(" + Joined(multiples, L",") + L")。");
+    return ListPair(std::to_wstring(m) + L"的倍数有", Joined(multiples, L","));
 }
 
 std::unique_ptr<ArrayList> GenerateGreatestCommonDivisor(const QuestionTemplate& t) {

@@ -90,8 +90,11 @@ void DrawPinyinSheet(const std::vector<TextBlock>& blocks, PageMetafiles& pages,
     const PictureRegion& charCell = sheet.r4();
     const int32_t step = charCell.width;
     const int32_t pairHeight = pinyinCell.height + charCell.height;
-    const int32_t charFont = static_cast<int32_t>(sheet.card.real[0] * 1.4f / sheet.scale);
-    const int32_t pinyinFont = static_cast<int32_t>(sheet.card.real[1] * 1.4f / sheet.scale);
+    // A font taller than its row would reach into the next one.
+    const int32_t charFont =
+        std::min(static_cast<int32_t>(sheet.card.real[0] * 1.4f / sheet.scale), charCell.height);
+    const int32_t pinyinFont =
+        std::min(static_cast<int32_t>(sheet.card.real[1] * 1.4f / sheet.scale), pinyinCell.height);
     int32_t yChar = charCell.y + charCell.spacing;
     int32_t yPinyin = pinyinCell.y + pinyinCell.spacing;
     for (size_t n = 0; n < blocks[1].size(); ++n) {
