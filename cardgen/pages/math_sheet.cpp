@@ -78,7 +78,9 @@ class ElementMeasure {
     ElementMeasure(PageMetafiles& pages, const MetafilePage& page, const std::wstring& blankStyle)
         : pages_(pages), blankStyle_(blankStyle) {
         if (!page.dc) return;
-        scratch_.dc = std::make_unique<kvr::RecordingDC>(page.dc->Facts(), &page.dc->Metrics());
+        auto recorder = std::make_unique<kvr::RecordingDC>(page.dc->Facts(), &page.dc->Metrics());
+        recorder_ = recorder.get();
+        scratch_.dc = std::move(recorder);
         if (page.font) {
             scratch_.font = kvr::Font::Create(page.font->GetLogFont());
             scratch_.dc->SelectFont(scratch_.font.get());
@@ -89,6 +91,7 @@ class ElementMeasure {
         if (!scratch_.dc) return 0;
         kvr::RECT flow{0, 0, kWideFlow, kWideFlow};
         DrawElement(flow, element, pages_, scratch_, blankStyle_);
+        recorder_->Clear();
         return flow.left;
     }
 
@@ -97,6 +100,7 @@ class ElementMeasure {
     PageMetafiles& pages_;
     const std::wstring& blankStyle_;
     MetafilePage scratch_;
+    kvr::RecordingDC* recorder_ = nullptr;
 };
 
 }  // namespace
@@ -201,11 +205,10 @@ std::vector<ElementList> WrapElements(int32_t width, const ElementList& elements
         }
         std::wstring piece;
         for (wchar_t ch : element.text) {
-            if (!piece.empty() && !fits(measure.Advance({piece + ch, element.kind}))) {
-                lines.back().push_back({piece, element.kind});
-                lines.emplace_back();
-                used = 0;
+            if (!fits(measure.Advance({piece + ch, element.kind}))) {
+                if (!piece.empty()) lines.back().push_back({piece, element.kind});
                 piece.clear();
+                newLine();
             }
             piece += ch;
         }
