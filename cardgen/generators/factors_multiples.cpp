@@ -7,6 +7,7 @@
 
 #include "cardgen/generators/number_draws.h"
 #include "cardgen/generators/number_helpers.h"
+#include "cardgen/library/library_limits.h"
 #include "cardgen/runtime/cs_random.h"
 #include "cardgen/runtime/redraw_limit.h"
 
@@ -18,10 +19,6 @@ namespace {
 // (a blank is narrower than a digit, and handwriting wider than print).
 constexpr size_t kListBracketBlanks = 22;
 constexpr wchar_t kValueBracket[] = L"(     )";
-// A list longer than this fills more than a question's cell.
-constexpr int64_t kMaxListed = 60;
-// Larger numbers are not searched for factors one by one.
-constexpr int32_t kMaxFactored = 1000000;
 
 std::unique_ptr<ArrayList> TextPair(std::wstring question, std::wstring answer) {
     auto pair = std::make_unique<ArrayList>();
@@ -84,18 +81,18 @@ std::unique_ptr<Question> TextPairToQuestion(const ArrayList* pair) {
 
 std::unique_ptr<ArrayList> GenerateFactorList(const QuestionTemplate& t) {
     const int32_t n = CSRandom::Next(t.integer[0], t.integer[1]);
-    if (n < 1 || n > kMaxFactored) return nullptr;
+    if (n < 1 || n > kMaxFactoredNumber) return nullptr;
     std::vector<int64_t> factors;
     for (int32_t i = 1; i <= n; ++i)
         if (n % i == 0) factors.push_back(i);
-    if (static_cast<int64_t>(factors.size()) > kMaxListed) return nullptr;
+    if (static_cast<int64_t>(factors.size()) > kMaxListedNumbers) return nullptr;
     return ListPair(std::to_wstring(n) + L"的因数有", Joined(factors, L","));
 }
 
 std::unique_ptr<ArrayList> GenerateMultipleList(const QuestionTemplate& t) {
     const int32_t m = CSRandom::Next(t.integer[0], t.integer[1]);
     // A multiple of 0 or of a negative number never reaches the bound.
-    if (m < 1 || t.integer[5] / m > kMaxListed) return nullptr;
+    if (m < 1 || t.integer[5] / m > kMaxListedNumbers) return nullptr;
     std::vector<int64_t> multiples;
     for (int64_t v = m; v <= t.integer[5]; v += m) multiples.push_back(v);
     return ListPair(std::to_wstring(m) + L"的倍数有", Joined(multiples, L","));

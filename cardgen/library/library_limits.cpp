@@ -1,5 +1,7 @@
 #include "cardgen/library/library_limits.h"
 
+#include <algorithm>
+
 namespace pelgrum {
 
 namespace {
@@ -57,6 +59,14 @@ std::string CardLimitProblem(const CardInfo& card, bool attention) {
 std::string TemplateLimitProblem(const QuestionTemplate& t) {
     if (t.integer[4] > kMaxNumbersPerQuestion)
         return OutOfRange("numbers per question (integer 4)", t.integer[4], 0, kMaxNumbersPerQuestion);
+    // The factors and multiples kinds (text 28) list numbers up to a bound.
+    if (t.text[28] == L"因数" && t.integer[1] - 1 > kMaxFactoredNumber)
+        return OutOfRange("largest number to factor (integer 1 - 1)", t.integer[1] - 1, 1,
+                          kMaxFactoredNumber);
+    if (t.text[28] == L"倍数" && t.integer[5] / std::max(t.integer[0], 1) > kMaxListedNumbers)
+        return "multiples up to " + std::to_string(t.integer[5]) + " (integer 5) of " +
+               std::to_string(std::max(t.integer[0], 1)) + " (integer 0) are more than " +
+               std::to_string(kMaxListedNumbers);
     return {};
 }
 

@@ -15,6 +15,10 @@ inline constexpr int32_t kMaxQuestionColumns = 6;
 inline constexpr int32_t kMaxAttentionGridSide = 32;
 // Numbers in one question (template integer 4).
 inline constexpr int32_t kMaxNumbersPerQuestion = 10;
+// Numbers of a listed answer (factors, multiples): more fill more than a question's cell.
+inline constexpr int64_t kMaxListedNumbers = 60;
+// Larger numbers are not searched for their factors one by one.
+inline constexpr int32_t kMaxFactoredNumber = 1000000;
 
 // Empty when the card's counts fit a page, else what is out of range. `attention` selects the
 // attention card's own counts (its drawing's rows and columns) over the question columns.

@@ -109,6 +109,10 @@ TEST_F(LibraryCheckFaults, EachFaultIsNamed) {
          {"加法;0;0;0;0;0;100000;0;0;0;0;0;0;0;0;0;算式;整数;加法运算;进位加法;直接填空;" +
           std::string(27, ';')},
          "numbers per question (integer 4) 100000 is outside 0..10"},
+        {"TikaLib.txt",
+         {"加法;0;1;10;0;0;2;100000;0;0;0;0;0;0;0;0;算式;整数;加法运算;进位加法;直接填空;" +
+          std::string(22, ';') + "倍数;;;;"},
+         "multiples up to 100000 (integer 5) of 1 (integer 0) are more than 60"},
         {"TiKaInfor.txt",
          {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;减法;"},
          "template key not in the library"},
