@@ -1,8 +1,10 @@
 #include "cardgen/card_driver.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cardgen/library/library_files.h"
+#include "cardgen/library/library_limits.h"
 #include "cardgen/library/question_registry.h"
 #include "cardgen/pages/card_renderer.h"
 #include "cardgen/runtime/cs_object.h"
@@ -34,12 +36,23 @@ class PageFilesGuard {
     bool kept_ = false;
 };
 
+constexpr int32_t kDistinctQuestionDraws = 100;
+
+bool SameSide(const ElementList& a, const ElementList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const DisplayElement& x, const DisplayElement& y) {
+                          return x.text == y.text && x.kind == y.kind;
+                      });
+}
+
+bool SameQuestion(const Question& a, const Question& b) {
+    return SameSide(a.questionSide, b.questionSide) && SameSide(a.answerSide, b.answerSide);
+}
+
 // Cards that the layout cannot divide up, or whose keys the catalogue line does not hold.
 bool IsDegenerate(const CardInfo& card, CardCategory category) {
-    if (card.questionCount < 1 || card.questionCount > kMaxQuestionsPerCard) return true;
-    if (card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size()))
-        return true;
-    return category != CardCategory::kAttention && card.columns < 1;
+    if (!CardLimitProblem(card, category == CardCategory::kAttention).empty()) return true;
+    return card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size());
 }
 
 bool GenerateMathCard(GenerationContext& context, const CardInfo& card) {
@@ -120,11 +133,18 @@ bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card,
     if (card.questionCount < 1 || card.templateKeys.empty()) return false;
     const int32_t keyCount = static_cast<int32_t>(card.templateKeys.size());
     for (int32_t q = 0; q < card.questionCount; ++q) {
-        const std::wstring& key = card.templateKeys[static_cast<size_t>(CSRandom::Next(0, keyCount))];
         Question question;
-        if (!GenerateQuestion(question, context.baseDir, key, 0)) {
-            questions.clear();
-            return false;
+        // A question already on the card is drawn again while the kinds may still offer another;
+        // a small pool keeps its repeats.
+        for (int32_t draw = 0; draw < kDistinctQuestionDraws; ++draw) {
+            const std::wstring& key = card.templateKeys[static_cast<size_t>(CSRandom::Next(0, keyCount))];
+            if (!GenerateQuestion(question, context.baseDir, key, 0)) {
+                questions.clear();
+                return false;
+            }
+            if (std::none_of(questions.begin(), questions.end(),
+                             [&](const Question& other) { return SameQuestion(other, question); }))
+                break;
         }
         questions.push_back(std::move(question));
     }

@@ -39,8 +39,6 @@ enum class CardCategory { kNone = 0, kMath = 1, kStrokes = 2, kAttention = 3 };
 
 inline constexpr int32_t kDesignPageWidth = 4960;
 inline constexpr int32_t kStrokeElementsPerQuestion = 5;
-// Far more than a page holds; a catalogue line asking for more is rejected rather than looped over.
-inline constexpr int32_t kMaxQuestionsPerCard = 1000;
 
 CardCategory CardCategoryOf(const std::wstring& cardName);
 

@@ -165,15 +165,11 @@ std::unique_ptr<ArrayList> GenerateNoCarryAddition(const QuestionTemplate& t) {
 
 std::unique_ptr<ArrayList> GenerateCarryAddition(const QuestionTemplate& t) {
     for (int32_t attempt = 0; attempt < kMaxRedrawAttempts; ++attempt) {
-        int32_t e = (20 - t.integer[6]) / 2;
-        int32_t low = t.integer[6] - 9;
-        int32_t p = CSRandom::Next(low, low + e);
-        int32_t q = CSRandom::Next(10 - e, 10);
-        int32_t s = p + q;
-        if (s < t.integer[6] || s > t.integer[5]) continue;
-        // Low bounds let a negative operand or a sum below ten through: not a carrying addition.
-        if (p < 0 || q < 0 || !AdditionCarries({p, q})) continue;
-        if (CSRandom::Next(0, 2) == 0) std::swap(p, q);
+        // Every pair of one-digit numbers is drawn; the bounds and the carry pick the pairs.
+        const int32_t p = CSRandom::Next(1, 10);
+        const int32_t q = CSRandom::Next(1, 10);
+        const int32_t s = p + q;
+        if (s < t.integer[6] || s > t.integer[5] || !AdditionCarries({p, q})) continue;
         return IntegerSum({p, q}, s);
     }
     return nullptr;

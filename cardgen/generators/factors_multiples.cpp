@@ -1,11 +1,13 @@
 #include "cardgen/generators/factors_multiples.h"
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "cardgen/generators/number_draws.h"
 #include "cardgen/generators/number_helpers.h"
+#include "cardgen/library/library_limits.h"
 #include "cardgen/runtime/cs_random.h"
 #include "cardgen/runtime/redraw_limit.h"
 
@@ -13,7 +15,9 @@ namespace pelgrum {
 
 namespace {
 
-constexpr wchar_t kListBracket[] = L"(                      )。";
+// The bracket of a list leaves at least this many blanks, and two for each character of the list
+// (a blank is narrower than a digit, and handwriting wider than print).
+constexpr size_t kListBracketBlanks = 22;
 constexpr wchar_t kValueBracket[] = L"(     )";
 
 std::unique_ptr<ArrayList> TextPair(std::wstring question, std::wstring answer) {
@@ -54,6 +58,12 @@ std::vector<int32_t> CommonDivisorNumbers(const QuestionTemplate& t) {
     return drawn;
 }
 
+// The question leaves room for the whole list: the child writes it into the bracket.
+std::unique_ptr<ArrayList> ListPair(const std::wstring& head, const std::wstring& list) {
+    const std::wstring blanks(std::max(2 * list.size(), kListBracketBlanks), L' ');
+    return TextPair(head + L"(" + blanks + L")。", head + L"(" + list + L")。");
+}
+
 std::unique_ptr<ArrayList> ValueQuestion(const std::vector<int32_t>& numbers, int64_t value) {
     const std::wstring head = NumbersText(numbers);
     return TextPair(head + kValueBracket, head + L"(" + std::to_wstring(value) + L")");
@@ -71,22 +81,21 @@ std::unique_ptr<Question> TextPairToQuestion(const ArrayList* pair) {
 
 std::unique_ptr<ArrayList> GenerateFactorList(const QuestionTemplate& t) {
     const int32_t n = CSRandom::Next(t.integer[0], t.integer[1]);
-    if (n < 1) return nullptr;
+    if (n < 1 || n > kMaxFactoredNumber) return nullptr;
     std::vector<int64_t> factors;
     for (int32_t i = 1; i <= n; ++i)
         if (n % i == 0) factors.push_back(i);
-    const std::wstring head = std::to_wstring(n) + L"的因数有";
-    return TextPair(head + kListBracket, head + L"(" + Joined(factors, L",") + L")。");
+    if (static_cast<int64_t>(factors.size()) > kMaxListedNumbers) return nullptr;
+    return ListPair(std::to_wstring(n) + L"的因数有", Joined(factors, L","));
 }
 
 std::unique_ptr<ArrayList> GenerateMultipleList(const QuestionTemplate& t) {
     const int32_t m = CSRandom::Next(t.integer[0], t.integer[1]);
     // A multiple of 0 or of a negative number never reaches the bound.
-    if (m < 1) return nullptr;
+    if (m < 1 || t.integer[5] / m > kMaxListedNumbers) return nullptr;
     std::vector<int64_t> multiples;
     for (int64_t v = m; v <= t.integer[5]; v += m) multiples.push_back(v);
-    const std::wstring head = std::to_wstring(m) + L"的倍数有";
-    return TextPair(head + kListBracket, head + L"(" + Joined(multiples, L",") + L")。");
+    return ListPair(std::to_wstring(m) + L"的倍数有", Joined(multiples, L","));
 }
 
 std::unique_ptr<ArrayList> GenerateGreatestCommonDivisor(const QuestionTemplate& t) {

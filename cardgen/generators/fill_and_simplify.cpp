@@ -1,5 +1,6 @@
 #include "cardgen/generators/fill_and_simplify.h"
 
+#include <algorithm>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -8,6 +9,7 @@
 #include "cardgen/generators/exact_decimal.h"
 #include "cardgen/generators/multiplication_generators.h"
 #include "cardgen/generators/number_draws.h"
+#include "cardgen/generators/number_helpers.h"
 #include "cardgen/library/question_conversions.h"
 #include "cardgen/runtime/cs_random.h"
 #include "cardgen/runtime/redraw_limit.h"
@@ -179,18 +181,31 @@ bool DrawRange(const QuestionTemplate& t) {
     return t.integer[0] >= 0 && t.integer[0] < t.integer[1];
 }
 
+// Both sides of a blank pair end with what the rounding asks for.
+std::unique_ptr<ArrayList> WithNote(std::unique_ptr<ArrayList> pair, const std::wstring& note) {
+    if (!pair || pair->Count() != 2 || !(*pair)[0].List() || !(*pair)[1].List()) return pair;
+    ArrayList question = *(*pair)[0].List();
+    ArrayList answer = *(*pair)[1].List();
+    question.AddString(note);
+    answer.AddString(note);
+    return Pair(question, answer);
+}
+
 std::unique_ptr<ArrayList> RoundedInteger(const QuestionTemplate& t) {
     if (!DrawRange(t) || t.integer[14] < 1) return nullptr;
     const int32_t d = CSRandom::Next(t.integer[0], t.integer[1]);
     const int32_t length = static_cast<int32_t>(std::to_wstring(d).size());
     int64_t rounded = d;
-    if (t.integer[14] < length) {
-        const int64_t unit = Power10(length - t.integer[14]);
+    // The place kept depends on the number's length, so the question names it.
+    const int32_t zeros = std::max(length - t.integer[14], 0);
+    if (zeros > 0) {
+        const int64_t unit = Power10(zeros);
         // Halves up; a carry into a new leading digit keeps every zero (9950 -> 10000).
         rounded = (d + unit / 2) / unit * unit;
     }
-    return Blanked(object::FromInt(d), object::FromString(std::to_wstring(rounded)), t,
-                   RoundingMarker(rounded != d));
+    return WithNote(Blanked(object::FromInt(d), object::FromString(std::to_wstring(rounded)), t,
+                            RoundingMarker(rounded != d)),
+                    RoundingPlaceNote(zeros));
 }
 
 std::unique_ptr<ArrayList> RoundedDecimal(const QuestionTemplate& t) {
@@ -200,8 +215,9 @@ std::unique_ptr<ArrayList> RoundedDecimal(const QuestionTemplate& t) {
     if (!f) return nullptr;
     const Decimal v = Add(DecimalFromInt(n), *f);
     const Decimal rounded = Trimmed(RoundHalfUp(v, t.integer[14]));
-    return Blanked(DecimalObject(v), object::FromString(DecimalText(rounded)), t,
-                   RoundingMarker(Compare(rounded, v) != 0));
+    return WithNote(Blanked(DecimalObject(v), object::FromString(DecimalText(rounded)), t,
+                            RoundingMarker(Compare(rounded, v) != 0)),
+                    DecimalPlacesNote(t.integer[14], false));
 }
 
 std::unique_ptr<ArrayList> MorePlaces(const QuestionTemplate& t) {

@@ -110,6 +110,11 @@ std::unique_ptr<Question> GenerateCommonDenominator(const QuestionTemplate& t) {
         const int32_t d = CSRandom::Next(t.integer[0], t.integer[1]);
         const Fraction f = ReduceFraction(CSRandom::Next(1, d), d);
         if (f.denominator == 1) continue;
+        // "1/2 和 1/2" asks nothing: the fractions of a question differ.
+        bool drawn = false;
+        for (size_t i = 0; i < numerators.size(); ++i)
+            drawn = drawn || (numerators[i] == f.numerator && denominators[i] == f.denominator);
+        if (drawn) continue;
         numerators.push_back(f.numerator);
         denominators.push_back(f.denominator);
     }
@@ -201,7 +206,11 @@ std::unique_ptr<Question> GenerateDecimalFraction(const QuestionTemplate& t) {
         x = Trimmed(Add(DecimalFromInt(w), f));
     }
     const DisplayElement relation = exact ? kEquals : kApprox;
-    if (toDecimal) return Conversion({fraction, L"分数"}, relation, {DecimalText(x), L"数字答案"});
+    if (toDecimal) {
+        auto q = Conversion({fraction, L"分数"}, relation, {DecimalText(x), L"数字答案"});
+        if (!exact) Shown(*q, {DecimalPlacesNote(t.integer[14], false), L"汉字"});
+        return q;
+    }
     return Conversion({DecimalText(x), L"数字"}, relation, {fraction, L"分数答案"});
 }
 
@@ -232,8 +241,10 @@ std::unique_ptr<Question> GenerateFractionPercent(const QuestionTemplate& t) {
             const Fraction f = ReduceFraction(numerator, o);
             bool exact = true;
             const Decimal value = RoundedQuotient(f.numerator, f.denominator, t.integer[14], exact);
-            return Conversion({FractionText(f.numerator, f.denominator), L"分数"}, exact ? kEquals : kApprox,
-                              {PercentText(TimesHundred(value)), L"数字答案"});
+            auto q = Conversion({FractionText(f.numerator, f.denominator), L"分数"},
+                                exact ? kEquals : kApprox, {PercentText(TimesHundred(value)), L"数字答案"});
+            if (!exact) Shown(*q, {DecimalPlacesNote(t.integer[14] - 2, true), L"汉字"});
+            return q;
         }
         return nullptr;
     }

@@ -1,6 +1,8 @@
 #include "cardgen/generators/number_helpers.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -155,6 +157,23 @@ int32_t DigitCount(int64_t n) {
         ++count;
     }
     return count;
+}
+
+std::wstring RoundingPlaceNote(int32_t zeros) {
+    static const wchar_t* const kPlaces[] = {L"个位",   L"十位",   L"百位",   L"千位", L"万位",
+                                             L"十万位", L"百万位", L"千万位", L"亿位", L"十亿位"};
+    const int32_t last = static_cast<int32_t>(std::size(kPlaces)) - 1;
+    return std::wstring(L"（精确到") + kPlaces[std::clamp(zeros, 0, last)] + L"）";
+}
+
+std::wstring DecimalPlacesNote(int32_t places, bool percent) {
+    const std::wstring front = percent ? L"（百分号前保留" : L"（保留";
+    if (places <= 0) return front + L"整数）";
+    // "两位", as the count is said, not "二位".
+    const std::wstring count = places == 2   ? L"两"
+                               : places < 10 ? g_digitNames[places]
+                                             : std::to_wstring(places);
+    return front + count + L"位小数）";
 }
 
 }  // namespace pelgrum

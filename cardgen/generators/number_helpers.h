@@ -57,4 +57,10 @@ std::wstring FractionResultText(int32_t numerator, int32_t denominator);
 // The number of decimal digits of |n| (1 for 0).
 int32_t DigitCount(int64_t n);
 
+// What a rounding question says it asks for: "（精确到千位）" for a rounding to 10^zeros,
+// "（保留两位小数）" or "（保留整数）" for a rounding to `places` decimals, "（百分号前保留一位小数）"
+// for a percentage.
+std::wstring RoundingPlaceNote(int32_t zeros);
+std::wstring DecimalPlacesNote(int32_t places, bool percent);
+
 }  // namespace pelgrum

@@ -87,6 +87,10 @@ std::unique_ptr<Question> GenerateNumberSort(const QuestionTemplate& t) {
         return largestFirst ? Compare(a.value, b.value) > 0 : Compare(a.value, b.value) < 0;
     });
     auto question = std::make_unique<Question>();
+    // The cards mix both orders, so each question says which one it asks for.
+    const DisplayElement order{largestFirst ? L"从大到小：" : L"从小到大：", L"汉字"};
+    question->questionSide.push_back(order);
+    question->answerSide.push_back(order);
     for (const Drawn& d : *numbers) {
         question->questionSide.push_back({d.text, L"数字"});
         if (decimals) question->questionSide.push_back({L" ", L"汉字"});

@@ -20,6 +20,10 @@ constexpr size_t kIdiomLength = 4;
 constexpr int32_t kExtensionsPerBoard = 1000;
 constexpr size_t kMinIdioms = 16;
 constexpr wchar_t kHidden = L'X';
+// A full list fills a board within a few attempts; a list of fewer connectable idioms than this
+// rarely fills one at all, so it fails at once instead of searching for seconds.
+constexpr size_t kMinConnectableIdioms = 500;
+constexpr int32_t kBoardAttempts = 100;
 
 struct IdiomIndex {
     std::map<wchar_t, std::vector<std::wstring>> byCharacter;  // characters of two idioms or more
@@ -274,8 +278,12 @@ std::wstring GenerateIdiomText(const std::wstring& baseDir) {
     std::lock_guard<std::mutex> lock(g_idiomMutex);
     LoadIdiomsLocked(LibraryFilePath(baseDir, kIdiomFile));
     PuzzleBoard board;
-    if (!BuildPuzzleBoard(board, kMaxRedrawAttempts)) return {};
-    return BuildPuzzleText(board);
+    std::wstring text;
+    if (g_idioms.connectable.size() >= kMinConnectableIdioms && BuildPuzzleBoard(board, kBoardAttempts))
+        text = BuildPuzzleText(board);
+    // The list is read again on the next call: it may have been replaced by a better one.
+    if (text.empty()) g_idioms = IdiomIndex();
+    return text;
 }
 
 }  // namespace pelgrum

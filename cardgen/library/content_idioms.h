@@ -40,8 +40,8 @@ void LoadIdioms(const std::wstring& path);
 void ResetIdioms();
 const std::vector<std::wstring>& ConnectableIdioms();
 
-// Empty when the list offers no two idioms that share a character, or no board could be built
-// within the attempts given.
+// Empty, at once, when the list offers too few idioms that share a character, or when no board
+// could be built within a small number of attempts; the list is then read again on the next call.
 std::wstring GenerateIdiomText(const std::wstring& baseDir);
 bool BuildPuzzleBoard(PuzzleBoard& board, int32_t maxAttempts);
 bool PlaceIdiom(PuzzleBoard& board, const std::wstring& idiom, int32_t row, int32_t column,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cardgen/library/library_files.h"
+#include "cardgen/library/library_limits.h"
 #include "cardgen/library/question_conversions.h"
 #include "cardgen/library/question_generators.h"
 
@@ -188,6 +189,8 @@ bool GenerateQuestion(Question& out, const std::wstring& baseDir, const std::wst
     QuestionTemplate t1(baseDir);
     std::vector<QuestionTemplate> templates;
     if (!FindTemplates(key, templates)) return false;
+    for (const QuestionTemplate& t : templates)
+        if (!TemplateLimitProblem(t).empty()) return false;
     if (templates.size() == 1) {
         t0 = templates[0];
     } else if (templates.size() == 2) {
@@ -207,7 +210,7 @@ bool GenerateQuestion(Question& out, const std::wstring& baseDir, const std::wst
 
 bool GenerateAttentionQuestion(AttentionQuestion& out, const std::wstring& key, const std::wstring& baseDir) {
     AttentionItem item;
-    if (!FindAttentionItem(key, item)) return false;
+    if (!FindAttentionItem(key, item) || !AttentionItemLimitProblem(item).empty()) return false;
     for (const ExerciseType& type : kExerciseTypes)
         if (item.text[1] == type.name) return type.run(ActiveAttentionGenerators(), {item, baseDir, out});
     return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cardgen/library/library_files.h"
+#include "cardgen/pages/sudoku_puzzle.h"
 #include "cardgen/runtime/cs_math.h"
 #include "cardgen/runtime/cs_random.h"
 #include "cardgen/runtime/redraw_limit.h"
@@ -18,6 +19,8 @@ const wchar_t kSeparator[] = L"—";
 const wchar_t kCheckMark[] = L"√";
 const wchar_t kPlantedPair[] = L"65";
 const wchar_t kAddition[] = L"加法";
+// More cells than any page shows; the library limits keep records far below it.
+constexpr int64_t kMaxGridCells = 4096;
 
 wchar_t DrawDigit(int32_t min) {
     return static_cast<wchar_t>(L'0' + CSRandom::Next(min, 10));
@@ -72,30 +75,6 @@ std::wstring DigitCycle(int32_t a, int32_t b, bool addition) {
         if (chain.find(seed) == std::wstring::npos) continue;
         return chain.size() >= 60 && chain.size() <= 70 ? seed + chain : std::wstring();
     }
-}
-
-bool PlaceSudokuValue(SudokuGrid& grid, int32_t row, int32_t column) {
-    for (int32_t value = grid[row][column] + 1; value <= 9; ++value) {
-        if (IsSudokuPlacementValid(grid, row, column, value)) {
-            grid[row][column] = value;
-            return true;
-        }
-    }
-    grid[row][column] = 0;
-    return false;
-}
-
-// `count` distinct cell indices from [0, 81), ascending; false when the bound runs out.
-bool DrawDistinctCellIndices(int32_t count, std::vector<int32_t>& indices) {
-    indices.clear();
-    int32_t attempts = 0;
-    while (static_cast<int32_t>(indices.size()) < count) {
-        if (++attempts > kMaxRedrawAttempts) return false;
-        const int32_t index = CSRandom::Next(0, 81);
-        if (std::find(indices.begin(), indices.end(), index) == indices.end()) indices.push_back(index);
-    }
-    std::sort(indices.begin(), indices.end());
-    return true;
 }
 
 std::vector<TextBlock> GridToBlocks(const SudokuGrid& grid) {
@@ -227,8 +206,11 @@ bool GenerateNumberGridFill(const AttentionItem& item, AttentionQuestion& out) {
     const int32_t columns = item.integer[3];
     const int32_t blankRows = item.integer[1];
     if (rows < 4 || columns < 4) return false;
+    const int64_t cells = int64_t{rows} * columns;
+    // Every row drawn needs its numbers in the pool.
+    if (cells > kMaxGridCells) return false;
     TextBlock pool;
-    for (int32_t n = 1; n <= rows * columns; ++n) pool.push_back(Decimal(n));
+    for (int32_t n = 1; n <= cells; ++n) pool.push_back(Decimal(n));
     TextBlock drawn, blanks;
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
@@ -300,7 +282,7 @@ bool GenerateDigitPairCount(const AttentionItem& item, AttentionQuestion& out) {
     const int32_t rows = item.integer[2];
     const int32_t columns = item.integer[3];
     const int32_t planted = item.integer[0];
-    if (rows < 0 || columns < 0) return false;
+    if (rows < 0 || columns < 0 || int64_t{rows} * columns > kMaxGridCells) return false;
     std::wstring text = DrawDigits(rows * columns, 0);
     // A pair needs two cells.
     if (planted > 0 && text.size() < 2) return false;
@@ -406,45 +388,10 @@ bool GenerateFindSameSequence(const AttentionItem& item, const std::wstring& bas
     return true;
 }
 
-bool IsSudokuPlacementValid(const SudokuGrid& grid, int32_t row, int32_t column, int32_t value) {
-    for (int32_t i = 0; i < 9; ++i) {
-        if (i != row && grid[i][column] == value) return false;
-        if (i != column && grid[row][i] == value) return false;
-    }
-    const int32_t top = row / 3 * 3;
-    const int32_t left = column / 3 * 3;
-    for (int32_t r = top; r < top + 3; ++r) {
-        for (int32_t c = left; c < left + 3; ++c) {
-            if ((r != row || c != column) && grid[r][c] == value) return false;
-        }
-    }
-    return true;
-}
-
-SudokuGrid FillSudoku(int32_t first) {
-    SudokuGrid grid{};
-    grid[0][0] = first;
-    // Cells in column order, the fixed first cell left out: cell k is row k % 9 of column k / 9.
-    int32_t k = 1;
-    while (k < 81) {
-        if (PlaceSudokuValue(grid, k % 9, k / 9)) {
-            ++k;
-        } else if (--k < 1) {
-            break;  // cannot happen for a valid first value: every first value has a solution
-        }
-    }
-    return grid;
-}
-
 bool GenerateSudoku(AttentionQuestion& out, int32_t cellsToEmpty) {
-    // More blanks than cells can never be drawn distinct.
     if (cellsToEmpty < 0 || cellsToEmpty > 81) return false;
-    const SudokuGrid solution = FillSudoku(CSRandom::Next(1, 10));
-    SudokuGrid puzzle = solution;
-    std::vector<int32_t> indices;
-    if (!DrawDistinctCellIndices(cellsToEmpty, indices)) return false;
-    for (int32_t i : indices) puzzle[i / 9][i % 9] = 0;
-    out.question = GridToBlocks(puzzle);
+    const SudokuGrid solution = ShuffledSudokuSolution();
+    out.question = GridToBlocks(MakeSudokuPuzzle(solution, cellsToEmpty));
     out.answer = GridToBlocks(solution);
     return true;
 }

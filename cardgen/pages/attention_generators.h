@@ -11,8 +11,6 @@
 
 namespace pelgrum {
 
-using SudokuGrid = std::array<std::array<int32_t, 9>, 9>;  // [row][column], 0 = empty
-
 bool GenerateReadDigits(int32_t digitCount, AttentionQuestion& out);
 bool GenerateReversedStory(const std::wstring& sectionKey, const std::wstring& tablePath,
                            const std::wstring& baseDir, AttentionQuestion& out);
@@ -23,15 +21,13 @@ bool GenerateFigureCount(const AttentionItem& item, const std::wstring& baseDir,
 bool GenerateDigitPairCount(const AttentionItem& item, AttentionQuestion& out);
 bool GenerateFindDifferentDigits(const AttentionItem& item, AttentionQuestion& out);
 bool GenerateFindSameSequence(const AttentionItem& item, const std::wstring& baseDir, AttentionQuestion& out);
+// A puzzle with one solution and up to `cellsToEmpty` empty cells (fewer when more would admit
+// a second solution); the answer is that solution.
 bool GenerateSudoku(AttentionQuestion& out, int32_t cellsToEmpty);
 
 // Non-overlapping occurrences of `pattern` in `text`.
 int32_t CountOccurrences(const std::wstring& pattern, const std::wstring& text);
 // Three rounds of taking one character out and putting it back at a drawn place.
 std::wstring ScrambleSequence(const std::wstring& text);
-
-// The solution whose first cell holds `first` (1..9): column-order depth-first search.
-SudokuGrid FillSudoku(int32_t first);
-bool IsSudokuPlacementValid(const SudokuGrid& grid, int32_t row, int32_t column, int32_t value);
 
 }  // namespace pelgrum

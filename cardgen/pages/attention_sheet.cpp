@@ -19,6 +19,7 @@ const wchar_t kFooterFace[] = L"宋体";
 const wchar_t kFooterText[] = L"所用时间：______分______秒           错误：______次";
 const wchar_t kAnswerSuffix[] = L"答案";
 const wchar_t kPlainRulesHeading[] = L"游戏规则";
+constexpr wchar_t kSeparator = L'—';
 
 enum class PageKind { kQuestion, kAnswer };
 
@@ -89,8 +90,11 @@ void DrawPinyinSheet(const std::vector<TextBlock>& blocks, PageMetafiles& pages,
     const PictureRegion& charCell = sheet.r4();
     const int32_t step = charCell.width;
     const int32_t pairHeight = pinyinCell.height + charCell.height;
-    const int32_t charFont = static_cast<int32_t>(sheet.card.real[0] * 1.4f / sheet.scale);
-    const int32_t pinyinFont = static_cast<int32_t>(sheet.card.real[1] * 1.4f / sheet.scale);
+    // A font taller than its row would reach into the next one.
+    const int32_t charFont =
+        std::min(static_cast<int32_t>(sheet.card.real[0] * 1.4f / sheet.scale), charCell.height);
+    const int32_t pinyinFont =
+        std::min(static_cast<int32_t>(sheet.card.real[1] * 1.4f / sheet.scale), pinyinCell.height);
     int32_t yChar = charCell.y + charCell.spacing;
     int32_t yPinyin = pinyinCell.y + pinyinCell.spacing;
     for (size_t n = 0; n < blocks[1].size(); ++n) {
@@ -284,7 +288,15 @@ void DrawCompareDigits(const Sheet& sheet, MetafilePage& page, const std::vector
             const std::wstring& marks = LineAt(blocks[b], 1);
             for (size_t i = 0; i < text.size(); ++i) {
                 const std::wstring one(1, text[i]);
-                Cell(page, x, y, r.width, r.height, one);
+                if (text[i] == kSeparator) {
+                    // The dash is wider than a digit's cell; drawn as text it would break onto a
+                    // second line and show as an underline. A rule across the row's middle reads
+                    // as the separator.
+                    const int32_t middle = y + r.height / 2;
+                    DrawLine(page, kBlack, 1, x + r.width / 6, middle, x + r.width - r.width / 6, middle);
+                } else {
+                    Cell(page, x, y, r.width, r.height, one);
+                }
                 if (hasMarks && i < marks.size() && marks[i] == L'1') {
                     const int32_t underline = y + TextHeight(page, one) + 3;
                     DrawLine(page, kBlack, 1, x, underline, x + r.width, underline);

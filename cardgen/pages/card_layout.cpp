@@ -1,5 +1,7 @@
 #include "cardgen/pages/card_layout.h"
 
+#include <algorithm>
+
 #include "cardgen/library/library_files.h"
 #include "platform/gdi/emf_player.h"
 
@@ -69,6 +71,7 @@ GridMetrics ComputeCellGrid(int32_t pageWidth, int32_t pageHeight, const PageLay
     grid.left = pageWidth * 25 / 210;
     grid.top = pageHeight * 25 / 297;
     grid.headHeight = layout.head.height;
+    grid.right = pageWidth;
     if (layout.columns < 1 || layout.questionCount < 1) return grid;
     grid.cellWidth = (pageWidth - Scaled(100, scale)) / layout.columns;
     const int32_t rowsRoundedUp = (layout.questionCount + layout.columns - 1) / layout.columns;
@@ -80,13 +83,16 @@ GridMetrics ComputeCellGrid(int32_t pageWidth, int32_t pageHeight, const PageLay
 void LayoutCells(const GridMetrics& grid, const PageLayout& layout, RegionList& regions, float scale,
                  const PictureRegion& title) {
     if (layout.columns < 1) return;
-    // Cells step by less than their width: neighbours overlap by the scaled 100 units.
+    // Cells step by less than their width; a cell ends where its right-hand neighbour begins, and the
+    // last column at the page's edge, so that no question runs into another or off the page.
     const int32_t step = grid.cellWidth - Scaled(100, scale);
     for (int32_t i = 0; i < layout.questionCount; ++i) {
-        regions.push_back(
-            PictureRegion{grid.left + step * (i % layout.columns),
-                          grid.top + grid.headHeight + title.height + grid.cellHeight * (i / layout.columns),
-                          grid.cellWidth, grid.cellHeight, 0});
+        const int32_t column = i % layout.columns;
+        const int32_t x = grid.left + step * column;
+        const int32_t width = column + 1 < layout.columns ? step : std::min(grid.cellWidth, grid.right - x);
+        regions.push_back(PictureRegion{
+            x, grid.top + grid.headHeight + title.height + grid.cellHeight * (i / layout.columns), width,
+            grid.cellHeight, 0});
     }
 }
 

@@ -19,6 +19,7 @@ struct GridMetrics {
     int32_t left = 0;
     int32_t top = 0;
     int32_t cellWidth = 0;
+    int32_t right = 0;  // the page's right edge, where the last column ends at the latest
 };
 
 inline constexpr wchar_t kHeadPictureFile[] = L"\\lib\\pictureFile\\head.wmf";

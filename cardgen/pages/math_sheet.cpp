@@ -5,6 +5,7 @@
 
 #include "cardgen/pages/card_layout.h"
 #include "cardgen/runtime/cs_math.h"
+#include "platform/gdi/recording_dc.h"
 
 namespace pelgrum {
 
@@ -25,7 +26,6 @@ constexpr int32_t kFractionBarGap = 7;
 constexpr int32_t kGlyphAdvance = 40;
 constexpr int32_t kOutlineUnitsPerPixel = 20;
 
-const wchar_t kFace[] = L"宋体";
 const wchar_t kAnswerSuffix[] = L"答案";
 
 struct SignRow {
@@ -67,22 +67,62 @@ int32_t LeadingNumber(const std::wstring& text) {
     return value;
 }
 
+bool IsTextKind(const std::wstring& kind) {
+    return kind == L"数字" || kind == L"汉字" || kind == L"数字答案" || kind == L"汉字答案";
+}
+
+// Measures elements as the drawers place them: each is drawn on a scratch page in the page's font
+// and its advance read from the flow.
+class ElementMeasure {
+  public:
+    ElementMeasure(PageMetafiles& pages, const MetafilePage& page, const std::wstring& blankStyle)
+        : pages_(pages), blankStyle_(blankStyle) {
+        if (!page.dc) return;
+        auto recorder = std::make_unique<kvr::RecordingDC>(page.dc->Facts(), &page.dc->Metrics());
+        recorder_ = recorder.get();
+        scratch_.dc = std::move(recorder);
+        if (page.font) {
+            scratch_.font = kvr::Font::Create(page.font->GetLogFont());
+            scratch_.dc->SelectFont(scratch_.font.get());
+        }
+    }
+    // Includes the gap the drawer leaves after the element.
+    int32_t Advance(const DisplayElement& element) {
+        if (!scratch_.dc) return 0;
+        kvr::RECT flow{0, 0, kWideFlow, kWideFlow};
+        DrawElement(flow, element, pages_, scratch_, blankStyle_);
+        recorder_->Clear();
+        return flow.left;
+    }
+
+  private:
+    static constexpr int32_t kWideFlow = 1 << 20;
+    PageMetafiles& pages_;
+    const std::wstring& blankStyle_;
+    MetafilePage scratch_;
+    kvr::RecordingDC* recorder_ = nullptr;
+};
+
 }  // namespace
+
+BodyText CardBodyText(const CardInfo& card) {
+    return {FontHeight(card.real[0], 7.6), false};
+}
 
 void DrawMathSheet(PageMetafiles& pages, const PageLayout& layout, const std::wstring& baseDir,
                    const CardInfo& card, const std::vector<Question>& questions, const RegionList& regions,
-                   bool drawHead, bool drawBottom) {
+                   bool drawHead, bool drawBottom, const BodyText& body) {
     if (drawHead) PlayHeadPicture(pages, layout, baseDir);
     if (drawBottom) PlayBottomPicture(pages, layout, baseDir);
     for (MetafilePage* page : {&pages.question, &pages.answer}) {
-        SelectFaceFont(*page, kFace, FontHeight(card.real[2], 7.6), true);
+        SelectFaceFont(*page, kBodyFace, FontHeight(card.real[2], 7.6), true);
     }
     if (!regions.empty()) DrawCardTitle(pages, card.text[2], RectOf(regions[0]));
     for (MetafilePage* page : {&pages.question, &pages.answer}) {
-        SelectFaceFont(*page, kFace, FontHeight(card.real[0], 7.6), false);
+        SelectFaceFont(*page, kBodyFace, body.height, false);
     }
     for (size_t i = 0; i < questions.size() && i + 1 < regions.size(); ++i) {
-        DrawQuestion(regions[i + 1], questions[i], pages, card.text[3]);
+        DrawQuestion(regions[i + 1], questions[i], pages, card.text[3], body.wrap);
     }
 }
 
@@ -91,10 +131,10 @@ void DrawStrokeSheet(PageMetafiles& pages, const CardInfo& card, const RegionLis
     DrawStrokeTitle(pages.question, regions, card, scale, PageKind::kQuestion);
     DrawStrokeTitle(pages.answer, regions, card, scale, PageKind::kAnswer);
     for (MetafilePage* page : {&pages.question, &pages.answer}) {
-        SelectFaceFont(*page, kFace, FontHeight(card.real[0], 7.0), false);
+        SelectFaceFont(*page, kBodyFace, FontHeight(card.real[0], 7.0), false);
     }
     for (size_t i = 0; i < questions.size() && i + 1 < regions.size(); ++i) {
-        DrawQuestion(regions[i + 1], questions[i], pages, card.text[3]);
+        DrawQuestion(regions[i + 1], questions[i], pages, card.text[3], false);
     }
 }
 
@@ -105,7 +145,7 @@ void DrawCardTitle(PageMetafiles& pages, const std::wstring& title, const kvr::R
 
 void DrawStrokeTitle(MetafilePage& page, const RegionList& regions, const CardInfo& card, float scale,
                      PageKind kind) {
-    SelectFaceFont(page, kFace, static_cast<int32_t>(scale * 200.0f), true);
+    SelectFaceFont(page, kBodyFace, static_cast<int32_t>(scale * 200.0f), true);
     if (regions.empty()) return;
     std::wstring text = card.text[2];
     if (kind == PageKind::kAnswer) text += kAnswerSuffix;
@@ -113,16 +153,71 @@ void DrawStrokeTitle(MetafilePage& page, const RegionList& regions, const CardIn
 }
 
 void DrawQuestion(const PictureRegion& cell, const Question& question, PageMetafiles& pages,
-                  const std::wstring& blankStyle) {
+                  const std::wstring& blankStyle, bool wrap) {
     const kvr::RECT rect = RectOf(cell);
-    DrawElementRow(rect, question.questionSide, pages, pages.question, blankStyle);
-    DrawElementRow(rect, question.answerSide, pages, pages.answer, blankStyle);
+    DrawElementRow(rect, question.questionSide, pages, pages.question, blankStyle, wrap);
+    DrawElementRow(rect, question.answerSide, pages, pages.answer, blankStyle, wrap);
 }
 
 void DrawElementRow(const kvr::RECT& cell, const ElementList& elements, PageMetafiles& pages,
-                    MetafilePage& page, const std::wstring& blankStyle) {
-    kvr::RECT flow = cell;
-    for (const DisplayElement& element : elements) DrawElement(flow, element, pages, page, blankStyle);
+                    MetafilePage& page, const std::wstring& blankStyle, bool wrap) {
+    if (!wrap) {
+        kvr::RECT flow = cell;
+        for (const DisplayElement& element : elements) DrawElement(flow, element, pages, page, blankStyle);
+        return;
+    }
+    const std::vector<ElementList> lines =
+        WrapElements(cell.right - cell.left, elements, pages, page, blankStyle);
+    const int32_t count = static_cast<int32_t>(lines.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t height = cell.bottom - cell.top;
+        kvr::RECT flow{cell.left, cell.top + height * i / count, cell.right,
+                       cell.top + height * (i + 1) / count};
+        for (const DisplayElement& element : lines[static_cast<size_t>(i)])
+            DrawElement(flow, element, pages, page, blankStyle);
+    }
+}
+
+std::vector<ElementList> WrapElements(int32_t width, const ElementList& elements, PageMetafiles& pages,
+                                      const MetafilePage& page, const std::wstring& blankStyle) {
+    ElementMeasure measure(pages, page, blankStyle);
+    std::vector<ElementList> lines(1);
+    int32_t used = 0;
+    auto fits = [&](int32_t advance) { return used + advance - pages.elementGap <= width; };
+    auto newLine = [&] {
+        if (lines.back().empty()) return;
+        lines.emplace_back();
+        used = 0;
+    };
+    for (const DisplayElement& element : elements) {
+        const int32_t advance = measure.Advance(element);
+        if (fits(advance)) {
+            lines.back().push_back(element);
+            used += advance;
+            continue;
+        }
+        // A whole element moves to the next line when it fits one; a longer text is broken.
+        if (!IsTextKind(element.kind) || advance - pages.elementGap <= width) {
+            newLine();
+            lines.back().push_back(element);
+            used += advance;
+            continue;
+        }
+        std::wstring piece;
+        for (wchar_t ch : element.text) {
+            if (!fits(measure.Advance({piece + ch, element.kind}))) {
+                if (!piece.empty()) lines.back().push_back({piece, element.kind});
+                piece.clear();
+                newLine();
+            }
+            piece += ch;
+        }
+        if (!piece.empty()) {
+            lines.back().push_back({piece, element.kind});
+            used += measure.Advance({piece, element.kind});
+        }
+    }
+    return lines;
 }
 
 void DrawElement(kvr::RECT& flow, const DisplayElement& element, PageMetafiles& pages, MetafilePage& page,

@@ -15,9 +15,19 @@ namespace pelgrum {
 
 enum class PageKind { kQuestion, kAnswer };
 
+// The body text of a mathematics sheet: the font's pixel height, and whether a row too wide for
+// its cell continues on further lines of the cell.
+struct BodyText {
+    int32_t height = 0;
+    bool wrap = false;
+};
+inline constexpr wchar_t kBodyFace[] = L"宋体";
+// The body text the card asks for: its size (real 0), one line a question.
+BodyText CardBodyText(const CardInfo& card);
+
 void DrawMathSheet(PageMetafiles& pages, const PageLayout& layout, const std::wstring& baseDir,
                    const CardInfo& card, const std::vector<Question>& questions, const RegionList& regions,
-                   bool drawHead, bool drawBottom);
+                   bool drawHead, bool drawBottom, const BodyText& body);
 void DrawStrokeSheet(PageMetafiles& pages, const CardInfo& card, const RegionList& regions, float scale,
                      const std::vector<Question>& questions);
 
@@ -25,9 +35,15 @@ void DrawCardTitle(PageMetafiles& pages, const std::wstring& title, const kvr::R
 void DrawStrokeTitle(MetafilePage& page, const RegionList& regions, const CardInfo& card, float scale,
                      PageKind kind);
 void DrawQuestion(const PictureRegion& cell, const Question& question, PageMetafiles& pages,
-                  const std::wstring& blankStyle);
+                  const std::wstring& blankStyle, bool wrap);
+// With `wrap`, the elements are set in as many lines as the cell's width needs (a text wider than a
+// line is broken between characters), each line centred in an equal share of the cell's height.
 void DrawElementRow(const kvr::RECT& cell, const ElementList& elements, PageMetafiles& pages,
-                    MetafilePage& page, const std::wstring& blankStyle);
+                    MetafilePage& page, const std::wstring& blankStyle, bool wrap);
+// The lines of a wrapped row: whole elements while they fit `width`, a text wider than a line
+// broken between characters.
+std::vector<ElementList> WrapElements(int32_t width, const ElementList& elements, PageMetafiles& pages,
+                                      const MetafilePage& page, const std::wstring& blankStyle);
 // Each drawer moves flow.left past what it drew.
 void DrawElement(kvr::RECT& flow, const DisplayElement& element, PageMetafiles& pages, MetafilePage& page,
                  const std::wstring& blankStyle);

@@ -4,6 +4,7 @@
 #include "cardgen/pages/attention_layout.h"
 #include "cardgen/pages/attention_sheet.h"
 #include "cardgen/pages/card_layout.h"
+#include "cardgen/pages/math_fit.h"
 #include "cardgen/pages/math_sheet.h"
 
 namespace pelgrum {
@@ -38,11 +39,12 @@ class OpenPages {
 bool PageCardRenderer::RenderMathCard(GenerationContext& context, const CardInfo& card,
                                       const std::vector<Question>& questions) {
     RegionList regions;
-    LayoutMathPage(regions, card, context.layout, context.pageWidth, context.pageHeight, context.baseDir,
-                   context.scale);
+    const BodyText body =
+        LayoutFittingMathPage(regions, card, context.layout, context.pageWidth, context.pageHeight,
+                              context.baseDir, context.scale, questions);
     OpenPages pages(context, recorder_);
     DrawMathSheet(pages.Pages(), context.layout, context.baseDir, card, questions, regions,
-                  context.drawHeadPicture, context.drawBottomPicture);
+                  context.drawHeadPicture, context.drawBottomPicture, body);
     return pages.Close();
 }
 

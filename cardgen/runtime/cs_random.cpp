@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <random>
 
 namespace pelgrum {
 
@@ -11,11 +12,6 @@ thread_local uint32_t t_state = 1;
 thread_local RandomSource* t_source = nullptr;
 std::atomic<int32_t> g_srandCount{1};
 std::atomic<SecondsClock> g_clock{nullptr};
-
-int64_t Now() {
-    SecondsClock clock = g_clock.load();
-    return clock ? clock() : static_cast<int64_t>(std::time(nullptr));
-}
 
 // Constructed at load, as the library's two static random sources are: the first call then finds
 // the seed counter at 3.
@@ -29,9 +25,13 @@ CSRandom::CSRandom() {
 }
 
 void CSRandom::Reseed() {
-    uint32_t t = static_cast<uint32_t>(Now());
-    uint32_t count = static_cast<uint32_t>(g_srandCount.fetch_add(1));
-    Seed(t * count);
+    const SecondsClock clock = g_clock.load();
+    const uint32_t t = static_cast<uint32_t>(clock ? clock() : static_cast<int64_t>(std::time(nullptr)));
+    const uint32_t count = static_cast<uint32_t>(g_srandCount.fetch_add(1));
+    // The clock and the counter alone repeat: two processes that start in the same second (the
+    // program and a stand-in making the sets of one job) would draw the same cards. Outside tests,
+    // which fix the clock to reproduce cards, every seed takes fresh entropy as well.
+    Seed(clock ? t * count : t * count ^ std::random_device()());
 }
 
 void CSRandom::Seed(uint32_t seed) {

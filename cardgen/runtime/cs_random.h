@@ -1,5 +1,6 @@
 // The random source of the card generator: the classic linear congruential generator with one state
-// per thread, seeded from the clock in seconds times a process-wide seed counter.
+// per thread, seeded from the clock in seconds times a process-wide seed counter (mixed with fresh
+// entropy unless a test has fixed the clock).
 #pragma once
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 
 #include "cardgen/card_driver.h"
 #include "cardgen/library/library_files.h"
+#include "cardgen/library/library_limits.h"
 #include "cardgen/library/question_registry.h"
 #include "cardgen/pages/attention_layout.h"
 #include "cardgen/pages/attention_sheet.h"
@@ -166,9 +167,8 @@ class Checker {
             const CardCategory category = CardCategoryOf(name);
             if (name.empty() || name[0] != L'$') Report(where, "card name does not start with \"$\"");
             if (category == CardCategory::kNone) Report(where, "no category word in the card name");
-            if (card.questionCount < 1 || card.questionCount > kMaxQuestionsPerCard)
-                Report(where, "question count out of range");
-            if (category != CardCategory::kAttention && card.columns < 1) Report(where, "no columns");
+            const std::string limit = CardLimitProblem(card, category == CardCategory::kAttention);
+            if (!limit.empty()) Report(where, limit);
             if (card.keyCount < 1 || card.keyCount != static_cast<int32_t>(card.templateKeys.size()))
                 Report(where, "key count differs from the keys written");
             if (card.text[2].empty()) Report(where, "no title or rules key (text 2)");
@@ -230,6 +230,20 @@ class Checker {
         }
     }
 
+    // Counts beyond a page: the generator rejects such records, so their cards always fail.
+    void CheckLimits() {
+        for (const auto& [key, templates] : g_templateLib) {
+            for (const QuestionTemplate& t : templates) {
+                const std::string limit = TemplateLimitProblem(t);
+                if (!limit.empty()) Report(Name(kQuestionLibraryFile) + " " + kvr::WideToUtf8(key), limit);
+            }
+        }
+        for (const auto& [key, item] : g_attentionLib) {
+            const std::string limit = AttentionItemLimitProblem(item);
+            if (!limit.empty()) Report(Name(kAttentionLibraryFile) + " " + kvr::WideToUtf8(key), limit);
+        }
+    }
+
     void Run() {
         std::map<std::wstring, int> cards;
         std::map<std::wstring, int> templates;
@@ -255,6 +269,7 @@ class Checker {
         if (g_cardInfoMap.size() != cards.size())
             Report(Name(kCardCatalogueFile), "reader found a different number of cards");
         CheckCards();
+        CheckLimits();
         ClearLibraryTables();
     }
 

@@ -194,6 +194,41 @@ TEST_F(CardDriver, MathCardDrawsKeysAndIsReproducibleForAFixedClock) {
     EXPECT_TRUE(fs::exists(Folder() / "题卡.wmf") && fs::exists(Folder() / "答案.wmf"));
 }
 
+// The sets of one job may come from processes started in the same second, whose seed counters
+// stand alike: their cards must still differ.
+TEST_F(CardDriver, CardsOfOneJobDifferAlsoFromProcessesStartedTogether) {
+    SetRandomClock(nullptr);
+    auto draws = [this] {
+        RecordingRenderer renderer;
+        SetSeedCounter(3);
+        EXPECT_TRUE(Make(L"$小学数学题-加法", renderer));
+        std::vector<std::wstring> texts;
+        for (const Question& q : renderer.questions) texts.push_back(q.questionSide[0].text);
+        return texts;
+    };
+    const std::vector<std::wstring> first = draws();
+    EXPECT_NE(draws(), first);
+}
+
+// A question already on the card is drawn again while the pool has others.
+TEST_F(CardDriver, QuestionsOfACardAreDistinctWhileThePoolAllows) {
+    for (int32_t pool : {6, 2}) {
+        QuestionGenerators g = FakeQuestions();
+        g.operationLaw = [pool](const QuestionTemplate&) { return NumberQuestion(CSRandom::Next(0, pool)); };
+        for (int32_t seed = 3; seed < 40; ++seed) {
+            RecordingRenderer renderer;
+            SetRandomClock(FixedClock);
+            SetSeedCounter(seed);
+            ASSERT_TRUE(Make(L"$小学数学题-加法", renderer, g));
+            std::set<std::wstring> seen;
+            for (const Question& q : renderer.questions) seen.insert(q.questionSide[0].text);
+            EXPECT_EQ(renderer.questions.size(), 6u);
+            EXPECT_EQ(seen.size(), static_cast<size_t>(pool)) << "seed " << seed;
+        }
+    }
+    SetRandomClock(nullptr);
+}
+
 TEST_F(CardDriver, CardsThatFailWriteNothing) {
     struct Case {
         std::wstring card;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/generators/number_helpers.h"
 #include "tests/cardgen/generators/generator_test_support.h"
@@ -57,8 +59,8 @@ TEST(AdditionGenerators, IntegerKindsByProperty) {
         // Ones sums up to 12 are allowed by the bounds; the ones that would carry are never printed.
         {"no carry, wide bounds", GenerateNoCarryAddition, MakeTemplate({{5, 13}, {6, 0}}), 2, 0, 18, 10, 19,
          0},
-        {"carry", GenerateCarryAddition, MakeTemplate({{5, 18}, {6, 10}}), 2, 1, 9, 10, 14, 1},
-        {"carry from eleven", GenerateCarryAddition, MakeTemplate({{5, 18}, {6, 11}}), 2, 2, 9, 11, 14, 1},
+        {"carry", GenerateCarryAddition, MakeTemplate({{5, 18}, {6, 10}}), 2, 1, 9, 10, 18, 1},
+        {"carry from eleven", GenerateCarryAddition, MakeTemplate({{5, 18}, {6, 11}}), 2, 2, 9, 11, 18, 1},
         // A low smallest sum lets sums below ten and negative operands through the draw; neither is printed.
         {"carry, low bounds", GenerateCarryAddition, MakeTemplate({{5, 18}, {6, 5}}), 2, 0, 9, 10, 18, 1},
     };
@@ -88,6 +90,23 @@ TEST(AdditionGenerators, IntegerKindsByProperty) {
             }
         });
     }
+}
+
+// The card of carrying additions up to twenty offers every pair of one-digit numbers that carries
+// past ten, 8 + 9 and 9 + 9 included.
+TEST(AdditionGenerators, CarryDrawsEveryCarryingPair) {
+    const QuestionTemplate t = MakeTemplate({{5, 18}, {6, 11}});
+    std::set<std::pair<int64_t, int64_t>> pairs;
+    ForSeeds(kSeeds, [&](uint32_t) {
+        std::unique_ptr<ArrayList> list = GenerateCarryAddition(t);
+        ASSERT_TRUE(list);
+        pairs.insert({(*list)[0].ToInt(), (*list)[2].ToInt()});
+    });
+    std::set<std::pair<int64_t, int64_t>> expected;
+    for (int64_t a = 1; a <= 9; ++a)
+        for (int64_t b = 1; b <= 9; ++b)
+            if (a + b > 10) expected.insert({a, b});
+    EXPECT_EQ(pairs, expected);
 }
 
 TEST(AdditionGenerators, TrailingZerosAndOperandOrder) {

@@ -4,6 +4,7 @@
 
 #include "cardgen/generators/expression_selection.h"
 #include "cardgen/generators/fill_and_simplify.h"
+#include "cardgen/generators/number_helpers.h"
 #include "cardgen/library/question_registry.h"
 #include "tests/cardgen/generators/arithmetic_test_kit.h"
 #include "tests/cardgen/generators/generator_test_support.h"
@@ -171,17 +172,29 @@ TEST(SimplifiedNumber, ScriptedKinds) {
         {kind(L"整数四舍五入").Int(14, 2).Text(13, L"近似值"),
          {4567},
          {},
-         "4567 约等号 填空 | 4567 约等号 4600"},
-        {kind(L"整数四舍五入").Int(14, 1), {4567}, {}, "4567 约等号 填空 | 4567 约等号 5000"},
-        {kind(L"整数四舍五入").Int(14, 4).Text(13, L"近似值"), {4567}, {}, "4567 等号 填空 | 4567 等号 4567"},
+         "4567 约等号 填空 （精确到百位） | 4567 约等号 4600 （精确到百位）"},
+        {kind(L"整数四舍五入").Int(14, 1),
+         {4567},
+         {},
+         "4567 约等号 填空 （精确到千位） | 4567 约等号 5000 （精确到千位）"},
+        {kind(L"整数四舍五入").Int(14, 4).Text(13, L"近似值"),
+         {4567},
+         {},
+         "4567 等号 填空 （精确到个位） | 4567 等号 4567 （精确到个位）"},
         // The carry into a new digit keeps its zeros.
-        {kind(L"整数四舍五入").Int(14, 2), {9950}, {}, "9950 约等号 填空 | 9950 约等号 10000"},
+        {kind(L"整数四舍五入").Int(14, 2),
+         {9950},
+         {},
+         "9950 约等号 填空 （精确到百位） | 9950 约等号 10000 （精确到百位）"},
         // 3 + 0.25 (raw 8192, places from raw 16384: two).
-        {kind(L"小数四舍五入").Int(14, 1), {3}, {8192, 16384}, "3.25 约等号 填空 | 3.25 约等号 3.3"},
+        {kind(L"小数四舍五入").Int(14, 1),
+         {3},
+         {8192, 16384},
+         "3.25 约等号 填空 （保留一位小数） | 3.25 约等号 3.3 （保留一位小数）"},
         {kind(L"小数四舍五入").Int(14, 3).Text(13, L"近似值"),
          {3},
          {8192, 16384},
-         "3.25 等号 填空 | 3.25 等号 3.25"},
+         "3.25 等号 填空 （保留三位小数） | 3.25 等号 3.25 （保留三位小数）"},
         {kind(L"化简小数位"), {3}, {8192, 16384}, "3.25000 等号 填空 | 3.25000 等号 3.25"},
         {kind(L"改写单位").Text(26, L"初级"), {35}, {}, "350000 等号 填空 万 | 350000 等号 35 万"},
         // Without "≈" the number of 亿 is exact; with it, rounded half up.
@@ -220,7 +233,17 @@ TEST(SimplifiedNumber, AnswersEqualOrRoundTheNumber) {
             std::unique_ptr<ArrayList> pair = GenerateSimplifiedNumber(t);
             ASSERT_TRUE(pair) << seed;
             const ArrayList& a = *(*pair)[1].List();
-            ASSERT_EQ(a.Count(), 3);
+            // Roundings say to which place or how many places they round.
+            const bool rounding = std::wstring(c.kind).find(L"四舍五入") != std::wstring::npos;
+            ASSERT_EQ(a.Count(), rounding ? 4 : 3);
+            if (rounding) {
+                const std::wstring note = a[3].ToString();
+                EXPECT_EQ(note, std::wstring(c.kind) == L"小数四舍五入"
+                                    ? DecimalPlacesNote(c.places, false)
+                                    : RoundingPlaceNote(std::max<int32_t>(
+                                          static_cast<int32_t>(a[0].ToString().size()) - c.places, 0)));
+                EXPECT_EQ((*(*pair)[0].List())[3].ToString(), note);
+            }
             const Exact shown = *ParseNumber(a[0].ToString());
             const std::wstring answerText = a[2].ToString();
             const Exact answer = *ParseNumber(answerText);

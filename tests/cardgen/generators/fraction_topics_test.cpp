@@ -2,7 +2,10 @@
 // shown with "约等号"), fractions are in lowest terms, and templates that can give no question fail.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "cardgen/generators/fraction_topics.h"
+#include "cardgen/generators/number_helpers.h"
 #include "tests/cardgen/generators/arithmetic_test_kit.h"
 #include "tests/cardgen/generators/generator_test_support.h"
 
@@ -57,9 +60,15 @@ std::wstring Texts(const ElementList& side) {
 
 // A conversion is [shown, relation, blank] / [shown, relation, answer]; the answer is the shown value,
 // or its rounding to `places` places when the relation is "约等号".
-void CheckConversion(const Question& q, int places, const wchar_t* answerKind, bool reduced) {
-    ASSERT_EQ(q.questionSide.size(), 3u);
-    ASSERT_EQ(q.answerSide.size(), 3u);
+void CheckConversion(const Question& q, int places, const wchar_t* answerKind, bool reduced, bool percent) {
+    // A rounded conversion says to how many places it rounds.
+    const bool approximate = q.answerSide.size() > 1 && q.answerSide[1].text == L"约等号";
+    ASSERT_EQ(q.questionSide.size(), approximate ? 4u : 3u);
+    ASSERT_EQ(q.answerSide.size(), q.questionSide.size());
+    if (approximate) {
+        EXPECT_EQ(q.questionSide[3].text, DecimalPlacesNote(percent ? places - 2 : places, percent));
+        EXPECT_EQ(q.answerSide[3].text, q.questionSide[3].text);
+    }
     EXPECT_EQ(q.questionSide[2].kind, L"填空");
     EXPECT_EQ(q.answerSide[2].kind, answerKind);
     EXPECT_EQ(q.answerSide[0].text, q.questionSide[0].text);
@@ -108,7 +117,10 @@ TEST(FractionTopics, CommonDenominatorIsTheLeastOne) {
             ASSERT_TRUE(q) << seed;
             ASSERT_EQ(q->answerSide.size(), static_cast<size_t>(2 * count - 1));
             long long lcm = 1;
+            std::set<std::wstring> fractions;
             for (size_t i = 0; i < q->questionSide.size(); i += 2) {
+                // "1/2 和 1/2" asks nothing.
+                EXPECT_TRUE(fractions.insert(q->questionSide[i].text).second) << seed;
                 const Exact f = Value(q->questionSide[i]);
                 EXPECT_TRUE(LowestTerms(q->questionSide[i].text));
                 EXPECT_EQ(Value(q->answerSide[i]), f);
@@ -181,7 +193,7 @@ TEST(FractionTopics, ConversionsAreExactOrRoundedWithApproximation) {
                 ASSERT_TRUE(q) << Narrow(c.topic) << " " << seed;
                 // A percentage rounds as the fraction did: at `places` places before the times hundred.
                 const bool percent = std::wstring(c.direction) == L"分数化百分数";
-                CheckConversion(*q, places, c.answerKind, std::wstring(c.level) != L"初级");
+                CheckConversion(*q, places, c.answerKind, std::wstring(c.level) != L"初级", percent);
                 if (percent) {
                     EXPECT_EQ(q->answerSide[2].text.back(), L'%');
                 }
@@ -196,7 +208,7 @@ TEST(FractionTopics, ScriptedConversions) {
     script.Draws({3, 1});
     std::unique_ptr<Question> q =
         GenerateFractionTopic(TemplateBuilder(Topic(L"小数和分数的互化")).Text(23, L"分数化小数"));
-    EXPECT_EQ(Texts(q->answerSide), L"1,3|约等号|0.33|");
+    EXPECT_EQ(Texts(q->answerSide), L"1,3|约等号|0.33|（保留两位小数）|");
     // w = 2, f = 0.25 (raw 8192, two places).
     script.Draw(2).Raw(8192).Draw(2);
     q = GenerateFractionTopic(TemplateBuilder(Topic(L"小数和分数的互化")).Text(23, L"小数化分数"));

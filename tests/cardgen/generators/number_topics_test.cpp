@@ -141,7 +141,14 @@ TEST(FactorsMultiples, AnswersAgreeWithRecomputation) {
         for (long long i = 1; i <= n; ++i)
             if (n % i == 0) expected.push_back(i);
         EXPECT_EQ(std::vector<long long>(factors.begin() + 1, factors.end()), expected) << seed;
-        EXPECT_EQ(f->questionSide[0].text, std::to_wstring(n) + L"的因数有(                      )。");
+        // The question's bracket leaves room for the whole list.
+        const auto bracketFor = [](const std::wstring& answer) {
+            const size_t open = answer.find(L'(');
+            const size_t listed = answer.find(L')') - open - 1;
+            return L"(" + std::wstring(std::max<size_t>(2 * listed, 22), L' ') + L")。";
+        };
+        EXPECT_EQ(f->questionSide[0].text,
+                  std::to_wstring(n) + L"的因数有" + bracketFor(f->answerSide[0].text));
 
         std::unique_ptr<Question> m =
             GenerateFactorsMultiples(TemplateBuilder(Kind(L"倍数")).Range(1, 20).Int(5, 60));
@@ -150,6 +157,8 @@ TEST(FactorsMultiples, AnswersAgreeWithRecomputation) {
         for (size_t i = 1; i < multiples.size(); ++i)
             EXPECT_EQ(multiples[i], multiples[0] * static_cast<long long>(i));
         EXPECT_GT(multiples[0] * static_cast<long long>(multiples.size()), 60);
+        EXPECT_EQ(m->questionSide[0].text,
+                  std::to_wstring(multiples[0]) + L"的倍数有" + bracketFor(m->answerSide[0].text));
 
         for (int32_t count : {2, 3}) {
             for (const wchar_t* kind : {L"最大公约数", L"最小公倍数"}) {
@@ -193,7 +202,7 @@ TEST(FactorsMultiples, ExamplesAndFailures) {
         const wchar_t* question;
         const wchar_t* answer;
     } examples[] = {
-        {L"因数", 12, L"12的因数有(                      )。", L"12的因数有(1,2,3,4,6,12)。"},
+        {L"因数", 12, L"12的因数有(                        )。", L"12的因数有(1,2,3,4,6,12)。"},
         {L"因数", 1, L"1的因数有(                      )。", L"1的因数有(1)。"},
         {L"倍数", 7, L"7的倍数有(                      )。", L"7的倍数有(7,14,21,28)。"},
         {L"倍数", 40, L"40的倍数有(                      )。", L"40的倍数有()。"},
@@ -248,6 +257,12 @@ TEST(NumberSort, AnswersAreTheQuestionNumbersStrictlyOrdered) {
         testing::ForSeeds(500, [&](uint32_t seed) {
             std::unique_ptr<Question> q = GenerateNumberSort(t);
             ASSERT_TRUE(q) << seed;
+            // The cards mix both orders: each question says which one it asks for.
+            const std::wstring order = largestFirst ? L"从大到小：" : L"从小到大：";
+            ASSERT_EQ(q->questionSide.front().text, order);
+            ASSERT_EQ(q->answerSide.front().text, order);
+            q->questionSide.erase(q->questionSide.begin());
+            q->answerSide.erase(q->answerSide.begin());
             std::vector<std::wstring> shown;
             for (size_t i = 0; i < q->questionSide.size(); i += decimals ? 2 : 1) {
                 shown.push_back(q->questionSide[i].text);

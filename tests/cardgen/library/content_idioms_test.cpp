@@ -155,6 +155,35 @@ TEST_F(IdiomPuzzle, NoListGivesNoPuzzleUntilTheListArrives) {
     EXPECT_EQ(GetLibContent(kIdiomId, BaseDir()).size(), 2u * (20u * 17u - 1u) + 1u);
 }
 
+// Counts the draws the puzzle takes, drawing from its own generator.
+class CountingSource : public RandomSource {
+  public:
+    int32_t NextRaw() override {
+        ++draws;
+        state = state * 214013u + 2531011u;
+        return static_cast<int32_t>((state >> 16) & 32767u);
+    }
+    int32_t Next(int32_t min, int32_t max) override {
+        return static_cast<int32_t>(NextRaw() / 32768.0 * (static_cast<double>(max) - min) + min);
+    }
+    uint32_t state = 1;
+    int64_t draws = 0;
+};
+
+// A list too small to fill a board answers at once, and a better list put in its place is used by
+// the next call.
+TEST_F(IdiomPuzzle, ASmallListFailsAtOnceAndTheNextCallReadsTheListAgain) {
+    WriteLib("成语.txt", {"一心一意", "三心二意", "意气风发", "心心相印", "一言为定", "言而有信", "三言两语",
+                          "风和日丽", "日新月异", "一日千里", "千言万语", "万紫千红"});
+    CountingSource counting;
+    RandomSource* previous = SetThreadRandomSource(&counting);
+    EXPECT_EQ(GetLibContent(kIdiomId, BaseDir()), L"");
+    SetThreadRandomSource(previous);
+    EXPECT_EQ(counting.draws, 0);
+    UseShippedList();
+    EXPECT_EQ(GetLibContent(kIdiomId, BaseDir()).size(), 2u * (20u * 17u - 1u) + 1u);
+}
+
 TEST_F(IdiomPuzzle, ASmallListFailsWithinTheAttempts) {
     WriteLib("成语.txt", {"一心一意", "三心二意", "意气风发"});
     LoadIdioms(BaseDir() + L"/lib/成语.txt");

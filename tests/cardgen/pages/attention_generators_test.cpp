@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "cardgen/pages/sudoku_puzzle.h"
 #include "cardgen/runtime/cs_random.h"
 #include "platform/text/text_codec.h"
 #include "tests/cardgen/lib_fixture.h"
@@ -47,41 +48,57 @@ bool IsSolvedSudoku(const std::vector<TextBlock>& rows) {
     return true;
 }
 
-TEST(AttentionSudoku, PuzzleKeepsItsGivensAndTheAnswerIsSolved) {
+// A child's correct grid must be the answer page's grid: every puzzle has that one solution.
+TEST(AttentionSudoku, EveryPuzzleHasExactlyTheAnswerAsItsOnlySolution) {
+    std::set<std::vector<TextBlock>> solutions;
     for (int seed = 0; seed < kSeeds; ++seed) {
         SeedFrom(seed);
         AttentionQuestion out;
         ASSERT_TRUE(GenerateSudoku(out, 40));
         ASSERT_TRUE(IsSolvedSudoku(out.answer)) << seed;
         ASSERT_EQ(out.question.size(), 9u);
+        SudokuGrid puzzle{};
         int blanks = 0;
         for (int r = 0; r < 9; ++r) {
+            ASSERT_EQ(out.question[r].size(), 9u);
             for (int c = 0; c < 9; ++c) {
                 const std::wstring& given = out.question[r][c];
                 if (given == L"0")
                     ++blanks;
                 else
                     ASSERT_EQ(given, out.answer[r][c]) << seed;
+                puzzle[r][c] = given[0] - L'0';
             }
         }
         EXPECT_EQ(blanks, 40);
+        EXPECT_EQ(CountSudokuSolutions(puzzle, 2), 1) << seed;
+        solutions.insert(out.answer);
     }
+    // The solutions are shuffled, not a handful of fixed grids.
+    EXPECT_GT(solutions.size(), static_cast<size_t>(kSeeds) * 9 / 10);
 }
 
-TEST(AttentionSudoku, EveryFirstValueFillsAValidGridAndBlankCountsAreBounded) {
-    for (int32_t first = 1; first <= 9; ++first) {
-        const SudokuGrid grid = FillSudoku(first);
-        EXPECT_EQ(grid[0][0], first);
-        for (int r = 0; r < 9; ++r)
-            for (int c = 0; c < 9; ++c) EXPECT_TRUE(IsSudokuPlacementValid(grid, r, c, grid[r][c]));
-    }
-    AttentionQuestion all;
-    ASSERT_TRUE(GenerateSudoku(all, 81));
-    for (const TextBlock& row : all.question) EXPECT_EQ(row, TextBlock(9, L"0"));
+TEST(AttentionSudoku, BlankCountsAreBoundedAndUniquenessComesFirst) {
+    SeedFrom(7);
     AttentionQuestion none;
     ASSERT_TRUE(GenerateSudoku(none, 0));
     EXPECT_EQ(none.question, none.answer);
-    // More blanks than cells used to draw for ever.
+    // Asking for every cell empties only as many as keep the solution unique.
+    AttentionQuestion all;
+    ASSERT_TRUE(GenerateSudoku(all, 81));
+    SudokuGrid puzzle{};
+    int blanks = 0;
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c) {
+            puzzle[r][c] = all.question[r][c][0] - L'0';
+            blanks += puzzle[r][c] == 0;
+        }
+    EXPECT_GT(blanks, 40);
+    EXPECT_LT(blanks, 81 - 16);
+    EXPECT_EQ(CountSudokuSolutions(puzzle, 2), 1);
+    // The solver tells a grid with two solutions apart.
+    SudokuGrid empty{};
+    EXPECT_EQ(CountSudokuSolutions(empty, 2), 2);
     AttentionQuestion tooMany;
     EXPECT_FALSE(GenerateSudoku(tooMany, 82));
     EXPECT_FALSE(GenerateSudoku(tooMany, -1));

@@ -118,7 +118,10 @@ TEST_F(AttentionSheet, CompareDigitsUnderlinesMarkedCellsAndMovesTheNextRowDown)
     const AttentionQuestion a{{{L"12—13"}}, {{L"12—13", L"000010"}}};
     const AttentionQuestion b{{{L"45—44"}}, {{L"45—44", L"000010"}}};
     Draw(L"比较数字", {a, b, a});
-    const std::vector<const DrawCall*> underlines = Lines(*r_.answer);
+    // Underlines lie below their row's cells; separators across the middle of theirs.
+    std::vector<const DrawCall*> underlines;
+    for (const DrawCall* line : Lines(*r_.answer))
+        if ((line->points[0][0].y - 200) % 33 > 15) underlines.push_back(line);
     ASSERT_EQ(underlines.size(), 3u);
     // The 5th cell of the first block: x = 50 + 4 * 20.
     EXPECT_EQ(underlines[0]->points[0][0].x, 130);
@@ -129,7 +132,23 @@ TEST_F(AttentionSheet, CompareDigitsUnderlinesMarkedCellsAndMovesTheNextRowDown)
         if (t.text == L"1" && t.y > firstRow && firstRow) secondRow = t.y;
     }
     EXPECT_EQ(secondRow - firstRow, 30 + 3);
-    EXPECT_TRUE(Lines(*r_.question).empty());
+}
+
+// The separator is as wide as a digit's cell: it sits on the row, in the middle of its cell, and is
+// never text broken onto a line below (where it read as an underline).
+TEST_F(AttentionSheet, CompareDigitsSeparatorSitsOnItsRow) {
+    const AttentionQuestion a{{{L"12—13"}}, {{L"12—13", L"000000"}}};
+    Draw(L"比较数字", {a});
+    for (const kvr::RecordingDC* page : {r_.question, r_.answer}) {
+        EXPECT_EQ(CountText(*page, L"—"), 0u);
+        const std::vector<const DrawCall*> lines = Lines(*page);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::vector<kvr::POINT>& ends = lines[0]->points[0];
+        EXPECT_EQ(ends[0].y, 200 + 15);
+        EXPECT_EQ(ends[1].y, ends[0].y);
+        EXPECT_GT(ends[0].x, 50 + 2 * 20);
+        EXPECT_LT(ends[1].x, 50 + 3 * 20);
+    }
 }
 
 TEST_F(AttentionSheet, PinyinLinesWrapAfterTheCellsOfARow) {

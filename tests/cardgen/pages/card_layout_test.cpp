@@ -47,10 +47,11 @@ TEST_F(CardLayout, MathPageOfTheHostsPageSize) {
     EXPECT_EQ(layout.integer[0], 7);
     EXPECT_EQ(layout.integer[1], 9);
 
-    // Cell height: (702 - 134 - 40 - 94) / 3 rows = 144; cells 243 wide step by 233.
+    // Cell height: (702 - 134 - 40 - 94) / 3 rows = 144; cells step by 233 and end where the next
+    // begins, the right-hand column at the page's edge.
     const RegionList expected = {
-        {59, 153, 248, 40, 0},  {59, 193, 243, 144, 0},  {292, 193, 243, 144, 0},
-        {59, 337, 243, 144, 0}, {292, 337, 243, 144, 0}, {59, 481, 243, 144, 0},
+        {59, 153, 248, 40, 0},  {59, 193, 233, 144, 0},  {292, 193, 204, 144, 0},
+        {59, 337, 233, 144, 0}, {292, 337, 204, 144, 0}, {59, 481, 233, 144, 0},
     };
     ASSERT_EQ(regions.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(regions[i], expected[i]) << i;
@@ -73,7 +74,7 @@ TEST_F(CardLayout, StrokeTitleSitsAtTheTopMargin) {
     EXPECT_EQ(regions[0], (PictureRegion{59, 59, 496, 40, 0}));
     // The cells still start below the head's space and the title.
     EXPECT_EQ(regions[1].y, 59 + 32 + 40);
-    EXPECT_EQ(regions[1].width, 486);
+    EXPECT_EQ(regions[1].width, 496 - 59);
     EXPECT_EQ(regions[2].y - regions[1].y, (702 - 134 - 40 - 32) / 4);
 }
 

@@ -70,13 +70,49 @@ class MathSheet : public ::testing::Test {
     testing::RecordingPages r_;
 };
 
+// A row wider than its cell continues on further lines: a text longer than a line breaks between
+// characters, and every line keeps to its share of the cell.
+TEST_F(MathSheet, WrappedRowsKeepEveryLineInsideTheCell) {
+    const std::wstring list = L"2的倍数有(2,4,6,8,10,12,14,16,18,20,22,24,26,28,30)。";
+    const ElementList row = {{L"123456", L"数字"}, {L"等号", L"符号"}, {list, L"汉字答案"}};
+    const int32_t width = W(list) * 2 / 3;
+    const kvr::RECT cell{10, 20, 10 + width, 20 + 3 * H()};
+    const std::vector<ElementList> lines = WrapElements(width, row, r_.pages, r_.pages.answer, L"填空");
+    ASSERT_GE(lines.size(), 2u);
+    std::wstring joined;
+    size_t pieces = 0;
+    for (const ElementList& line : lines) {
+        for (const DisplayElement& e : line) {
+            if (e.kind != L"汉字答案") continue;
+            joined += e.text;
+            ++pieces;
+        }
+    }
+    EXPECT_EQ(joined, list);
+
+    DrawElementRow(cell, row, r_.pages, r_.pages.answer, L"填空", true);
+    const std::vector<DrawCall> texts = Of(*r_.answer, Kind::Text);
+    ASSERT_EQ(texts.size(), 2 + pieces);
+    for (const DrawCall& call : texts) {
+        const kvr::TextRun& run = call.text;
+        int32_t advance = 0;
+        for (int32_t dx : run.dx) advance += dx;
+        EXPECT_LE(run.origin.x + advance, cell.right) << kvr::WideToUtf8(run.text);
+        EXPECT_GE(run.origin.y, cell.top);
+        EXPECT_LE(run.origin.y + run.cellHeight, cell.bottom);
+    }
+    // Each piece of the list lies below the one before.
+    for (size_t i = 3; i < texts.size(); ++i)
+        EXPECT_GE(texts[i].text.origin.y, texts[i - 1].text.origin.y + H());
+}
+
 TEST_F(MathSheet, ElementsFlowWithTheirGap) {
     Question q;
     q.questionSide = {
         {L"3", L"数字"}, {L"加号", L"符号"}, {L"4", L"数字"}, {L"等号", L"符号"}, {L"填空", L"填空"}};
     q.answerSide = {
         {L"3", L"数字"}, {L"加号", L"符号"}, {L"4", L"数字"}, {L"等号", L"符号"}, {L"7", L"数字答案"}};
-    DrawQuestion({10, 20, 300, 40, 0}, q, r_.pages, L"填空");
+    DrawQuestion({10, 20, 300, 40, 0}, q, r_.pages, L"填空", false);
 
     // Single line, vertically centred; each element starts 5 pixels after the measured end of the
     // one before it, so none runs into the next.
@@ -258,7 +294,8 @@ TEST_F(MathSheet, PicturesFollowTheirFlags) {
     for (const auto& c : cases) {
         r_.question->Clear();
         r_.answer->Clear();
-        DrawMathSheet(r_.pages, layout, PathToWide(dir.path()), card, {}, {}, c.head, c.bottom);
+        DrawMathSheet(r_.pages, layout, PathToWide(dir.path()), card, {}, {}, c.head, c.bottom,
+                      CardBodyText(card));
         for (const kvr::RecordingDC* page : {r_.question, r_.answer}) {
             std::vector<int32_t> tops;
             for (const DrawCall& call : Of(*page, Kind::Rectangle)) tops.push_back(call.rect.top);
@@ -339,7 +376,8 @@ TEST_F(MathSheet, TitlesOfBothPages) {
     card.real[0] = 50;
     const RegionList regions = {{59, 59, 248, 40, 0}, {59, 99, 243, 144, 0}};
     const Question q{{{L"1", L"数字"}}, {{L"1", L"数字"}}};
-    DrawMathSheet(r_.pages, PageLayout{}, L"/nonexistent", card, {q}, regions, true, true);
+    DrawMathSheet(r_.pages, PageLayout{}, L"/nonexistent", card, {q}, regions, true, true,
+                  CardBodyText(card));
     // Title font 100 / 7.6 = 13 bold, body 50 / 7.6 = 6; no pictures where the library has none.
     const std::vector<Text> title = Texts(*r_.question);
     ASSERT_EQ(title.size(), 2u);
