@@ -119,6 +119,8 @@ void CMiaoHongHandler::Resume() {
 
 bool CMiaoHongHandler::StopTracing() {
     queue_.Clear();
+    // With its requests gone a paused demonstration has nothing left to resume: "演示" starts over.
+    demoPaused_ = false;
     page_.SetStopFlag(true);
     {
         std::lock_guard<std::mutex> hold(state_);
