@@ -133,6 +133,12 @@ bool CMiaoHongHandler::StopTracing() {
     return changed_.wait_for(hold, kStopBound, [this] { return !busy_ || finished_; });
 }
 
+// A paused demonstration that has played to its end has nothing left to resume.
+bool CMiaoHongHandler::DemoLeft() {
+    std::lock_guard<std::mutex> hold(state_);
+    return busy_ || !queue_.LooksEmpty();
+}
+
 bool CMiaoHongHandler::Check() {
     if (check_) return check_();
     return view_ == nullptr || RunCommandCheck(*view_);
@@ -183,7 +189,7 @@ void CMiaoHongHandler::ClearTracing() {
 
 void CMiaoHongHandler::StartDemo() {
     if (!Check()) return;
-    if (suspended_ && demoPaused_) {
+    if (suspended_ && demoPaused_ && DemoLeft()) {
         page_.SetStopFlag(false);
         Resume();
         return;

@@ -212,21 +212,27 @@ TEST_F(ConcurrencyTest, StopWaitsForTheRunningStrokeAndClickCompletesIt) {
 }
 
 // "演示" animates again after whatever ended the last demonstration: a pause that was then cleared,
-// a pause and a page turn, or practice. The worker runs; the shown page's first stroke must be
-// traced again after the last "演示".
+// a pause and a page turn, practice, or a pause after it had played to its end. The worker runs;
+// after the last "演示" it must draw.
 TEST_F(ConcurrencyTest, DemoAnimatesAgainAfterItsPauseWasOvertaken) {
     Watchdog watchdog(std::chrono::seconds(120));
-    using Step = void (TracingViewController::*)();
+    using Step = std::function<void(TracingViewController&)>;
+    const Step demo = [](TracingViewController& c) { c.OnDemo(); };
+    const Step clear = [](TracingViewController& c) { c.OnClear(); };
+    const Step next = [](TracingViewController& c) { c.OnNextPage(); };
+    const Step practice = [](TracingViewController& c) { c.OnPractice(); };
+    const Step playedOut = [this](TracingViewController&) {
+        Within(30s, "the demonstration played to its end", [this] { return queue_.LooksEmpty(); });
+        ASSERT_TRUE(handler_->StopTracing());
+    };
     const struct {
         const char* name;
         std::vector<Step> steps;
     } cases[] = {
-        {"演示 pause 清除 演示",
-         {&TracingViewController::OnDemo, &TracingViewController::OnDemo, &TracingViewController::OnClear}},
-        {"演示 pause 下一页 演示",
-         {&TracingViewController::OnDemo, &TracingViewController::OnDemo,
-          &TracingViewController::OnNextPage}},
-        {"演示 练习 演示", {&TracingViewController::OnDemo, &TracingViewController::OnPractice}},
+        {"演示 pause 清除 演示", {demo, demo, clear}},
+        {"演示 pause 下一页 演示", {demo, demo, next}},
+        {"演示 练习 演示", {demo, practice}},
+        {"演示 to its end, pause, 演示", {demo, playedOut, demo}},
     };
     FakeView view(kScreenW, kScreenH);
     g_pageLoading = false;
@@ -243,14 +249,14 @@ TEST_F(ConcurrencyTest, DemoAnimatesAgainAfterItsPauseWasOvertaken) {
             Page().Render();
         }
         TracingViewController controller(view, *handler_, Page());
-        for (const Step step : c.steps) (controller.*step)();
-        // Each of these stopped the worker and left the shown page untraced.
+        for (const Step& step : c.steps) step(controller);
+        // Each of these left the worker idle: whatever it draws now comes from the last "演示".
         controller.FinishPageTurn();
-        ASSERT_FALSE(Page().Glyph(Page().PageStart()).IsStrokeDone(0));
+        const int drawn = view.repaints;
         controller.OnDemo();
         EXPECT_TRUE(controller.Demo());
-        EXPECT_TRUE(Within(10s, "the first stroke of the shown page traced by the demonstration",
-                           [&] { return Page().Glyph(Page().PageStart()).IsStrokeDone(0); }));
+        EXPECT_TRUE(
+            Within(10s, "a stroke drawn by the demonstration", [&] { return view.repaints > drawn; }));
         handler_->StopTracing();
     }
     handler_->StopWorker();
