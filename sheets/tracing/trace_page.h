@@ -37,7 +37,7 @@ class TracePage {
     // The library glyphs read their coordinates from; the session's when none is set.
     void SetLibrary(ZtResLib* lib) { lib_ = lib; }
 
-    // Loading and layout.
+    // Loading and layout. Load fetches the text aside: the page changes only once all of it came.
     bool Load(const std::wstring& resourceId);
     void Relayout();
     bool LoadText(const std::wstring& text);
