@@ -275,6 +275,37 @@ TEST_F(ProgramTest, DemonstrationsRestartAndAFailedLoadKeepsThePage) {
     service->Stop();
 }
 
+// A picture goes to print preview after it is opened; when its file cannot be fetched (the network
+// prompt cancelled) the user is told, and the home page it leaves shows under the home page's title.
+TEST_F(ProgramTest, APictureThatCannotBeFetchedIsToldAndLeavesTheHomeTitle) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    service->Control().SetScript("GetPartBinFile",
+                                 kvr::standin::Script::Of(kvr::standin::ScriptKind::HttpError));
+    const RunResult run = Run({
+        "wait loginDialog",
+        "set user demo",
+        "set password kvr2011",
+        "click ok",
+        "wait openDialog",
+        "select openList 图片",
+        "click openOk",
+        "select openList 夜空",
+        "click openOk",
+        "wait prompt424",
+        "click prompt424 取 消",
+        "wait title:Qorv凯瓦隆软件",
+        "shot title:Qorv凯瓦隆软件 " + (outDir_ / "picture_fetch_failed.png").string(),
+        "key title:Qorv凯瓦隆软件 Return",
+        "wait title:凯瓦隆2011正式版--首页",
+        "close mainFrame",
+    });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_FALSE(service->Control().Captured("GetPartBinFile").empty()) << run.output;
+    service->Stop();
+}
+
 TEST_F(ProgramTest, CancellingTheLoginEndsTheProgramWithoutTheSecondUsageEntry) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
