@@ -1,19 +1,21 @@
 #include "sheets/command_helpers.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "platform/ui/msg_bridge.h"
+#include "platform/ui/prompt_provider.h"
 #include "service/calls/service_globals.h"
 #include "service/calls/service_proxy.h"
 #include "service/session/service_session.h"
+#include "service/transfer/download_wnd.h"
 #include "sheets/page_loader.h"
 #include "sheets/print_state.h"
 #include "sheets/sheet_view_host.h"
 #include "sheets/tracing/draw_lock.h"
 #include "sheets/tracing/miao_hong_handler.h"
+#include "sheets/tracing/page_turner.h"
 #include "sheets/tracing/trace_page.h"
+#include "sheets/view_settings.h"
 
 namespace {
 
@@ -45,14 +47,20 @@ void PutResourceTitle(SheetViewHost& view, const std::wstring& folder, const std
     view.SetMainTitle(g_printState->windowTitle);
 }
 
-bool TurnPage(SheetViewHost& view, int direction, const FrameSleep& sleep) {
+// Before Open or New change the open resource: what the page still shown belongs to.
+void RememberShownResource() {
+    CBookMsgHandler& state = *g_printState;
+    TracePage& page = state.Page();
+    state.shown = {state.resourceId,  GetResourceType(), GetResourceTitle(),
+                   state.folder,      state.pinyinList,  g_viewSettings.GetFontFace(),
+                   state.windowTitle, g_isTextType,      page.CustomTableFlag(),
+                   page.TextFlag()};
+}
+
+bool TurnPage(SheetViewHost& view, PageTurner& turner, int direction) {
     if (!RunCommandCheck(view)) return false;
-    TracePage& page = g_printState->Page();
-    const FrameSleep pause =
-        sleep ? sleep : [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    page.AnimatePageTurn(view.ClientRect(), view, direction, pause);
-    PostMsg(view.MainTarget(), ZTM_PAGE_BUTTONS, page.CurrentPage() > 1 ? 1 : 0, 0);
-    PostMsg(view.MainTarget(), ZTM_PAGE_BUTTONS, page.CurrentPage() < page.PageCount() ? 1 : 0, 1);
+    // A turn posts the buttons when it has shown its page; without one they are posted unchanged.
+    if (!turner.Start(direction, view.ClientRect())) PostPageButtons(view);
     return true;
 }
 
@@ -97,6 +105,7 @@ bool Cmd_NewTable(SheetViewHost& view) {
         return false;
     }
     SendTraceStop(view);
+    RememberShownResource();
     CBookMsgHandler& state = *g_printState;
     state.resourceId = choice.id;
     SetResourceType(L"自定义生字表");
@@ -137,6 +146,7 @@ bool Cmd_OpenResource(SheetViewHost& view) {
         return false;
     }
     SendTraceStop(view);
+    RememberShownResource();
     state.resourceId = choice.id;
     SetResourceType(choice.category);
     state.pinyinList = choice.pinyin;
@@ -150,6 +160,22 @@ bool Cmd_OpenResource(SheetViewHost& view) {
     StartPageLoader(view, state.resourceId);
     ClosingCheck(view);
     return true;
+}
+
+void RestoreShownResource(SheetViewHost& view) {
+    CBookMsgHandler& state = *g_printState;
+    const ShownResource& shown = state.shown;
+    state.resourceId = shown.id;
+    SetResourceType(shown.type);
+    SetResourceTitle(shown.title);
+    state.folder = shown.folder;
+    state.pinyinList = shown.pinyin;
+    view.SetFontFace(shown.fontFace);
+    g_isTextType = shown.isText;
+    state.Page().SetCustomTableFlag(shown.customTable);
+    state.Page().SetTextFlag(shown.textFlag);
+    state.windowTitle = shown.windowTitle;
+    view.SetMainTitle(state.windowTitle);
 }
 
 void Cmd_ShowHome(SheetViewHost& view) {
@@ -170,6 +196,13 @@ void Cmd_ShowHome(SheetViewHost& view) {
     state.windowTitle = ApplicationTitle() + L"--首页";
     view.SetMainTitle(state.windowTitle);
     ClosingCheck(view);
+}
+
+void Cmd_PrintPreview(SheetViewHost& view) {
+    const unsigned failures = FailedTransferCount();
+    if (view.StartPrintPreview() || FailedTransferCount() == failures) return;
+    KvrMessageBox(kFetchFailedText, kProgramName, MB_OK | MB_ICONWARNING);
+    if (!g_isTextType) Cmd_ShowHome(view);
 }
 
 bool Cmd_Settings(SheetViewHost& view) {
@@ -206,12 +239,12 @@ void PrepareForPageTurn(SheetViewHost& view, CMiaoHongHandler& handler) {
     handler.StopTracing();
 }
 
-bool Cmd_PrevPage(SheetViewHost& view, const FrameSleep& sleep) {
-    return TurnPage(view, 0, sleep);
+bool Cmd_PrevPage(SheetViewHost& view, PageTurner& turner) {
+    return TurnPage(view, turner, 0);
 }
 
-bool Cmd_NextPage(SheetViewHost& view, const FrameSleep& sleep) {
-    return TurnPage(view, 1, sleep);
+bool Cmd_NextPage(SheetViewHost& view, PageTurner& turner) {
+    return TurnPage(view, turner, 1);
 }
 
 void PaintView(SheetViewHost& view, kvr::DeviceContext& dc, int scrollX, int scrollY) {
@@ -235,8 +268,12 @@ void RedrawPage() {
 
 void PresentPage(SheetViewHost& view, kvr::DeviceContext& dc) {
     view.SetMainTitle(g_printState->windowTitle);
-    TracePage& page = g_printState->Page();
-    page.Blit(view.ClientRect(), dc);
+    g_printState->Page().Blit(view.ClientRect(), dc);
+    PostPageButtons(view);
+}
+
+void PostPageButtons(SheetViewHost& view) {
+    const TracePage& page = g_printState->Page();
     PostMsg(view.MainTarget(), ZTM_PAGE_BUTTONS, page.CurrentPage() > 1 ? 1 : 0, 0);
     PostMsg(view.MainTarget(), ZTM_PAGE_BUTTONS, page.CurrentPage() < page.PageCount() ? 1 : 0, 1);
 }

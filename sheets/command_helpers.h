@@ -3,15 +3,16 @@
 // load, and the drawing helpers of the view's paint. All run on the user-interface thread.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/gdi/device_context.h"
 
 class CMiaoHongHandler;
+class PageTurner;
 class SheetViewHost;
 
 inline constexpr unsigned kCmdPrintPreview = 57609;
+inline constexpr wchar_t kFetchFailedText[] = L"无法获取您需要的资源，请稍后再试！";
 
 // The application title, first part of every window title.
 void SetApplicationTitle(const std::wstring& title);
@@ -26,16 +27,21 @@ bool RunCommandCheck(SheetViewHost& view);
 void SendTraceStop(SheetViewHost& view);
 void SendTraceResume(SheetViewHost& view);
 
+// After a failed load: the resource, title and commands of the page still shown come back.
+void RestoreShownResource(SheetViewHost& view);
+
 bool Cmd_NewTable(SheetViewHost& view);
 bool Cmd_DeleteTables(SheetViewHost& view);
 bool Cmd_OpenResource(SheetViewHost& view);
 void Cmd_ShowHome(SheetViewHost& view);
 bool Cmd_Settings(SheetViewHost& view);
 bool Cmd_Account(SheetViewHost& view);
-// sleep is called between the frames of the page turn (empty: a real sleep).
-using FrameSleep = std::function<void(int ms)>;
-bool Cmd_PrevPage(SheetViewHost& view, const FrameSleep& sleep = {});
-bool Cmd_NextPage(SheetViewHost& view, const FrameSleep& sleep = {});
+// The print preview command (57609). When it could not fetch what it prints the user is told, and
+// a category shown only in preview leaves the home page under the home page's title.
+void Cmd_PrintPreview(SheetViewHost& view);
+// The page turn plays on from the turner's timer; the page buttons follow when it has ended.
+bool Cmd_PrevPage(SheetViewHost& view, PageTurner& turner);
+bool Cmd_NextPage(SheetViewHost& view, PageTurner& turner);
 // What the view does before the two page commands: practice off, scroll to 0, the worker stopped.
 void PrepareForPageTurn(SheetViewHost& view, CMiaoHongHandler& handler);
 
@@ -43,3 +49,5 @@ void PrepareForPageTurn(SheetViewHost& view, CMiaoHongHandler& handler);
 void PaintView(SheetViewHost& view, kvr::DeviceContext& dc, int scrollX, int scrollY);
 void RedrawPage();
 void PresentPage(SheetViewHost& view, kvr::DeviceContext& dc);
+// ZTM_PAGE_BUTTONS twice to the main window: previous, then next page enabled.
+void PostPageButtons(SheetViewHost& view);

@@ -1,6 +1,9 @@
 #include "sheets/page_loader.h"
 
 #include "platform/ui/msg_bridge.h"
+#include "platform/ui/prompt_provider.h"
+#include "service/calls/service_globals.h"
+#include "sheets/command_helpers.h"
 #include "sheets/print_state.h"
 #include "sheets/sheet_view_host.h"
 #include "sheets/tracing/draw_lock.h"
@@ -39,10 +42,15 @@ void FinishPageLoad(SheetViewHost& view) {
     g_pageRedraw = false;
     g_pageLoading = false;
     view.Invalidate();
-    if (!g_isTextType) view.StartPrintPreview();
+    if (!g_isTextType) Cmd_PrintPreview(view);
 }
 
-void CleanupFailedLoad(SheetViewHost&) {
+void CleanupFailedLoad(SheetViewHost& view) {
     g_printState->JoinLoader(true);
     g_pageLoading = false;
+    // The page never changed: it shows again under its own title, with its own commands.
+    RestoreShownResource(view);
+    g_pageRedraw = true;
+    view.Invalidate();
+    if (!g_appQuitting) KvrMessageBox(kPageLoadFailedText, kProgramName, MB_OK | MB_ICONWARNING);
 }

@@ -10,5 +10,8 @@ void StartPageLoader(SheetViewHost& view, const std::wstring& resourceId);
 // ZTM_PAGE_LOADED: joins the loader, renders the page, ends the loading state; a category that is
 // not traced on screen goes to print preview.
 void FinishPageLoad(SheetViewHost& view);
-// ZTM_PAGE_LOAD_FAILED: joins the loader and ends the loading state; the last page stays.
+inline constexpr wchar_t kPageLoadFailedText[] = L"无法打开所选的资源，请稍后再试！";
+
+// ZTM_PAGE_LOAD_FAILED: joins the loader and ends the loading state; the last page shows again
+// under its own title, and the user is told.
 void CleanupFailedLoad(SheetViewHost& view);

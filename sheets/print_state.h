@@ -21,6 +21,21 @@ struct PageLoadParam {
     std::wstring resourceId;
 };
 
+// What Open and New change about the open resource before its page loads: kept from the page still
+// shown, so that a failed load can put it back.
+struct ShownResource {
+    std::wstring id;
+    std::wstring type;
+    std::wstring title;
+    std::wstring folder;
+    std::vector<std::wstring> pinyin;
+    std::wstring fontFace;
+    std::wstring windowTitle;
+    bool isText = true;
+    bool customTable = false;
+    bool textFlag = true;
+};
+
 class CBookMsgHandler {
   public:
     // The session may be null (no service: commands skip the connection check). The screen size
@@ -47,6 +62,8 @@ class CBookMsgHandler {
     std::wstring folder;
     std::vector<std::wstring> pinyinList;
     std::wstring windowTitle;
+    // The resource of the page shown while another one loads.
+    ShownResource shown;
 
     // Print options of the last print dialog.
     int pages = 1;

@@ -40,6 +40,6 @@ class SheetViewHost : public ViewSurface {
     virtual bool RunDeleteDialog(const std::wstring& openTitle, bool& openDeleted) = 0;
     virtual SettingsResult RunSettingsDialog() = 0;
     virtual void RunAccountDialog() = 0;
-    // The print preview command (57609) of the view.
-    virtual void StartPrintPreview() = 0;
+    // The print preview command (57609) of the view: false when no preview was shown.
+    virtual bool StartPrintPreview() = 0;
 };

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The program's name, the caption of its message boxes.
+inline constexpr wchar_t kProgramName[] = L"Qorv凯瓦隆软件";
+
 // Message-box styles and answers keep the values the program's callers compare with.
 inline constexpr unsigned MB_OK = 0x0;
 inline constexpr unsigned MB_OKCANCEL = 0x1;

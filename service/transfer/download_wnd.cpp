@@ -1,5 +1,6 @@
 #include "service/transfer/download_wnd.h"
 
+#include <atomic>
 #include <charconv>
 
 #include <QCoreApplication>
@@ -50,6 +51,8 @@ class HeadlessDownloadView : public DownloadView {
     int code_ = IDCANCEL;
 };
 
+std::atomic<unsigned> g_failedTransfers{0};
+
 DownloadViewFactory& Factory() {
     static DownloadViewFactory factory;
     return factory;
@@ -85,6 +88,10 @@ std::wstring ShortenQuotedName(const std::wstring& text) {
     // Never cut outside the quoted part, however long the rest is.
     const size_t cut = std::min(text.size() - kShortNameLength, quotedLength);
     return text.substr(0, left + 1) + L"…" + text.substr(left + 1 + cut);
+}
+
+unsigned FailedTransferCount() {
+    return g_failedTransfers;
 }
 
 DownloadViewFactory SetDownloadViewFactory(DownloadViewFactory factory) {
@@ -215,6 +222,7 @@ void ZtDownloadWnd::OnOperationFail() {
     // stop runs after the handler, once.
     if (stopRequested_ || status_ != Status::Running) return;
     stopRequested_ = true;
+    ++g_failedTransfers;
     QMetaObject::invokeMethod(
         this, [this] { StopTransfer(); }, Qt::QueuedConnection);
 }
@@ -291,9 +299,15 @@ void ZtDownloadWnd::OnClose() {
         return;
     }
     if (status_ != Status::Running) return;
-    if (KvrMessageBox(kCloseQuestion, kDownloadCaption, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
-    // The rows may have ended the window while the question was open.
-    if (status_ != Status::Running) return;
+    PromptRequest question;
+    question.dialogId = kCloseQuestionId;
+    question.caption = kDownloadCaption;
+    question.text = kCloseQuestion;
+    question.buttons = {{IDOK, L"确定", true}, {IDCANCEL, L"取消", false}};
+    // The rows may end the window while the question is open: the question goes with it.
+    question.autoClose = [this] { return status_ != Status::Running; };
+    question.autoCloseResult = IDCANCEL;
+    if (KvrPrompt(question) != IDOK || status_ != Status::Running) return;
     g_cancelTransfer = 1;
     StopTransfer();
 }

@@ -35,6 +35,8 @@ std::wstring ShortenQuotedName(const std::wstring& text);
 inline constexpr wchar_t kDownloadCaption[] = L"凯瓦隆资源下载";
 inline constexpr wchar_t kTickerText[] = L"获取资源需要花费一些时间，去我们的网站看看吧^-^";
 inline constexpr wchar_t kCloseQuestion[] = L"资源获取尚未结束，您确定要关闭窗口？";
+// The close question's prompt, named for scripts.
+inline constexpr int kCloseQuestionId = 425;
 
 // What the window logic asks of its widgets. Every call comes on the GUI thread.
 class DownloadView {
@@ -52,6 +54,10 @@ class DownloadView {
     virtual void UpdateTicker(const std::wstring& /*text*/) {}
     virtual void UpdateSpeed(const ProgressModel::SpeedTexts& /*texts*/) {}
 };
+
+// How many transactions ended because a step failed (not because the user cancelled): a caller
+// whose work did not come about tells by it whether a transfer failed.
+unsigned FailedTransferCount();
 
 // Makes the widgets of a window; the default makes a headless view.
 using DownloadViewFactory = std::function<std::unique_ptr<DownloadView>(ZtDownloadWnd&)>;

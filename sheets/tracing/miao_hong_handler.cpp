@@ -119,6 +119,8 @@ void CMiaoHongHandler::Resume() {
 
 bool CMiaoHongHandler::StopTracing() {
     queue_.Clear();
+    // With its requests gone a paused demonstration has nothing left to resume: "演示" starts over.
+    demoPaused_ = false;
     page_.SetStopFlag(true);
     {
         std::lock_guard<std::mutex> hold(state_);
@@ -129,6 +131,12 @@ bool CMiaoHongHandler::StopTracing() {
     if (!worker_.joinable()) return true;
     std::unique_lock<std::mutex> hold(state_);
     return changed_.wait_for(hold, kStopBound, [this] { return !busy_ || finished_; });
+}
+
+// A paused demonstration that has played to its end has nothing left to resume.
+bool CMiaoHongHandler::DemoLeft() {
+    std::lock_guard<std::mutex> hold(state_);
+    return busy_ || !queue_.LooksEmpty();
 }
 
 bool CMiaoHongHandler::Check() {
@@ -181,7 +189,7 @@ void CMiaoHongHandler::ClearTracing() {
 
 void CMiaoHongHandler::StartDemo() {
     if (!Check()) return;
-    if (suspended_ && demoPaused_) {
+    if (suspended_ && demoPaused_ && DemoLeft()) {
         page_.SetStopFlag(false);
         Resume();
         return;

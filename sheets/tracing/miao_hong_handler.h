@@ -68,6 +68,7 @@ class CMiaoHongHandler {
     void Gate();
     void Wake();
     bool Check();
+    bool DemoLeft();
 
     TracePage& page_;
     TraceRequestQueue& queue_;

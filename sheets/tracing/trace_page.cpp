@@ -23,10 +23,18 @@ constexpr kvr::COLORREF kWhite = 0xFFFFFF;
 constexpr kvr::COLORREF kGridColor = 0xBBA6F4;
 constexpr int kSkinWidth = 5;
 constexpr int kSkinHeight = 909;
-constexpr int kFrameSleepMs = 50;
 
 kvr::DeviceFacts CanvasFacts(int width, int height) {
     return kvr::DeviceFacts::Screen(width, height);
+}
+
+// Line breaks and blanks take a cell but draw nothing, so they have no coordinates to fetch.
+std::wstring DrawnCharacters(const std::wstring& text) {
+    std::wstring drawn;
+    for (const wchar_t c : text) {
+        if (c >= 0x20 && c != L' ' && c != L'\u3000') drawn += c;
+    }
+    return drawn;
 }
 
 }  // namespace
@@ -53,6 +61,7 @@ TracePage::TracePage(int screenWidth, int screenHeight)
 }
 
 TracePage::~TracePage() {
+    turn_.reset();
     pageCanvas_->SelectBitmap(nullptr);
     strokeCanvas_->SelectBitmap(nullptr);
     ClearGlyphs();
@@ -88,31 +97,33 @@ void TracePage::ApplySettings() {
 
 bool TracePage::Load(const std::wstring& resourceId) {
     if (g_appQuitting) return false;
-    {
-        std::lock_guard<std::mutex> hold(g_drawLock);
-        NewStrokeCanvas();
-    }
-    if (g_appQuitting) return false;
+    // Fetched aside: the page shown keeps its text until the new one has arrived whole.
+    std::wstring text;
+    std::vector<std::wstring> chars;
     std::unique_ptr<ServiceSession> session = makeSession_();
     if (textFlag_) {
         if (customTableFlag_) {
-            if (!customTable_ || customTable_(resourceId, text_, charList_) != 1) return false;
-        } else if (session->GetContent(resourceId, true, text_, charList_) != 1) {
+            if (!customTable_ || customTable_(resourceId, text, chars) != 1) return false;
+        } else if (session->GetContent(resourceId, true, text, chars) != 1) {
             return false;
         }
-    } else {
-        text_.clear();
     }
     if (g_appQuitting) return false;
-    if (FetchGlyphCoords(nullptr, resourceId, text_, -1, true) != 1) return false;
-    if (!text_.empty()) {
+    if (FetchGlyphCoords(nullptr, resourceId, DrawnCharacters(text), -1, true) != 1) return false;
+    if (!text.empty()) {
         std::vector<std::wstring> urls;
-        if (session->GetMultipleWebUrl(L"#MUL#" + text_, urls) != 1) return false;
+        if (session->GetMultipleWebUrl(L"#MUL#" + text, urls) != 1) return false;
     }
     if (g_appQuitting) return false;
     // The home picture (fetched at login) comes with a load from the cache, never inside a paint.
     if (homePicture_.isNull()) LoadHomePicture(session->Library());
     if (lib_ == nullptr) lib_ = &session->Library();
+    {
+        std::lock_guard<std::mutex> hold(g_drawLock);
+        NewStrokeCanvas();
+    }
+    text_ = std::move(text);
+    charList_ = std::move(chars);
     Relayout();
     currentPage_ = 1;
     return true;
@@ -338,56 +349,92 @@ std::unique_ptr<kvr::MemoryDC> TracePage::RenderOffscreen(int pageIndex, kvr::Bi
     return dc;
 }
 
-void TracePage::AnimatePageTurn(const RECT& client, ViewSurface& view, int direction,
-                                const std::function<void(int ms)>& sleep) {
-    const int current = currentPage_;
-    if (direction == 1 ? current >= pageCount_ : current <= 1) return;
-    const int w = client.Width();
-    const int h = client.Height();
-    std::unique_ptr<kvr::Bitmap> baseBitmap = kvr::Bitmap::Create(w, h);
-    std::unique_ptr<kvr::Bitmap> coverBitmap = kvr::Bitmap::Create(w, h);
-    std::unique_ptr<kvr::Bitmap> frameBitmap = kvr::Bitmap::Create(w, h);
-    if (!baseBitmap || !coverBitmap || !frameBitmap) return;
-    const int a = direction == 1 ? current : current - 1;
+// A page turn between its frames: the two pages rendered once, the frame composed from them.
+struct TracePage::PageTurn {
+    int direction = 1;
+    RECT client{};
+    int w = 0;
+    int h = 0;
+    int dx = 0;
+    int dy = 0;
+    int frames = 0;
+    int next = 0;  // the frame shown next
+    int endPage = 1;
+    std::unique_ptr<kvr::Bitmap> baseBitmap;
+    std::unique_ptr<kvr::Bitmap> coverBitmap;
+    std::unique_ptr<kvr::Bitmap> frameBitmap;
+    // After the bitmaps, so that they go first.
     std::unique_ptr<kvr::MemoryDC> base;
     std::unique_ptr<kvr::MemoryDC> cover;
+    std::unique_ptr<kvr::MemoryDC> frame;
+};
+
+bool TracePage::BeginPageTurn(const RECT& client, int direction) {
+    EndPageTurn();
+    const int current = currentPage_;
+    if (direction == 1 ? current >= pageCount_ : current <= 1) return false;
+    auto turn = std::make_unique<PageTurn>();
+    turn->direction = direction;
+    turn->client = client;
+    turn->w = client.Width();
+    turn->h = client.Height();
+    turn->baseBitmap = kvr::Bitmap::Create(turn->w, turn->h);
+    turn->coverBitmap = kvr::Bitmap::Create(turn->w, turn->h);
+    turn->frameBitmap = kvr::Bitmap::Create(turn->w, turn->h);
+    if (!turn->baseBitmap || !turn->coverBitmap || !turn->frameBitmap) return false;
+    const int a = direction == 1 ? current : current - 1;
     {
         std::lock_guard<std::mutex> hold(g_drawLock);
-        base = RenderOffscreen(a, *baseBitmap);
-        cover = RenderOffscreen(a - 1, *coverBitmap);
+        turn->base = RenderOffscreen(a, *turn->baseBitmap);
+        turn->cover = RenderOffscreen(a - 1, *turn->coverBitmap);
     }
-    kvr::MemoryDC frame(CanvasFacts(w, h));
-    frame.SelectBitmap(frameBitmap.get());
+    turn->frame = std::make_unique<kvr::MemoryDC>(CanvasFacts(turn->w, turn->h));
+    turn->frame->SelectBitmap(turn->frameBitmap.get());
     const double r = turnAngle_ * 3.1415926 / 180;
     // w / 5 per frame for the defaults: rounding keeps the sine's last bit from costing a pixel.
-    const int dx = static_cast<int>(std::lround((w * turnStep_ / 100) * std::sin(r)));
-    const int dy = static_cast<int>(std::lround(std::cos(r) * (h * turnStep_ / 100)));
+    turn->dx = static_cast<int>(std::lround((turn->w * turnStep_ / 100) * std::sin(r)));
+    turn->dy = static_cast<int>(std::lround(std::cos(r) * (turn->h * turnStep_ / 100)));
     const double spread = std::max(std::fabs(std::sin(r)), std::fabs(std::cos(r)));
-    const int frames = static_cast<int>((100 / turnStep_) / spread) + 2;
-    for (int k = 0; k < frames; ++k) {
-        frame.FillRect({0, 0, w, h}, kWhite);
-        frame.BitBlt(0, 0, w, h, *base, 0, 0, kvr::SRCCOPY);
-        if (direction == 1) {
-            const int cw = std::max(0, w - k * dx);
-            const int ch = std::max(0, h - k * dy);
-            if (cw > 0 && ch > 0) frame.BitBlt(k * dx, k * dy, cw, ch, *cover, 0, 0, kvr::SRCCOPY);
-        } else {
-            int cx = std::abs((k + 1) * dx);
-            int cy = std::abs((k + 1) * dy);
-            if (cx == 0 || cx > w) cx = w;
-            if (cy == 0 || cy > h) cy = h;
-            frame.BitBlt(w - cx, h - cy, cx, cy, *cover, 0, 0, kvr::SRCCOPY);
-        }
-        {
-            std::lock_guard<std::mutex> hold(g_drawLock);
-            kvr::DeviceContext& dc = view.SurfaceContext();
-            dc.BitBlt(client.left, client.top, w, h, frame, 0, 0, kvr::SRCCOPY);
-        }
-        view.RepaintNow();
-        if (sleep) sleep(kFrameSleepMs);
+    turn->frames = static_cast<int>((100 / turnStep_) / spread) + 2;
+    turn->endPage = direction == 1 ? current + 1 : current - 1;
+    turn_ = std::move(turn);
+    return true;
+}
+
+bool TracePage::ShowPageTurnFrame(ViewSurface& view) {
+    if (!turn_) return false;
+    PageTurn& t = *turn_;
+    const int k = t.next++;
+    kvr::MemoryDC& frame = *t.frame;
+    frame.FillRect({0, 0, t.w, t.h}, kWhite);
+    frame.BitBlt(0, 0, t.w, t.h, *t.base, 0, 0, kvr::SRCCOPY);
+    if (t.direction == 1) {
+        const int cw = std::max(0, t.w - k * t.dx);
+        const int ch = std::max(0, t.h - k * t.dy);
+        if (cw > 0 && ch > 0) frame.BitBlt(k * t.dx, k * t.dy, cw, ch, *t.cover, 0, 0, kvr::SRCCOPY);
+    } else {
+        int cx = std::abs((k + 1) * t.dx);
+        int cy = std::abs((k + 1) * t.dy);
+        if (cx == 0 || cx > t.w) cx = t.w;
+        if (cy == 0 || cy > t.h) cy = t.h;
+        frame.BitBlt(t.w - cx, t.h - cy, cx, cy, *t.cover, 0, 0, kvr::SRCCOPY);
     }
-    currentPage_ = direction == 1 ? current + 1 : current - 1;
+    {
+        std::lock_guard<std::mutex> hold(g_drawLock);
+        kvr::DeviceContext& dc = view.SurfaceContext();
+        dc.BitBlt(t.client.left, t.client.top, t.w, t.h, frame, 0, 0, kvr::SRCCOPY);
+    }
+    view.RepaintNow();
+    if (t.next < t.frames) return true;
+    EndPageTurn();
+    return false;
+}
+
+void TracePage::EndPageTurn() {
+    if (!turn_) return;
+    currentPage_ = turn_->endPage;
     shownPage_ = currentPage_.load();
+    turn_.reset();
     std::lock_guard<std::mutex> hold(g_drawLock);
     Render();
 }

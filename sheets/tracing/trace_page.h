@@ -37,7 +37,7 @@ class TracePage {
     // The library glyphs read their coordinates from; the session's when none is set.
     void SetLibrary(ZtResLib* lib) { lib_ = lib; }
 
-    // Loading and layout.
+    // Loading and layout. Load fetches the text aside: the page changes only once all of it came.
     bool Load(const std::wstring& resourceId);
     void Relayout();
     bool LoadText(const std::wstring& text);
@@ -60,10 +60,14 @@ class TracePage {
     void DrawGlyphs(kvr::DeviceContext& dc);
     // Draws page `pageIndex` (0-based) into a new context over the bitmap.
     std::unique_ptr<kvr::MemoryDC> RenderOffscreen(int pageIndex, kvr::Bitmap& bitmap);
-    // Slides to the previous (0) or next (1) page on the view; sleep is called between frames.
-    // Call without g_drawLock: each frame takes it.
-    void AnimatePageTurn(const kvr::RECT& client, ViewSurface& view, int direction,
-                         const std::function<void(int ms)>& sleep);
+    // The slide to the previous (0) or next (1) page, one frame at a time, so that the caller can
+    // keep the window answering between frames. Begin renders both pages (false: no page that
+    // way); each ShowPageTurnFrame copies the next frame to the view and is false once the last
+    // was shown, which ends the turn; EndPageTurn ends it at once. Call without g_drawLock.
+    bool BeginPageTurn(const kvr::RECT& client, int direction);
+    bool ShowPageTurnFrame(ViewSurface& view);
+    void EndPageTurn();
+    bool PageTurnRunning() const { return turn_ != nullptr; }
     void UpdateCellOffset();
     void UpdateScreenOffset();
 
@@ -125,6 +129,8 @@ class TracePage {
     bool HasHomePicture() const { return !homePicture_.isNull(); }
 
   private:
+    struct PageTurn;
+
     void ClearGlyphs();
     void NewStrokeCanvas();
     void FrameCell(kvr::DeviceContext& dc, kvr::COLORREF colour);
@@ -172,6 +178,7 @@ class TracePage {
     SessionFactory makeSession_;
     CustomTableSource customTable_;
     ZtResLib* lib_ = nullptr;
+    std::unique_ptr<PageTurn> turn_;
 };
 
 // The 5 x 909 paper strip stretched over each screen-size quarter of the page canvas.

@@ -6,8 +6,12 @@
 #include "sheets/tracing/miao_hong_handler.h"
 #include "sheets/tracing/trace_page.h"
 
+TracingViewController::TracingViewController(SheetViewHost& view, CMiaoHongHandler& handler, TracePage& page)
+    : view_(view), handler_(handler), page_(page), turner_(view, page, [this] { PostPageButtons(view_); }) {}
+
 bool TracingViewController::BeginCommand() {
     if (g_pageLoading) return false;
+    turner_.Finish();
     handler_.Suspend();
     return true;
 }
@@ -18,7 +22,8 @@ void TracingViewController::OnLeftButtonDown(int x, int y) {
 }
 
 void TracingViewController::OnMouseMove(int x, int y) {
-    if (g_pageLoading) return;
+    // During a page turn the cells under the mouse are not those of the frame shown.
+    if (g_pageLoading || turner_.Running()) return;
     handler_.HandleHover(x, y);
 }
 
@@ -38,7 +43,10 @@ void TracingViewController::OnPractice() {
     if (!BeginCommand()) return;
     practice_ = !practice_;
     page_.SetPractice(practice_);
-    if (practice_) handler_.ClearTracing();
+    if (!practice_) return;
+    // Practice takes the demonstration's place, as "演示" takes practice's.
+    demo_ = false;
+    handler_.ClearTracing();
 }
 
 void TracingViewController::OnClear() {
@@ -53,9 +61,9 @@ void TracingViewController::TurnPage(bool next) {
     PrepareForPageTurn(view_, handler_);
     demo_ = false;
     if (next) {
-        Cmd_NextPage(view_, frameSleep_);
+        Cmd_NextPage(view_, turner_);
     } else {
-        Cmd_PrevPage(view_, frameSleep_);
+        Cmd_PrevPage(view_, turner_);
     }
 }
 

@@ -3,7 +3,7 @@
 // The view forwards to it; everything is ignored while a page loads.
 #pragma once
 
-#include "sheets/command_helpers.h"
+#include "sheets/tracing/page_turner.h"
 
 class CMiaoHongHandler;
 class SheetViewHost;
@@ -11,12 +11,13 @@ class TracePage;
 
 class TracingViewController {
   public:
-    TracingViewController(SheetViewHost& view, CMiaoHongHandler& handler, TracePage& page)
-        : view_(view), handler_(handler), page_(page) {}
+    TracingViewController(SheetViewHost& view, CMiaoHongHandler& handler, TracePage& page);
 
-    // Replaces the real 50 ms pause between the frames of a page turn.
-    void SetFrameSleep(FrameSleep sleep) { frameSleep_ = std::move(sleep); }
     bool Demo() const { return demo_; }
+    // A page turn plays: its frames follow from a timer.
+    bool Turning() const { return turner_.Running(); }
+    // Shows the end of a running page turn at once (before the view changes under it).
+    void FinishPageTurn() { turner_.Finish(); }
     bool Practice() const { return practice_; }
 
     // Left button down and mouse move.
@@ -28,7 +29,8 @@ class TracingViewController {
     void OnClear();
     void OnPrevPage();
     void OnNextPage();
-    // Before any other command body (New, Open, Settings...): the worker is held still.
+    // Before any other command body (New, Open, Settings...): a page turn is finished and the worker
+    // is held still.
     bool BeginCommand();
 
     void OnTraceStop();
@@ -42,5 +44,5 @@ class TracingViewController {
     TracePage& page_;
     bool demo_ = false;
     bool practice_ = false;
-    FrameSleep frameSleep_;
+    PageTurner turner_;
 };

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/prompt_provider.h"
 #include "shell/app/startup.h"
 #include "shell/login/login_logic.h"
 #include "shell/login/login_prefetch.h"
@@ -96,4 +97,4 @@ class ProgramHost : public StartupHost, public LoginServices {
     std::unique_ptr<CMainFrame> frame_;
 };
 
-inline constexpr wchar_t kAppName[] = L"Qorv凯瓦隆软件";
+inline constexpr const wchar_t* kAppName = kProgramName;

@@ -111,6 +111,7 @@ void UiScript::Tick() {
                      steps_[next_].section(QLatin1Char(' '), 0, 1).toUtf8().constData());
         ++next_;
         waitedMs_ = 0;
+        before_ = QImage();
         return;
     }
     waitedMs_ += kTickMs;
@@ -228,6 +229,16 @@ bool UiScript::RunStep(const QString& step) {
         QKeyEvent press(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
         QCoreApplication::sendEvent(widget, &press);
         return true;
+    }
+    if (verb == QLatin1String("changes")) {
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (widget == nullptr) return false;
+        const QImage now = widget->grab().toImage();
+        if (before_.isNull()) {
+            before_ = now;
+            return false;
+        }
+        return now != before_;
     }
     if (verb == QLatin1String("shot")) {
         if (auto* widget = qobject_cast<QWidget*>(target)) return widget->grab().save(rest);

@@ -128,7 +128,7 @@ void CMorvaneView::OnCommand(unsigned id) {
             controller_->OnNextPage();
             break;
         case kCmdPreview:
-            StartPrintPreview();
+            Cmd_PrintPreview(*this);
             break;
         default:
             break;
@@ -225,8 +225,8 @@ void CMorvaneView::RunAccountDialog() {
     dialog.Run();
 }
 
-void CMorvaneView::StartPrintPreview() {
-    print_->OnFilePrintPreview(this);
+bool CMorvaneView::StartPrintPreview() {
+    return print_->OnFilePrintPreview(this);
 }
 
 void CMorvaneView::UpdateScrollBars() {
@@ -269,6 +269,8 @@ void CMorvaneView::paintEvent(QPaintEvent*) {
 void CMorvaneView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     if (firstDraw_) return;
+    // The turn's frames have the old size.
+    controller_->FinishPageTurn();
     {
         std::lock_guard<std::mutex> hold(g_drawLock);
         ResizeBackBuffer(std::max(1, viewport()->width()), std::max(1, viewport()->height()));

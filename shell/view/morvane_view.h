@@ -73,7 +73,7 @@ class CMorvaneView : public QAbstractScrollArea, public MsgReceiver, public Shee
     bool RunDeleteDialog(const std::wstring& openTitle, bool& openDeleted) override;
     SettingsResult RunSettingsDialog() override;
     void RunAccountDialog() override;
-    void StartPrintPreview() override;
+    bool StartPrintPreview() override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

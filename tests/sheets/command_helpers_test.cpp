@@ -7,27 +7,41 @@
 
 #include <condition_variable>
 
+#include "platform/ui/scripted_prompt_provider.h"
+
 #include "service/calls/service_globals.h"
 #include "service/calls/soap_pool.h"
 #include "service/session/glyph_coords.h"
 #include "service/session/local_cache.h"
+#include "service/transfer/download_wnd.h"
+#include "service/transfer/trans_manager.h"
 #include "sheets/command_helpers.h"
 #include "sheets/page_loader.h"
+#include "sheets/tracing/draw_lock.h"
 #include "sheets/tracing/miao_hong_handler.h"
+#include "sheets/tracing/tracing_view_controller.h"
 #include "tests/service/calls/trace_log_fixture.h"
+#include "tests/service/transfer/fake_step.h"
 #include "tests/sheets/tracing/fake_view.h"
 #include "tests/sheets/tracing/page_fixture.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class CommandTest : public PageTest {
   protected:
     void SetUp() override {
         PageTest::SetUp();
         page_.reset();
+        previousPrompts_ = SetPromptProvider(prompts_);
         // The glyphs are in the library already, and so are the characters' page addresses: the
-        // loads below need no service.
-        previousRunner_ = SetGlyphStepRunner([](QWidget*, const GlyphCoordPlan&, int) { return 1; });
+        // loads below need no service. The characters each load asks coordinates for are kept.
+        previousRunner_ = SetGlyphStepRunner([this](QWidget*, const GlyphCoordPlan& plan, int) {
+            std::lock_guard<std::mutex> hold(tableLock_);
+            for (const GlyphCoordStep& step : plan.steps) fetched_ += step.characters;
+            return 1;
+        });
         for (const wchar_t* c : {L"口", L"二"}) lib_->PutText(kResContent, WebUrlKey(c), L"http://pages/");
         state_ = std::make_unique<CBookMsgHandler>(nullptr, kScreenW, kScreenH);
         TracePage& page = state_->Page();
@@ -39,6 +53,7 @@ class CommandTest : public PageTest {
                 asked_ = true;
                 tableAsked_.notify_all();
                 tableChanged_.wait(hold, [this] { return !holdTable_; });
+                tableReturned_ = true;
                 text = tables_.count(id) ? tables_[id] : L"";
                 return tables_.count(id) ? 1 : 0;
             });
@@ -51,11 +66,27 @@ class CommandTest : public PageTest {
         state_.reset();
         g_appQuitting = false;
         SetGlyphStepRunner(previousRunner_);
+        SetPromptProvider(previousPrompts_);
         PageTest::TearDown();
     }
 
     // The loader posts to a view that takes no messages here, so the test finishes the load.
     void FinishLoad() { FinishPageLoad(view_); }
+    void FinishFailedLoad() {
+        ASSERT_TRUE(WaitServingRequests([this] { return state_->loaderFinished_.load(); }, 10s))
+            << "the loader did not end";
+        CleanupFailedLoad(view_);
+    }
+    // What the view's paint does: the page is rendered again and copied to the view.
+    void Paint() {
+        std::lock_guard<std::mutex> hold(g_drawLock);
+        PaintView(view_, view_.SurfaceContext(), 0, 0);
+    }
+    std::vector<std::wstring> Messages() const {
+        std::vector<std::wstring> texts;
+        for (const auto& shown : prompts_->History()) texts.push_back(shown.caption + L": " + shown.text);
+        return texts;
+    }
     void Release() {
         {
             std::lock_guard<std::mutex> hold(tableLock_);
@@ -76,8 +107,12 @@ class CommandTest : public PageTest {
     std::condition_variable tableChanged_;
     bool holdTable_ = false;
     bool asked_ = false;
+    bool tableReturned_ = false;
     GlyphStepRunner previousRunner_;
-    std::map<std::wstring, std::wstring> tables_{{L"t1", L"口二"}};
+    std::wstring fetched_;
+    std::map<std::wstring, std::wstring> tables_{{L"t1", L"口二"}, {L"long", std::wstring(140, L'口')}};
+    std::shared_ptr<ScriptedPromptProvider> prompts_ = std::make_shared<ScriptedPromptProvider>();
+    std::shared_ptr<PromptProvider> previousPrompts_;
 };
 
 }  // namespace
@@ -135,19 +170,100 @@ TEST_F(CommandTest, OpenNewAndDelete) {
     EXPECT_EQ(Page().GlyphCount(), 0);
 }
 
+// A load that fails leaves the page shown as it was: its text, its glyphs, its title and its
+// commands (a category other than the home page's enables them), drawn again by the next paint; the
+// user is told once.
 TEST_F(CommandTest, AFailedLoadKeepsThePageShown) {
+    const std::wstring message = std::wstring(kProgramName) + L": " + kPageLoadFailedText;
     Cmd_ShowHome(view_);
+    // From the home page: the home page stays, and so do its title and category.
+    view_.next = {L"missing", L"自定义生字表", L"无", L"表", {}, 1};
+    ASSERT_TRUE(Cmd_NewTable(view_));
+    FinishFailedLoad();
+    EXPECT_EQ(GetResourceType(), L"首页");
+    EXPECT_EQ(view_.title, ApplicationTitle() + L"--首页");
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{message});
+
     view_.next = {L"t1", L"自定义生字表", L"我的字", L"表", {}, 0};
     ASSERT_TRUE(Cmd_NewTable(view_));
     FinishLoad();
     ASSERT_EQ(Page().GlyphCount(), 2);
-    view_.next = {L"missing", L"自定义生字表", L"无", L"表", {}, 0};
+    view_.next = {L"missing", L"课文", L"无", L"课文/二年级", {L"wu2"}, 1};
+    view_.accept = true;
     ASSERT_TRUE(Cmd_NewTable(view_));
-    while (!state_->loaderFinished_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    CleanupFailedLoad(view_);
+    const int invalidations = view_.invalidations;
+    FinishFailedLoad();
     EXPECT_FALSE(g_pageLoading);
     EXPECT_FALSE(state_->HasLoader());
+    EXPECT_GT(view_.invalidations, invalidations);
+    Paint();
+    EXPECT_FALSE(Page().HomeFlag());
+    EXPECT_EQ(Page().GetText(), L"口二");
     EXPECT_EQ(Page().GlyphCount(), 2);
+    EXPECT_EQ(GetResourceType(), L"自定义生字表");
+    EXPECT_EQ(GetResourceTitle(), L"我的字");
+    EXPECT_EQ(state_->resourceId, L"t1");
+    EXPECT_EQ(view_.title, ApplicationTitle() + L"--表/我的字");
+    EXPECT_EQ(view_.fontFace, L"仿宋");
+    EXPECT_TRUE(Page().CustomTableFlag());
+    EXPECT_EQ(Messages(), (std::vector<std::wstring>{message, message}));
+}
+
+// Line breaks and blanks take cells but draw nothing: no coordinates are asked for them.
+TEST_F(CommandTest, OnlyDrawnCharactersAreFetched) {
+    Cmd_ShowHome(view_);
+    tables_[L"lines"] = L"口\n二 口\r\n\u3000二";
+    for (const wchar_t* c : {L"\n", L"\r", L" ", L"\u3000"})
+        lib_->PutText(kResContent, WebUrlKey(c), L"http://pages/");
+    view_.next = {L"lines", L"自定义生字表", L"行", L"表", {}, 0};
+    ASSERT_TRUE(Cmd_NewTable(view_));
+    ASSERT_TRUE(WaitServingRequests([this] { return state_->loaderFinished_.load(); }, 10s));
+    FinishLoad();
+    EXPECT_EQ(fetched_, L"二口");
+    EXPECT_EQ(Page().GetText(), tables_[L"lines"]);
+}
+
+// A picture shown only in preview: when its transfer fails the user is told, and the home page it
+// leaves shows under the home page's title. A transfer the user cancelled says nothing more.
+TEST_F(CommandTest, AFailedTransferForThePreviewIsToldAndLeavesTheHomeTitle) {
+    GuiThreadScope gui;
+    Cmd_ShowHome(view_);
+    bool cancelByUser = false;
+    view_.preview = [&] {
+        CWSTransManager manager;
+        manager.rowStartGap = 0ms;
+        auto body = [&](FakeStep&, ProgressInfo&, const MsgTarget&) {
+            if (cancelByUser) {
+                // The user's click on the window's Cancel, taken by the window's own thread.
+                ZtDownloadWnd* window = manager.downloadWnd;
+                QMetaObject::invokeMethod(
+                    window, [window] { window->OnBtnCancel(); }, Qt::QueuedConnection);
+                WaitServingRequests([] { return g_cancelTransfer != 0; }, 10s);
+            }
+            return 0;
+        };
+        manager.operations.push_back(new FakeStep(L"PrintJpg", L"图片", &manager, body));
+        return CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0);
+    };
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled);
+        cancelByUser = cancelled;
+        const size_t before = prompts_->Count();
+        view_.next = {L"jpg/花", L"jpg", L"花", L"图片/花草", {}, 0};
+        ASSERT_TRUE(Cmd_OpenResource(view_));
+        ASSERT_TRUE(WaitServingRequests([this] { return state_->loaderFinished_.load(); }, 10s));
+        FinishLoad();
+        if (cancelled) {
+            EXPECT_EQ(prompts_->Count(), before);
+            EXPECT_EQ(view_.title, ApplicationTitle() + L"--图片/花草/花");
+        } else {
+            ASSERT_EQ(prompts_->Count(), before + 1);
+            EXPECT_EQ(prompts_->History().back().text, kFetchFailedText);
+            EXPECT_EQ(prompts_->History().back().caption, kProgramName);
+            EXPECT_EQ(view_.title, ApplicationTitle() + L"--首页");
+            EXPECT_EQ(GetResourceType(), L"首页");
+        }
+    }
 }
 
 TEST_F(CommandTest, SettingsWithoutAChangeResumeAndRenderAgain) {
@@ -167,13 +283,14 @@ TEST_F(CommandTest, SettingsWithoutAChangeResumeAndRenderAgain) {
 
 TEST_F(CommandTest, QuittingClosesInsteadOfRunning) {
     Cmd_ShowHome(view_);
+    PageTurner turner(view_, Page(), {});
     g_appQuitting = true;
     view_.startFolder = L"untouched";
     EXPECT_FALSE(Cmd_OpenResource(view_));
     EXPECT_EQ(view_.startFolder, L"untouched");
     EXPECT_FALSE(Cmd_NewTable(view_));
     EXPECT_FALSE(Cmd_Settings(view_));
-    EXPECT_FALSE(Cmd_NextPage(view_));
+    EXPECT_FALSE(Cmd_NextPage(view_, turner));
     EXPECT_FALSE(g_pageLoading);
 }
 
@@ -182,11 +299,42 @@ TEST_F(CommandTest, PreviousOnTheFirstPageDoesNothing) {
     view_.next = {L"t1", L"自定义生字表", L"我的字", L"表", {}, 0};
     ASSERT_TRUE(Cmd_NewTable(view_));
     FinishLoad();
-    EXPECT_TRUE(Cmd_PrevPage(view_, [](int) {}));
+    PageTurner turner(view_, Page(), {});
+    EXPECT_TRUE(Cmd_PrevPage(view_, turner));
+    EXPECT_FALSE(turner.Running());
     EXPECT_EQ(view_.framesShown, 0);
     EXPECT_EQ(Page().CurrentPage(), 1);
 }
 
+// A page turn returns at once and plays its frames from a timer; turning again while it plays shows
+// the end of the first turn at once and goes on.
+TEST_F(CommandTest, PageTurnsPlayFromATimerAndAQuickClickFinishesTheTurn) {
+    Cmd_ShowHome(view_);
+    view_.next = {L"long", L"自定义生字表", L"长", L"表", {}, 0};
+    ASSERT_TRUE(Cmd_NewTable(view_));
+    FinishLoad();
+    ASSERT_EQ(Page().PageCount(), 3);
+    TracingViewController controller(view_, *handler_, Page());
+    controller.OnNextPage();
+    EXPECT_EQ(view_.framesShown, 1);
+    EXPECT_TRUE(controller.Turning());
+    EXPECT_EQ(Page().CurrentPage(), 1);
+    controller.OnNextPage();
+    EXPECT_EQ(Page().CurrentPage(), 2);
+    EXPECT_EQ(view_.framesShown, 2);
+    EXPECT_TRUE(controller.Turning());
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (controller.Turning() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_FALSE(controller.Turning()) << "the turn's frames did not play";
+    EXPECT_EQ(Page().CurrentPage(), 3);
+    EXPECT_EQ(view_.framesShown, 8);
+    // The last page shows the rest of the table: 140 - 2 * 63 glyphs.
+    EXPECT_EQ(Page().ShownPage(), 3);
+}
+
+// The print state's end waits for a loader still inside the page's load: the loader is let go only
+// once the wait has begun, and the state ends only after the load came back.
 TEST_F(CommandTest, ClosingDuringALoadWaitsForTheLoaderFirst) {
     TraceLog log;
     Cmd_ShowHome(view_);
@@ -199,20 +347,31 @@ TEST_F(CommandTest, ClosingDuringALoadWaitsForTheLoaderFirst) {
     {
         // The loader is inside the page's load when the program closes.
         std::unique_lock<std::mutex> hold(tableLock_);
-        tableAsked_.wait(hold, [this] { return asked_; });
+        ASSERT_TRUE(tableAsked_.wait_for(hold, 10s, [this] { return asked_; })) << "the loader never asked";
     }
-    std::thread release([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string waitBegins = TraceLog::Lines({L"CBookMsgHandler::WaitForSingleObject"});
+    std::atomic<bool> waitSeen{false};
+    std::thread release([&] {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!waitSeen && std::chrono::steady_clock::now() < end) {
+            waitSeen = log.Bytes().find(waitBegins) != std::string::npos;
+            if (!waitSeen) std::this_thread::sleep_for(1ms);
+        }
         Release();
     });
     handler_.reset();
     state_.reset();
+    bool returnedFirst = false;
+    {
+        std::lock_guard<std::mutex> hold(tableLock_);
+        returnedFirst = tableReturned_;
+    }
     release.join();
-    const std::string bytes = log.Bytes();
-    const std::string before = TraceLog::Lines({L"CBookMsgHandler::WaitForSingleObject"});
+    EXPECT_TRUE(waitSeen) << "the end never began to wait for the loader";
+    EXPECT_TRUE(returnedFirst) << "the state ended while the loader was still inside the load";
     const std::string after = TraceLog::Lines({L"CBookMsgHandler::WaitForSingleObject OK"});
-    // The loader's own cache reads may be logged between the two.
-    const size_t waited = bytes.find(before);
+    const std::string bytes = log.Bytes();
+    const size_t waited = bytes.find(waitBegins);
     ASSERT_NE(waited, std::string::npos);
     EXPECT_NE(bytes.find(after, waited), std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -61,7 +62,9 @@ class ProgramTest : public ::testing::Test {
         ini << "[Software]\nqorv\\qokvr\\serviceEndpoint=" << endpoint << "\n";
     }
 
-    RunResult Run(const std::vector<std::string>& script, std::vector<std::string> args = {}) {
+    // whileRunning is called between the looks at the running program (every 50 ms).
+    RunResult Run(const std::vector<std::string>& script, std::vector<std::string> args = {},
+                  const std::function<void()>& whileRunning = {}) {
         const auto scriptPath = home_.path() / "ui-script.txt";
         {
             std::ofstream out(scriptPath);
@@ -113,6 +116,7 @@ class ProgramTest : public ::testing::Test {
                 result.output = ReadFileBytes(outputPath);
                 return result;
             }
+            if (whileRunning) whileRunning();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         result.exited = WIFEXITED(status);
@@ -250,6 +254,114 @@ TEST_F(ProgramTest, OpensACatalogueCardAndPreviewsBothPages) {
     EXPECT_TRUE(service->Control().Captured("getTikaAndAnswerFns").empty()) << "the card was made locally";
     EXPECT_TRUE(std::filesystem::exists(home_.path() / "program" / "TMP" / "localTmpTika_1.wmf"));
     EXPECT_TRUE(std::filesystem::exists(home_.path() / "program" / "TMP" / "localTmpAns_1.wmf"));
+    service->Stop();
+}
+
+// On a character table of several pages: "演示" animates again after a pause that was cleared,
+// after a pause and a page turn, and after practice ("changes" waits until the view looks different,
+// so a demonstration that animates nothing ends the run). Then the service stops answering and the
+// next table cannot load: the table shown stays, under its own title, and demonstrates again.
+TEST_F(ProgramTest, DemonstrationsRestartAndAFailedLoadKeepsThePage) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    const std::string table = "title:凯瓦隆2011正式版--生字表/一年级上册/一年级上册生字表";
+    const auto shot = [this](const std::string& file) {
+        return "shot morvaneView " + (outDir_ / (file + ".png")).string();
+    };
+    const std::string demo = "click cmd32787";
+    const RunResult run = Run(
+        {
+            "wait loginDialog",
+            "set user demo",
+            "set password kvr2011",
+            "click ok",
+            "wait openDialog",
+            "select openList 生字表",
+            "click openOk",
+            "select openList 一年级上册",
+            "click openOk",
+            "select openList 一年级上册生字表",
+            "click openOk",
+            "wait " + table,
+            // 演示, pause, 清除, 演示.
+            demo,
+            "changes morvaneView",
+            demo,
+            "click cmd32788",
+            demo,
+            "changes morvaneView",
+            // Pause, 下一页, 演示.
+            demo,
+            "click cmd32786",
+            demo,
+            "changes morvaneView",
+            // 练习 during the demonstration, then 演示.
+            "click cmd32799",
+            demo,
+            "changes morvaneView",
+            shot("demo_restarted"),
+            // The next table's content cannot be fetched: the network prompt, then Cancel.
+            "click cmd32775",
+            "wait openDialog",
+            "click openUp",
+            "select openList 一年级下册",
+            "click openOk",
+            "select openList 一年级下册生字表",
+            "click openOk",
+            "wait prompt424",
+            "click prompt424 取 消",
+            "wait title:Qorv凯瓦隆软件",
+            shot("load_failed_message"),
+            "key title:Qorv凯瓦隆软件 Return",
+            "wait " + table,
+            shot("load_failed_page_kept"),
+            demo,
+            "changes morvaneView",
+            "close mainFrame",
+        },
+        {}, [&] {
+            // Once the first table has come, the service fails every later content request.
+            if (service->Control().CallCount("getContent") == 1)
+                service->Control().SetScript("getContent",
+                                             kvr::standin::Script::Of(kvr::standin::ScriptKind::HttpError));
+        });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    const auto contents = service->Control().Captured("getContent");
+    ASSERT_GE(contents.size(), 2u) << run.output;
+    EXPECT_NE(contents.back().request.Text("id").find("一年级下册"), std::string::npos)
+        << "the second table was asked for";
+    service->Stop();
+}
+
+// A picture goes to print preview after it is opened; when its file cannot be fetched (the network
+// prompt cancelled) the user is told, and the home page it leaves shows under the home page's title.
+TEST_F(ProgramTest, APictureThatCannotBeFetchedIsToldAndLeavesTheHomeTitle) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    service->Control().SetScript("GetPartBinFile",
+                                 kvr::standin::Script::Of(kvr::standin::ScriptKind::HttpError));
+    const RunResult run = Run({
+        "wait loginDialog",
+        "set user demo",
+        "set password kvr2011",
+        "click ok",
+        "wait openDialog",
+        "select openList 图片",
+        "click openOk",
+        "select openList 夜空",
+        "click openOk",
+        "wait prompt424",
+        "click prompt424 取 消",
+        "wait title:Qorv凯瓦隆软件",
+        "shot title:Qorv凯瓦隆软件 " + (outDir_ / "picture_fetch_failed.png").string(),
+        "key title:Qorv凯瓦隆软件 Return",
+        "wait title:凯瓦隆2011正式版--首页",
+        "close mainFrame",
+    });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_FALSE(service->Control().Captured("GetPartBinFile").empty()) << run.output;
     service->Stop();
 }
 

@@ -5,6 +5,12 @@
 
 #include <set>
 
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/ui/qt_prompt_provider.h"
+
 #include "service/remote/remote_content.h"
 #include "tests/service/transfer/fake_step.h"
 #include "tests/service/transfer/transfer_fixture.h"
@@ -159,8 +165,10 @@ TEST_F(ManagerTest, BothRowsFailingStopOnce) {
     };
     Add(manager, L"PrintJpg", L"a", failTogether);
     Add(manager, L"PrintJpg", L"b", failTogether);
+    const unsigned failures = FailedTransferCount();
     EXPECT_FALSE(CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0));
     EXPECT_EQ(record_.ends, 1);
+    EXPECT_EQ(FailedTransferCount(), failures + 1) << "one failed transfer";
 }
 
 // A bound book's step runs a nested transaction attached to the open window from its row.
@@ -200,6 +208,7 @@ TEST_F(ManagerTest, ClosingTheWindowAsksAndStopsTheTransfer) {
             return g_cancelTransfer ? 0 : 1;
         });
         script_->Push(answer);
+        const unsigned failures = FailedTransferCount();
         std::thread closer([&] {
             OnWindow([](ZtDownloadWnd& window) { window.OnClose(); });
             asked = true;
@@ -212,7 +221,48 @@ TEST_F(ManagerTest, ClosingTheWindowAsksAndStopsTheTransfer) {
         EXPECT_EQ(g_cancelTransfer, 0);
         ASSERT_FALSE(script_->History().empty());
         EXPECT_EQ(script_->History().back().text, kCloseQuestion);
+        EXPECT_EQ(FailedTransferCount(), failures) << "the user's own stop is no failure";
     }
+}
+
+// The close question is left open while the transfer ends by itself: the question goes with the
+// window, and the transaction returns without anybody answering it.
+TEST_F(ManagerTest, TheCloseQuestionGoesWithTheWindow) {
+    Watchdog watchdog(60s, "close question");
+    SetPromptProvider(std::make_shared<QtPromptProvider>());
+    CWSTransManager manager;
+    Prepare(manager);
+    std::atomic<bool> asked{false};
+    Add(manager, L"PrintJpg", L"slow", [&](FakeStep&, ProgressInfo&, const MsgTarget&) {
+        return WaitFor([&] { return asked.load(); }) ? 1 : 0;
+    });
+    // Looks for the question among the open windows; one still open after the bound is closed
+    // here, and the test fails.
+    QPointer<QWidget> question;
+    bool leftOpen = false;
+    QTimer watch;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->windowTitle() == QString::fromStdWString(kDownloadCaption))
+                question = top;
+        }
+        if (!asked && question == nullptr) return;
+        asked = true;
+        if (question == nullptr) return;
+        if (std::chrono::steady_clock::now() < deadline || !question->isVisible()) return;
+        leftOpen = true;
+        question->close();
+    });
+    watch.start(20);
+    std::thread closer([&] { OnWindow([](ZtDownloadWnd& window) { window.OnClose(); }); });
+    const bool result = CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0);
+    watch.stop();
+    closer.join();
+    EXPECT_TRUE(asked) << "the question was never shown";
+    EXPECT_FALSE(leftOpen) << "the question stayed after its window had gone";
+    EXPECT_TRUE(result);
+    EXPECT_EQ(record_.endCode, IDOK);
 }
 
 // A step that runs out of attempts shows the network-error prompt on the GUI thread while the window

@@ -164,7 +164,14 @@ class TransferTest : public SessionTest {
     }
     // From another thread: runs the work on the test's (GUI) thread once the window is open.
     void OnWindow(std::function<void(ZtDownloadWnd&)> work) {
-        while (record_.window.load() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (record_.window.load() == nullptr) {
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the download window did not open";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         RunOnGuiThread([&] {
             if (ZtDownloadWnd* window = record_.window.load()) work(*window);
         });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "platform/gdi/bitmap.h"
@@ -38,7 +39,10 @@ class FakeView : public SheetViewHost {
     }
     SettingsResult RunSettingsDialog() override { return settingsResult; }
     void RunAccountDialog() override {}
-    void StartPrintPreview() override { ++previews; }
+    bool StartPrintPreview() override {
+        ++previews;
+        return preview ? preview() : true;
+    }
 
     std::atomic<int> repaints{0};
     std::atomic<int> framesShown{0};
@@ -53,6 +57,8 @@ class FakeView : public SheetViewHost {
     bool accept = true;
     bool deleteOpen = false;
     SettingsResult settingsResult = SettingsResult::Unchanged;
+    // What the print preview does; none: it is shown.
+    std::function<bool()> preview;
 
   private:
     int width_;

@@ -24,6 +24,14 @@ std::wstring Repeat(const std::wstring& piece, int times) {
     return text;
 }
 
+// Plays every frame of a page turn; false when there was no page that way.
+bool Turn(TracePage& page, FakeView& view, int direction) {
+    if (!page.BeginPageTurn(view.ClientRect(), direction)) return false;
+    while (page.ShowPageTurnFrame(view)) {
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST_F(PageTest, RowAndPageArithmetic) {
@@ -140,7 +148,7 @@ TEST_F(PageTest, ScrollingAcrossAScreenRendersAnotherBlock) {
 TEST_F(PageTest, RelayoutKeepsOrResetsTheCurrentPage) {
     Show(Repeat(L"口", 130));  // three pages of 63
     FakeView view(kScreenW, kScreenH);
-    page_->AnimatePageTurn(view.ClientRect(), view, 1, {});
+    ASSERT_TRUE(Turn(*page_, view, 1));
     ASSERT_EQ(page_->CurrentPage(), 2);
     g_viewSettings.charSpacing = 12;  // same page count
     page_->Relayout();
@@ -156,22 +164,26 @@ TEST_F(PageTest, RelayoutKeepsOrResetsTheCurrentPage) {
 TEST_F(PageTest, PageTurnsSlideOnlyWhereThereIsAPage) {
     Show(Repeat(L"口", 64));
     FakeView view(kScreenW, kScreenH);
-    std::vector<int> sleeps;
-    auto sleep = [&](int ms) { sleeps.push_back(ms); };
-    page_->AnimatePageTurn(view.ClientRect(), view, 0, sleep);
+    EXPECT_FALSE(Turn(*page_, view, 0));
     EXPECT_EQ(view.framesShown, 0);
     EXPECT_EQ(page_->CurrentPage(), 1);
-    page_->AnimatePageTurn(view.ClientRect(), view, 1, sleep);
+    ASSERT_TRUE(page_->BeginPageTurn(view.ClientRect(), 1));
+    // The page changes only with the turn's last frame (or its end).
+    for (int frame = 1; frame < 7; ++frame) {
+        EXPECT_TRUE(page_->ShowPageTurnFrame(view));
+        EXPECT_EQ(page_->CurrentPage(), 1);
+    }
+    EXPECT_FALSE(page_->ShowPageTurnFrame(view));
+    EXPECT_FALSE(page_->PageTurnRunning());
     EXPECT_EQ(view.framesShown, 7);
-    EXPECT_EQ(sleeps, std::vector<int>(7, 50));
     EXPECT_EQ(page_->CurrentPage(), 2);
     EXPECT_EQ(page_->ShownPage(), 2);
     // The last frame shows the next page alone: its only glyph in the first cell.
     EXPECT_EQ(view.BackBuffer()->Image().pixel(50, 50), qRgb(0xF4, 0xA6, 0xBB));
     EXPECT_NE(view.BackBuffer()->Image().pixel(160, 50), qRgb(0xF4, 0xA6, 0xBB));
-    page_->AnimatePageTurn(view.ClientRect(), view, 1, sleep);
+    EXPECT_FALSE(Turn(*page_, view, 1));
     EXPECT_EQ(view.framesShown, 7);
-    page_->AnimatePageTurn(view.ClientRect(), view, 0, sleep);
+    ASSERT_TRUE(Turn(*page_, view, 0));
     EXPECT_EQ(page_->CurrentPage(), 1);
     // Sliding back: after the first frame one fifth of the previous page has entered from the right.
     EXPECT_EQ(view.framesShown, 14);
@@ -189,7 +201,7 @@ TEST_F(PageTest, RequestsOutsideTheShownPageAreDropped) {
     EXPECT_TRUE(page_->Glyph(0).IsStrokeDone(0));
     // Taken after a page turn, a request of the first page names nothing shown.
     FakeView view(kScreenW, kScreenH);
-    page_->AnimatePageTurn(view.ClientRect(), view, 1, {});
+    ASSERT_TRUE(Turn(*page_, view, 1));
     EXPECT_FALSE(page_->RunRequest({2, 1}, context));
     EXPECT_FALSE(page_->Glyph(1).IsStrokeDone(0));
     EXPECT_TRUE(page_->RunRequest({64, 1}, context));

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -47,6 +48,21 @@ class Watchdog {
     bool done_ = false;
     std::thread thread_;
 };
+
+using namespace std::chrono_literals;
+
+// Polls the condition for at most the bound; when it passes, the failure names what was awaited.
+bool Within(std::chrono::milliseconds bound, const char* awaited, const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            ADD_FAILURE() << "waited in vain for " << awaited;
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 class ConcurrencyTest : public PageTest {
   protected:
@@ -105,7 +121,6 @@ TEST_F(ConcurrencyTest, RandomCommandsWithTheWorkerRunning) {
                                    static_cast<int>(random() % kScreenH)};
     };
     TracingViewController controller(view, *handler_, Page());
-    controller.SetFrameSleep([](int) {});
     for (int step = 0; step < 600; ++step) {
         switch (random() % 11) {
             case 0:
@@ -173,14 +188,15 @@ TEST_F(ConcurrencyTest, StopWaitsForTheRunningStrokeAndClickCompletesIt) {
     // The worker stays in its quad pause until it is asked to stop or the test lets it go.
     handler_->SetSleepHook([&](int) {
         ++pauses;
-        while (!release && !Page().StopFlag()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Within(10s, "the stop or the release of the quad pause",
+               [&] { return release || Page().StopFlag(); });
     });
     handler_->StartWorker(view);
     const kvr::POINT cell = Page().CellPosition(0);
     const int pitch = Page().Pitch();
     handler_->Suspend();
     ASSERT_TRUE(handler_->HandleClick(cell.x + pitch / 2, cell.y + pitch * 200 / 768));
-    while (pauses == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(Within(10s, "the clicked stroke's first quad pause", [&] { return pauses > 0; }));
     EXPECT_FALSE(Page().Glyph(0).IsStrokeDone(0));
 
     // A click on the second stroke returns only once the worker let go of the first, which the
@@ -189,10 +205,60 @@ TEST_F(ConcurrencyTest, StopWaitsForTheRunningStrokeAndClickCompletesIt) {
     ASSERT_TRUE(handler_->HandleClick(cell.x + pitch / 2, cell.y + pitch * 560 / 768));
     EXPECT_EQ(Page().Glyph(0).DoneList(), L"0_");
     release = true;
-    for (int i = 0; i < 10000 && Page().Glyph(0).DoneList() != L"0_1_"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(
+        Within(10s, "the second stroke traced", [&] { return Page().Glyph(0).DoneList() == L"0_1_"; }));
     EXPECT_EQ(Page().Glyph(0).DoneList(), L"0_1_");
+    handler_->StopWorker();
+}
+
+// "演示" animates again after whatever ended the last demonstration: a pause that was then cleared,
+// a pause and a page turn, practice, or a pause after it had played to its end. The worker runs;
+// after the last "演示" it must draw.
+TEST_F(ConcurrencyTest, DemoAnimatesAgainAfterItsPauseWasOvertaken) {
+    Watchdog watchdog(std::chrono::seconds(120));
+    using Step = std::function<void(TracingViewController&)>;
+    const Step demo = [](TracingViewController& c) { c.OnDemo(); };
+    const Step clear = [](TracingViewController& c) { c.OnClear(); };
+    const Step next = [](TracingViewController& c) { c.OnNextPage(); };
+    const Step practice = [](TracingViewController& c) { c.OnPractice(); };
+    const Step playedOut = [this](TracingViewController&) {
+        Within(30s, "the demonstration played to its end", [this] { return queue_.LooksEmpty(); });
+        ASSERT_TRUE(handler_->StopTracing());
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"演示 pause 清除 演示", {demo, demo, clear}},
+        {"演示 pause 下一页 演示", {demo, demo, next}},
+        {"演示 练习 演示", {demo, practice}},
+        {"演示 to its end, pause, 演示", {demo, playedOut, demo}},
+    };
+    FakeView view(kScreenW, kScreenH);
+    g_pageLoading = false;
+    handler_->SetSleepHook(
+        [](int ms) { std::this_thread::sleep_for(std::chrono::microseconds(ms > 0 ? 200 : 0)); });
+    handler_->StartWorker(view);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page().SetText(std::wstring(80, L'二'));
+        Page().Relayout();
+        Page().SetHomeFlag(false);
+        {
+            std::lock_guard<std::mutex> hold(g_drawLock);
+            Page().Render();
+        }
+        TracingViewController controller(view, *handler_, Page());
+        for (const Step& step : c.steps) step(controller);
+        // Each of these left the worker idle: whatever it draws now comes from the last "演示".
+        controller.FinishPageTurn();
+        const int drawn = view.repaints;
+        controller.OnDemo();
+        EXPECT_TRUE(controller.Demo());
+        EXPECT_TRUE(
+            Within(10s, "a stroke drawn by the demonstration", [&] { return view.repaints > drawn; }));
+        handler_->StopTracing();
+    }
     handler_->StopWorker();
 }
 

@@ -89,7 +89,7 @@ class TestView : public QWidget, public MsgReceiver, public SheetViewHost {
     bool RunDeleteDialog(const std::wstring&, bool&) override { return false; }
     SettingsResult RunSettingsDialog() override { return SettingsResult::Cancelled; }
     void RunAccountDialog() override {}
-    void StartPrintPreview() override {}
+    bool StartPrintPreview() override { return false; }
 
     LRESULT OnMessage(unsigned id, WPARAM, LPARAM) override {
         if (id == ZTM_TRACE_STOP) controller->OnTraceStop();
@@ -229,7 +229,6 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
             [](int ms) { std::this_thread::sleep_for(std::chrono::microseconds(ms > 0 ? 300 : 0)); });
         TracePage& page = state.Page();
         TracingViewController controller(view, handler, page);
-        controller.SetFrameSleep([](int) {});
         view.controller = &controller;
 
         // The first paint shows the home page and starts the worker.
@@ -305,12 +304,14 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
         // Next and previous page.
         controller.OnNextPage();
         EXPECT_FALSE(page.Practice());
+        ASSERT_TRUE(PumpUntil([&] { return !controller.Turning(); }, 10));
         EXPECT_EQ(page.CurrentPage(), 2);
         view.Invalidate();
         PumpUntil([&] { return view.main.previousEnabled == 1; }, 10);
         EXPECT_EQ(view.main.previousEnabled, 1);
         Save(view.Shot(), "6-next-page.png");
         controller.OnPrevPage();
+        ASSERT_TRUE(PumpUntil([&] { return !controller.Turning(); }, 10));
         EXPECT_EQ(page.CurrentPage(), 1);
         view.Invalidate();
         PumpUntil([&] { return view.main.previousEnabled == 0; }, 10);
