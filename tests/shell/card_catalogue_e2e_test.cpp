@@ -66,7 +66,10 @@ class CardView : public QWidget, public MsgReceiver, public SheetViewHost {
     bool RunDeleteDialog(const std::wstring&, bool&) override { return false; }
     SettingsResult RunSettingsDialog() override { return SettingsResult::Cancelled; }
     void RunAccountDialog() override {}
-    void StartPrintPreview() override { ++previews; }
+    bool StartPrintPreview() override {
+        ++previews;
+        return true;
+    }
 
     LRESULT OnMessage(unsigned id, WPARAM, LPARAM) override {
         if (id == ZTM_PAGE_LOADED) FinishPageLoad(*this);
