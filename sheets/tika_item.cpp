@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "platform/gdi/recording_dc.h"
 #include "platform/text/string_helpers.h"
 #include "platform/ui/prompt_provider.h"
 #include "service/session/service_session.h"
@@ -83,9 +84,31 @@ std::vector<std::wstring> ParseCardSetList(const std::wstring& text) {
     return cards;
 }
 
-bool IsQuestionOnlyCard(const std::wstring& cardId) {
-    return cardId.find(L"提高注意力/视觉集中/读倒写的故事") != std::wstring::npos ||
-           cardId.find(L"提高注意力/视觉集中/读数字") != std::wstring::npos;
+bool AnswerPageHoldsAnswers(const EnhMetaFile& question, const EnhMetaFile& answer) {
+    // Both pages played alike onto one recorded A4 page; a call of the answer page that the question
+    // page also makes shows nothing new.
+    const DeviceFacts page = DeviceFacts::Page(600, 4960, 7016, 100, 100, 4760, 6814);
+    const RECT area{0, 0, 4760, 6814};
+    RecordingDC questionDc(page);
+    RecordingDC answerDc(page);
+    PlayEnhMetaFile(questionDc, question, FitPictureRect(question, area));
+    PlayEnhMetaFile(answerDc, answer, FitPictureRect(answer, area));
+    const std::vector<DrawCall>& asked = questionDc.Calls();
+    auto askedText = [&](const std::wstring& text) {
+        return std::any_of(asked.begin(), asked.end(), [&](const DrawCall& call) {
+            return call.kind == DrawCall::Kind::Text && call.text.text == text;
+        });
+    };
+    static const std::wstring kAnswerMark = L"答案";
+    for (const DrawCall& call : answerDc.Calls()) {
+        if (std::find(asked.begin(), asked.end(), call) != asked.end()) continue;
+        const std::wstring& text = call.text.text;
+        const bool heading = call.kind == DrawCall::Kind::Text && text.size() > kAnswerMark.size() &&
+                             text.ends_with(kAnswerMark) &&
+                             askedText(text.substr(0, text.size() - kAnswerMark.size()));
+        if (!heading) return true;
+    }
+    return false;
 }
 
 int TikaItem::Prepare(const std::wstring& category, const std::wstring& resourceId, int segment,
@@ -129,7 +152,7 @@ int TikaItem::Fetch(const std::wstring& resourceId, const std::vector<std::wstri
         for (int k = 1; k <= sets; ++k) {
             SetFiles& set = files[next];
             set.card = card;
-            set.withAnswer = answers != 0 && !IsQuestionOnlyCard(card);
+            set.withAnswer = answers != 0;
             set.number = static_cast<int>(++next);
             const std::wstring p = L"(第" + IntToWString(k) + L"/" + IntToWString(sets) + L"页)";
 
@@ -177,10 +200,17 @@ int TikaItem::Fetch(const std::wstring& resourceId, const std::vector<std::wstri
         bottomMm_ = margins[2];
     }
     // A page whose metafile is missing or unreadable would print blank: refuse the card instead.
+    // An answer page that adds nothing to its question page is not printed (nor paid for).
     std::vector<Page> pages;
     for (SetFiles& set : files) {
         pages.push_back({ReadPicture(set.questionBytes, set.questionSize), set.number});
-        if (set.withAnswer) pages.push_back({ReadPicture(set.answerBytes, set.answerSize), set.number});
+        if (!set.withAnswer) continue;
+        Page answer{ReadPicture(set.answerBytes, set.answerSize), set.number};
+        const EnhMetaFile* question = pages.back().picture.get();
+        if (question != nullptr && answer.picture != nullptr &&
+            !AnswerPageHoldsAnswers(*question, *answer.picture))
+            continue;
+        pages.push_back(std::move(answer));
     }
     for (const Page& page : pages) {
         if (!page.picture) {

@@ -26,8 +26,9 @@ bool PlayMetafileBytes(kvr::DeviceContext& dc, const kvr::RECT& rect, int size, 
 // The cards a card set's content names: the text before the first tab of each line, trimmed, empty
 // lines skipped.
 std::vector<std::wstring> ParseCardSetList(const std::wstring& text);
-// Whether a card prints question pages only (attention cards that have no answers).
-bool IsQuestionOnlyCard(const std::wstring& cardId);
+// Whether a card's answer page shows anything its question page does not, its heading marked
+// "答案" aside: some attention cards come with an answer page that only repeats the rules.
+bool AnswerPageHoldsAnswers(const kvr::EnhMetaFile& question, const kvr::EnhMetaFile& answer);
 
 class TikaItem {
   public:
