@@ -28,6 +28,8 @@ class JianBiHuaItem {
 
     int PageCount() const { return pageCount_; }
     void SetTitle(const std::wstring& title) { title_ = title; }
+    // "- n -" under the band (off inside a bound book, which numbers its pages itself).
+    void SetPageNumbers(bool on) { pageNumbers_ = on; }
     void SetAdvert(const std::wstring& advert) { advert_ = advert; }
     void SetTransferSetup(TransferSetup setup) { setup_ = std::move(setup); }
     const PageFrame& Frame() const { return frame_; }
@@ -44,6 +46,7 @@ class JianBiHuaItem {
     int deviceDpiY_ = 0;
     double scale_ = 1.0;
     int pageCount_ = 1;
+    bool pageNumbers_ = true;
     kvr::LogFont font_ = SheetFont(L"仿宋");
     std::wstring title_;
     std::wstring advert_;

@@ -2,7 +2,6 @@
 
 #include <QImage>
 
-#include "platform/ui/prompt_provider.h"
 #include "service/session/service_session.h"
 #include "service/transfer/block_transfer.h"
 #include "service/transfer/trans_manager.h"
@@ -40,7 +39,7 @@ int JpgItem::Prepare(const std::wstring& resourceId, int parentSegment, const Ms
 
     SetMargins(margins);
     if (!Adopt(std::move(bytes), size, dpiX, dpiY)) {
-        KvrMessageBox(kBrokenPictureText, L"", MB_OK | MB_ICONWARNING);
+        ReportBrokenPicture(manager.Library(), resourceId);
         return 0;
     }
     return 1;

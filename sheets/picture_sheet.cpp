@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "platform/ui/prompt_provider.h"
+#include "service/session/service_session.h"
 #include "service/transfer/download_wnd.h"
 #include "service/transfer/trans_manager.h"
 
@@ -25,6 +27,11 @@ int PictureToDevice(int pixels, int pictureDpi, int deviceDpi) {
 std::unique_ptr<kvr::Bitmap> DecodePicture(const unsigned char* bytes, int size) {
     if (bytes == nullptr || size <= 0) return nullptr;
     return kvr::Bitmap::FromBytes(std::span<const uint8_t>(bytes, static_cast<size_t>(size)));
+}
+
+void ReportBrokenPicture(ZtResLib& library, const std::wstring& fileName) {
+    DropCachedPic(library, fileName);
+    KvrMessageBox(kBrokenPictureText, L"", MB_OK | MB_ICONWARNING);
 }
 
 bool RunSheetTransaction(CWSTransManager& manager, const TransferSetup& setup, int parentSegment,
