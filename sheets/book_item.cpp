@@ -122,6 +122,7 @@ std::unique_ptr<BookPart> MakeLesson(const BookStep& step) {
     const int layout = LeadingInt(Trimmed(step.line.parameter));
     part->item.SetLayout(
         layout >= KeWenItem::kReading && layout <= KeWenItem::kCharactersOnly ? layout : KeWenItem::kReading);
+    part->item.SetPageNumbers(false);
     std::wstring title;
     std::vector<std::wstring> titlePinyin;
     SplitCharPinyin(step.title, title, titlePinyin);
@@ -198,8 +199,8 @@ std::unique_ptr<BookPart> MakeDrill(const BookStep& step) {
 std::unique_ptr<BookPart> MakeExerciseBook(const BookStep& step) {
     auto part = std::make_unique<ItemPart<ZuoYeBenItem>>();
     part->item.SetTransferSetup(SetupOf(step.transfer));
-    // The cover, the count's ruled pages, and the blank for the page number.
-    part->item.SetOptions(1, 1, 0, step.line.count);
+    // The cover and the count's ruled pages; the book numbers them.
+    part->item.SetOptions(1, 0, 0, step.line.count);
     if (part->item.Prepare(step.line.key, step.title, step.segment, step.window) != 1) return nullptr;
     return part;
 }
@@ -207,6 +208,7 @@ std::unique_ptr<BookPart> MakeExerciseBook(const BookStep& step) {
 std::unique_ptr<BookPart> MakeDrawing(const BookStep& step) {
     auto part = std::make_unique<ItemPart<JianBiHuaItem>>();
     part->item.SetTransferSetup(SetupOf(step.transfer));
+    part->item.SetPageNumbers(false);
     if (part->item.Prepare(step.title, step.line.key, step.segment, step.window) != 1) return nullptr;
     return part;
 }

@@ -106,7 +106,7 @@ void KeWenItem::DrawGrid(DeviceContext& dc, int page) {
         y += cell_ + rowGap_;
     }
 
-    {
+    if (pageNumbers_) {
         ScopedSheetFont font(dc, font_, Scaled(scale_, 80));
         wchar_t counter[64];
         std::swprintf(counter, 64, L"共%d页   第%d页", pageCount_, page);

@@ -31,6 +31,8 @@ class KeWenItem {
     int PageCount() const { return pageCount_; }
     void SetLayout(int layout) { layout_ = layout; }
     int GetLayout() const { return layout_; }
+    // The page counter (off inside a bound book, which numbers its pages itself).
+    void SetPageNumbers(bool on) { pageNumbers_ = on; }
     // The advertising line of the print job.
     void SetAdvert(const std::wstring& advert) { advert_ = advert; }
 
@@ -63,6 +65,7 @@ class KeWenItem {
     std::vector<std::vector<std::wstring>> pagePinyin_;
     std::vector<std::wstring> titlePinyin_;
     int layout_ = kReading;
+    bool pageNumbers_ = true;
     int fourLineLength_ = 0;
     int fourLineGap_ = 0;
     std::wstring advert_;
