@@ -50,6 +50,16 @@ int KeWenItem::Prepare(const std::wstring& text, const std::vector<std::wstring>
     return 1;
 }
 
+bool KeWenItem::Prepare(const SheetRequest& request) {
+    return Prepare(request.pageText, request.charPinyin, request.title, request.titlePinyin) == 1;
+}
+
+void KeWenItem::DrawPage(DeviceContext& dc, int page) {
+    DrawTitle(dc);
+    DrawGrid(dc, page);
+    DrawGlyphs(dc, page);
+}
+
 void KeWenItem::SetupDevice(const DeviceContext& dc) {
     SetupPageFrame(dc, frame_, scale_, 20, 18, 24);
     cell_ = LengthX(dc, 15);

@@ -16,6 +16,10 @@ std::wstring FetchFileTitle(const std::wstring& id) {
     return ShortenQuotedName(L"获取文件“" + id + L"”");
 }
 
+TransferSetup SetupFor(const SheetTransfer& transfer) {
+    return [transfer](CWSTransManager& manager) { transfer.Apply(manager); };
+}
+
 int UsableDpi(int dpi) {
     return dpi > 0 ? dpi : 72;
 }

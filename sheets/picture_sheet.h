@@ -8,12 +8,15 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/ui/msg_bridge.h"
+#include "sheets/sheet_transfer.h"
 
 class CWSTransManager;
 class ZtResLib;
 
 // Adjusts a sheet's transaction before it runs (tests point it at their own pool and library).
 using TransferSetup = std::function<void(CWSTransManager&)>;
+// Gives the transaction the transfer's pool, library and row gap.
+TransferSetup SetupFor(const SheetTransfer& transfer);
 
 // Shown instead of an empty preview when a fetched picture does not decode.
 inline constexpr wchar_t kBrokenPictureText[] = L"图片文件已损坏，无法打印。";

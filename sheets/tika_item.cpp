@@ -11,6 +11,7 @@
 #include "service/transfer/block_transfer.h"
 #include "service/transfer/download_wnd.h"
 #include "service/transfer/trans_manager.h"
+#include "sheets/sheet_categories.h"
 
 using namespace kvr;
 
@@ -115,9 +116,9 @@ int TikaItem::Prepare(const std::wstring& category, const std::wstring& resource
                       const MsgTarget& parent) {
     ReleaseBuffers();
     std::vector<std::wstring> cards;
-    if (category == L"题卡") {
+    if (category == kCategoryCard) {
         cards.push_back(resourceId);
-    } else if (category == L"题卡集") {
+    } else if (category == kCategoryCardSet) {
         std::wstring text;
         std::vector<std::wstring> unused;
         if (transfer.OpenSession()->GetContent(resourceId, false, text, unused) != 1) return 0;
@@ -170,7 +171,7 @@ int TikaItem::Fetch(const std::wstring& resourceId, const std::vector<std::wstri
                 auto* margin =
                     new WSTO_GetPageMargin(L"GetWmfPageMargin", L"获取题卡“" + t + L"”页边距", &manager);
                 margin->resId = card;
-                margin->kind = L"题卡";
+                margin->kind = kCategoryCard;
                 margin->margins = &margins;
                 manager.operations.push_back(margin);
             }
