@@ -2,24 +2,15 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <type_traits>
 
 #include "platform/text/string_helpers.h"
 #include "service/remote/remote_tables.h"
-#include "service/reslib/res_lib.h"
 #include "service/session/glyph_coords.h"
 #include "service/session/service_session.h"
 #include "service/transfer/trans_manager.h"
-#include "sheets/jianbihua_item.h"
-#include "sheets/jpg_item.h"
 #include "sheets/kewen_item.h"
-#include "sheets/puzzle_item.h"
-#include "sheets/shuerte_item.h"
-#include "sheets/shuxueti_item.h"
-#include "sheets/szb_item.h"
-#include "sheets/tika_item.h"
-#include "sheets/wenben_item.h"
-#include "sheets/zuoyeben_item.h"
+#include "sheets/print/page_frame.h"
+#include "sheets/sheet_kinds.h"
 
 using namespace kvr;
 
@@ -37,15 +28,16 @@ int CountOf(std::wstring_view text) {
     return LeadingInt(Trimmed(text));
 }
 
-// Outlines from the library the book's steps store them in.
-OutlineReader LibraryOutlines(const SheetTransfer& transfer) {
-    ZtResLib* lib = transfer.library;
-    return [lib](wchar_t ch) {
-        std::wstring text;
-        GetCachedLkCoords(lib ? *lib : GlobalResLib(), ch, text);
-        return text;
-    };
-}
+// What a book step knows when it prepares the item of its line.
+struct BookStep {
+    const MsgTarget& window;  // the book's download window
+    int segment;              // the line's segment in that window
+    const BookLine& line;
+    const std::wstring& title;  // as the service names it (lessons carry pinyin)
+    const std::wstring& category;
+    ServiceSession& session;
+    const SheetTransfer& transfer;
+};
 
 // The glyph coordinates of the text's characters, attached to the book's window under the line's
 // segment, one row.
@@ -75,171 +67,47 @@ void SendBookProgress(const BookStep& step, const wchar_t* text, double ratio) {
     SendNotifyMsg(KVR_DOWNLOAD_PROGRESS, step.window, &info);
 }
 
-// An item of any kind as a book part: its own device setup and page drawing.
-template <class Item>
-class ItemPart : public BookPart {
-  public:
-    template <class... Args>
-    explicit ItemPart(Args&&... args) : item(std::forward<Args>(args)...) {}
-    int PageCount() const override { return item.PageCount(); }
-    void DrawPage(DeviceContext& dc, int page) override {
-        item.SetupDevice(dc);
-        if constexpr (std::is_same_v<Item, KeWenItem>) {
-            item.DrawTitle(dc);
-            item.DrawGrid(dc, page);
-            item.DrawGlyphs(dc, page);
-        } else if constexpr (std::is_same_v<Item, JpgItem>) {
-            item.DrawPage(dc);
-        } else {
-            item.DrawPage(dc, page);
-        }
+// The options a book's line gives its item: the count is the pages, tables or sets; the parameter
+// the lesson layout or the table size. The book numbers its pages itself.
+PrintOptions BookOptions(const BookLine& line) {
+    PrintOptions options;
+    options.pages = line.count;
+    options.sets = line.count;
+    options.pageNumbers = 0;
+    options.cover = 1;
+    options.numberFormat = 0;
+    options.answers = 1;
+    const int parameter = LeadingInt(Trimmed(line.parameter));
+    options.tableSize = parameter;
+    options.lessonLayout = parameter >= KeWenItem::kReading && parameter <= KeWenItem::kCharactersOnly
+                               ? parameter
+                               : KeWenItem::kReading;
+    return options;
+}
+
+// Makes and prepares the item of a book's line on the book's pool and library; null when that failed.
+std::unique_ptr<SheetItem> PrepareBookPart(const SheetKind& kind, const BookStep& step) {
+    SheetRequest request;
+    request.category = step.category;
+    request.resourceId = step.line.key;
+    request.title = step.title;
+    request.segment = step.segment;
+    request.parent = step.window;
+    if (kind.bookContent != BookContent::kNone) {
+        if (step.session.GetContent(step.line.key, true, request.pageText, request.charPinyin) != 1)
+            return nullptr;
+        if (!FetchBookGlyphs(step, request.pageText)) return nullptr;
+        if (kind.bookContent == BookContent::kAnnotatedText)
+            SplitCharPinyin(step.title, request.title, request.titlePinyin);
     }
-    void ReleaseBuffers() override {
-        if constexpr (requires(Item & i) { i.ReleaseBuffers(); }) item.ReleaseBuffers();
-    }
-    void SetAdvert(const std::wstring& advert) override {
-        if constexpr (requires(Item & i, const std::wstring& a) { i.SetAdvert(a); }) item.SetAdvert(advert);
-    }
-    Item item;
-};
-
-// The texts fetcher of an item kind, on the book's pool and library.
-ContentTextsFetcher TextsFetcher(ContentTransfer kind, const SheetTransfer& transfer) {
-    kind.where = transfer;
-    return TransactionTextsFetcher(std::move(kind));
-}
-
-TransferSetup SetupOf(const SheetTransfer& transfer) {
-    return [transfer](CWSTransManager& manager) { transfer.Apply(manager); };
-}
-
-std::unique_ptr<BookPart> MakeLesson(const BookStep& step) {
-    std::wstring text;
-    std::vector<std::wstring> pinyin;
-    if (step.session.GetContent(step.line.key, true, text, pinyin) != 1) return nullptr;
-    if (!FetchBookGlyphs(step, text)) return nullptr;
-    auto part = std::make_unique<ItemPart<KeWenItem>>(LibraryOutlines(step.transfer));
-    const int layout = LeadingInt(Trimmed(step.line.parameter));
-    part->item.SetLayout(
-        layout >= KeWenItem::kReading && layout <= KeWenItem::kCharactersOnly ? layout : KeWenItem::kReading);
-    std::wstring title;
-    std::vector<std::wstring> titlePinyin;
-    SplitCharPinyin(step.title, title, titlePinyin);
-    part->item.Prepare(text, pinyin, title, titlePinyin);
+    if (kind.bookProgress != nullptr) SendBookProgress(step, kind.bookProgress, 0.0);
+    std::unique_ptr<SheetItem> part = kind.make();
+    part->UseTransfer(step.transfer);
+    part->TakeOptions(BookOptions(step.line));
+    part->SetPageNumbers(false);
+    if (!part->Prepare(request)) return nullptr;
+    if (kind.bookProgress != nullptr) SendBookProgress(step, kind.bookProgress, 1.0);
     return part;
-}
-
-std::unique_ptr<BookPart> MakeTable(const BookStep& step) {
-    std::wstring text;
-    std::vector<std::wstring> pinyin;
-    if (step.session.GetContent(step.line.key, true, text, pinyin) != 1) return nullptr;
-    if (!FetchBookGlyphs(step, text)) return nullptr;
-    auto part = std::make_unique<ItemPart<SZBItem>>(LibraryOutlines(step.transfer));
-    part->item.Prepare(text, pinyin, step.title);
-    return part;
-}
-
-std::unique_ptr<BookPart> MakeText(const BookStep& step) {
-    SendBookProgress(step, L"获取所有文本……", 0.0);
-    const SheetTransfer transfer = step.transfer;
-    auto part =
-        std::make_unique<ItemPart<WenBenItem>>([transfer](const std::wstring& id, std::wstring& text) {
-            std::vector<std::wstring> unused;
-            return transfer.OpenSession()->GetContent(id, false, text, unused) == 1 ? 1 : 0;
-        });
-    if (part->item.Prepare(step.line.key, step.title) != 1) return nullptr;
-    SendBookProgress(step, L"获取所有文本……", 1.0);
-    return part;
-}
-
-std::unique_ptr<BookPart> MakeCard(const BookStep& step) {
-    auto part = std::make_unique<ItemPart<TikaItem>>();
-    part->item.transfer = step.transfer;
-    part->item.sets = step.line.count;
-    part->item.answers = 1;
-    // The book numbers its pages itself.
-    part->item.pageNumbers = 0;
-    if (part->item.Prepare(step.category, step.line.key, step.segment, step.window) != 1) return nullptr;
-    return part;
-}
-
-std::unique_ptr<BookPart> MakePuzzle(const BookStep& step) {
-    auto part = std::make_unique<ItemPart<PuzzleItem>>(TextsFetcher(PuzzleItem::Transfer(), step.transfer));
-    part->item.SetPages(step.line.count);
-    part->item.SetPageNumbers(false);
-    if (part->item.Prepare(step.line.key, step.title, step.segment, step.window) != 1) return nullptr;
-    return part;
-}
-
-std::unique_ptr<BookPart> MakeSchulte(const BookStep& step) {
-    SendBookProgress(step, L"获取舒尔特表内容……", 0.0);
-    const SheetTransfer transfer = step.transfer;
-    auto part =
-        std::make_unique<ItemPart<ShuErTeItem>>([transfer](const std::wstring& id, std::wstring& text) {
-            std::vector<std::wstring> annotations;
-            return transfer.OpenSession()->GetContent(id, true, text, annotations) == 1 ? 1 : 0;
-        });
-    part->item.SetPages(step.line.count);
-    part->item.SetTableSize(LeadingInt(Trimmed(step.line.parameter)));
-    if (part->item.Prepare(step.line.key, step.title) != 1) return nullptr;
-    SendBookProgress(step, L"获取舒尔特表内容……", 1.0);
-    return part;
-}
-
-std::unique_ptr<BookPart> MakeDrill(const BookStep& step) {
-    auto part =
-        std::make_unique<ItemPart<ShuXueTiItem>>(TextsFetcher(ShuXueTiItem::Transfer(), step.transfer));
-    part->item.SetSets(step.line.count);
-    part->item.SetPageNumbers(false);
-    if (part->item.Prepare(step.line.key, step.title, step.segment, step.window) != 1) return nullptr;
-    return part;
-}
-
-std::unique_ptr<BookPart> MakeExerciseBook(const BookStep& step) {
-    auto part = std::make_unique<ItemPart<ZuoYeBenItem>>();
-    part->item.SetTransferSetup(SetupOf(step.transfer));
-    // The cover, the count's ruled pages, and the blank for the page number.
-    part->item.SetOptions(1, 1, 0, step.line.count);
-    if (part->item.Prepare(step.line.key, step.title, step.segment, step.window) != 1) return nullptr;
-    return part;
-}
-
-std::unique_ptr<BookPart> MakeDrawing(const BookStep& step) {
-    auto part = std::make_unique<ItemPart<JianBiHuaItem>>();
-    part->item.SetTransferSetup(SetupOf(step.transfer));
-    if (part->item.Prepare(step.title, step.line.key, step.segment, step.window) != 1) return nullptr;
-    return part;
-}
-
-std::unique_ptr<BookPart> MakePicture(const BookStep& step) {
-    auto part = std::make_unique<ItemPart<JpgItem>>();
-    part->item.SetTransferSetup(SetupOf(step.transfer));
-    if (part->item.Prepare(step.line.key, step.segment, step.window) != 1) return nullptr;
-    return part;
-}
-
-struct BookKind {
-    std::vector<std::wstring> categories;
-    BookPartMaker make;
-};
-
-const std::vector<BookKind>& BookKinds() {
-    static const std::vector<BookKind> kinds = {
-        {{L"课文", L"唐诗"}, MakeLesson}, {{L"成语填空"}, MakePuzzle},
-        {{L"舒尔特表"}, MakeSchulte},     {{L"算术练习题"}, MakeDrill},
-        {{L"作业本"}, MakeExerciseBook},  {{L"文本"}, MakeText},
-        {{L"简笔画"}, MakeDrawing},       {{L"jpg"}, MakePicture},
-        {{L"题卡集", L"题卡"}, MakeCard}, {{L"生字表", L"自定义生字表"}, MakeTable},
-    };
-    return kinds;
-}
-
-const BookPartMaker* FindMaker(const std::wstring& category) {
-    for (const BookKind& kind : BookKinds()) {
-        if (std::find(kind.categories.begin(), kind.categories.end(), category) != kind.categories.end())
-            return &kind.make;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -329,10 +197,10 @@ bool BoundBook::AddBookItem(const MsgTarget& window, size_t line, const BookLine
     std::wstring title;
     std::wstring category;
     if (session->GetTitleType(item.key, title, category) != 1) return false;
-    const BookPartMaker* make = FindMaker(category);
-    if (make == nullptr) return false;
-    std::unique_ptr<BookPart> part =
-        (*make)(BookStep{window, segment, item, title, category, *session, transfer});
+    const SheetKind* kind = FindSheetKind(category);
+    if (kind == nullptr || !kind->inBook) return false;
+    std::unique_ptr<SheetItem> part =
+        PrepareBookPart(*kind, BookStep{window, segment, item, title, category, *session, transfer});
     if (!part) return false;
     if (onItemPrepared) onItemPrepared(line);
     std::lock_guard<std::mutex> hold(lock_);
@@ -341,10 +209,12 @@ bool BoundBook::AddBookItem(const MsgTarget& window, size_t line, const BookLine
     return true;
 }
 
-void BoundBook::DrawPage(int page, DeviceContext& dc) {
+void BoundBook::DrawPage(DeviceContext& dc, int page) {
     if (page < 1 || page > static_cast<int>(index_.size())) return;
     const PageEntry& entry = index_[page - 1];
-    entries_[entry.line].part->DrawPage(dc, page - entry.firstPage);
+    SheetItem& part = *entries_[entry.line].part;
+    part.SetupDevice(dc);
+    part.DrawPage(dc, page - entry.firstPage);
     // Below the item's advertising line, at the foot of the printable area.
     const double scale = SheetScale(dc);
     const int width = dc.GetDeviceCaps(HORZRES);

@@ -14,6 +14,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/ui/msg_bridge.h"
 #include "service/transfer/trans_operation.h"
+#include "sheets/sheet_item.h"
 #include "sheets/sheet_transfer.h"
 
 class ServiceSession;
@@ -35,32 +36,7 @@ std::vector<BookLine> ParseBookList(const std::wstring& text);
 // ("" when it has none). An unclosed "(" takes the rest of the title as its pinyin.
 void SplitCharPinyin(const std::wstring& annotated, std::wstring& title, std::vector<std::wstring>& pinyin);
 
-// One prepared item of a book, drawn with its own renderer.
-class BookPart {
-  public:
-    virtual ~BookPart() = default;
-    virtual int PageCount() const = 0;
-    // Device setup and drawing of the item's page (from 1).
-    virtual void DrawPage(kvr::DeviceContext& dc, int page) = 0;
-    virtual void ReleaseBuffers() {}
-    virtual void SetAdvert(const std::wstring& /*advert*/) {}
-};
-
-// What a book step knows when it builds the item of its line.
-struct BookStep {
-    const MsgTarget& window;  // the book's download window
-    int segment;              // the line's segment in that window
-    const BookLine& line;
-    const std::wstring& title;  // as the service names it (lessons carry pinyin)
-    const std::wstring& category;
-    ServiceSession& session;
-    const SheetTransfer& transfer;
-};
-
-// Makes and prepares the item of one category; null when that failed.
-using BookPartMaker = std::function<std::unique_ptr<BookPart>(const BookStep& step)>;
-
-class BoundBook {
+class BoundBook : public SheetItem {
   public:
     BoundBook();
     ~BoundBook();
@@ -70,12 +46,16 @@ class BoundBook {
     // Forgets the previous book, then fetches the list and prepares every item; false when the
     // content, an item or the transaction failed (nothing is kept then).
     bool Load(const std::wstring& resourceId);
-    int PageCount() const { return total_; }
+    bool Prepare(const SheetRequest& request) override { return Load(request.resourceId); }
+    void UseTransfer(const SheetTransfer& where) override { transfer = where; }
+    int PageCount() const override { return total_; }
+    // Every item sets up the device for its own page.
+    void SetupDevice(const kvr::DeviceContext& /*dc*/) override {}
     // Page n of the book: that page of its item, then the book's page number. Nothing beyond the count.
-    void DrawPage(int page, kvr::DeviceContext& dc);
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
     // Frees the downloaded bytes of every item.
-    void ReleaseBuffers();
-    void SetAdvert(const std::wstring& advert);
+    void ReleaseBuffers() override;
+    void SetAdvert(const std::wstring& advert) override;
 
     // On a row thread of the book's transaction: builds and prepares the item of list line `line`
     // and hands it to the book. False when the category is unknown or the preparation failed.
@@ -96,7 +76,7 @@ class BoundBook {
   private:
     struct Entry {
         std::wstring category;
-        std::unique_ptr<BookPart> part;
+        std::unique_ptr<SheetItem> part;
     };
     bool Fetch(const std::wstring& resourceId);
     void Clear();

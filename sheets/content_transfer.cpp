@@ -21,3 +21,8 @@ ContentTextsFetcher TransactionTextsFetcher(ContentTransfer transfer) {
         return CWSTransManager::Execute_PT(parent, &manager, false, parentSegment);
     };
 }
+
+ContentTransfer WithSessionsOn(ContentTransfer transfer, const SheetTransfer& where) {
+    transfer.where = where;
+    return transfer;
+}

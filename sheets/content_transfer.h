@@ -26,3 +26,5 @@ using ContentTextsFetcher = std::function<bool(const std::wstring& resourceId, i
 
 // Runs the steps with CWSTransManager::Execute_PT.
 ContentTextsFetcher TransactionTextsFetcher(ContentTransfer transfer);
+// The same transfer with its sessions on `where`.
+ContentTransfer WithSessionsOn(ContentTransfer transfer, const SheetTransfer& where);

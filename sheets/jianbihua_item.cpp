@@ -3,7 +3,6 @@
 #include <QImage>
 #include <algorithm>
 
-#include "platform/ui/prompt_provider.h"
 #include "service/session/service_session.h"
 #include "service/transfer/block_transfer.h"
 #include "service/transfer/trans_manager.h"
@@ -39,7 +38,7 @@ int JianBiHuaItem::Fetch(const MsgTarget& parent, const std::wstring& resourceId
     if (!RunSheetTransaction(manager, setup_, parentSegment, parent)) return 0;
 
     if (!Adopt(std::move(bytes), size, dpiX, dpiY)) {
-        KvrMessageBox(kBrokenPictureText, L"", MB_OK | MB_ICONWARNING);
+        ReportBrokenPicture(manager.Library(), resourceId);
         return 0;
     }
     return 1;
@@ -79,12 +78,19 @@ void JianBiHuaItem::DrawPage(DeviceContext& dc, int page) {
         dc.StretchBlt((frame_.pageWidth - w) / 2, frame_.topMargin, w, h, *picture_, 0, firstRow,
                       picture_->Width(), rows, SRCCOPY);
     }
-    {
-        ScopedSheetFont font(dc, font_, Scaled(scale_, 100));
-        RECT line{frame_.leftMargin,
-                  static_cast<int>(frame_.pageHeight - dc.GetDeviceCaps(LOGPIXELSX) * 40 / 25.4),
-                  frame_.pageWidth - frame_.leftMargin, frame_.pageHeight};
-        // A true-size band reaches a few millimetres into this line; the number must not white it out.
+    if (pageNumbers_) {
+        const int height = Scaled(scale_, 100);
+        ScopedSheetFont font(dc, font_, height);
+        // A true-size band reaches below the 40 mm line: the number goes under the band of a whole
+        // page (at one place on every page), above the advertising line.
+        const int below =
+            picture_ ? frame_.topMargin + PictureToDevice(kRowsPerPage, dpiY_, deviceDpiY_) + LengthY(dc, 2)
+                     : 0;
+        const int top = std::min(
+            std::max(static_cast<int>(frame_.pageHeight - dc.GetDeviceCaps(LOGPIXELSX) * 40 / 25.4), below),
+            frame_.pageHeight - frame_.bottomMargin - height);
+        RECT line{frame_.leftMargin, top, frame_.pageWidth - frame_.leftMargin, frame_.pageHeight};
+        // Where even that leaves no room, the number must not white the picture out.
         const int mode = dc.SetBkMode(TRANSPARENT);
         dc.DrawText(L"- " + std::to_wstring(page) + L" -", line, DT_CENTER);
         dc.SetBkMode(mode);

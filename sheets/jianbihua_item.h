@@ -8,28 +8,35 @@
 #include "platform/gdi/bitmap.h"
 #include "sheets/picture_sheet.h"
 #include "sheets/print/page_frame.h"
+#include "sheets/sheet_item.h"
 
 class ZtResLib;
 
-class JianBiHuaItem {
+class JianBiHuaItem : public SheetItem {
   public:
     static constexpr int kRowsPerPage = 598;
 
     // 1 when the drawing is in and decodes (page count set), 0 otherwise.
     int Prepare(const std::wstring& title, const std::wstring& resourceId, int parentSegment = -1,
                 const MsgTarget& parent = MsgTarget());
+    bool Prepare(const SheetRequest& request) override {
+        return Prepare(request.title, request.resourceId, request.segment, request.parent) == 1;
+    }
     int Fetch(const MsgTarget& parent, const std::wstring& resourceId, int parentSegment);
     // Takes the fetched bytes and decodes them once; false when they are no picture.
     bool Adopt(std::unique_ptr<unsigned char[]> bytes, int size, int dpiX, int dpiY);
-    void ReleaseBuffers();
+    void ReleaseBuffers() override;
 
-    void SetupDevice(const kvr::DeviceContext& dc);
-    void DrawPage(kvr::DeviceContext& dc, int page);
+    void SetupDevice(const kvr::DeviceContext& dc) override;
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
 
-    int PageCount() const { return pageCount_; }
+    int PageCount() const override { return pageCount_; }
     void SetTitle(const std::wstring& title) { title_ = title; }
-    void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    // "- n -" under the band (off inside a bound book, which numbers its pages itself).
+    void SetPageNumbers(bool on) override { pageNumbers_ = on; }
+    void SetAdvert(const std::wstring& advert) override { advert_ = advert; }
     void SetTransferSetup(TransferSetup setup) { setup_ = std::move(setup); }
+    void UseTransfer(const SheetTransfer& transfer) override { setup_ = SetupFor(transfer); }
     const PageFrame& Frame() const { return frame_; }
     const kvr::Bitmap* Picture() const { return picture_.get(); }
 
@@ -44,6 +51,7 @@ class JianBiHuaItem {
     int deviceDpiY_ = 0;
     double scale_ = 1.0;
     int pageCount_ = 1;
+    bool pageNumbers_ = true;
     kvr::LogFont font_ = SheetFont(L"仿宋");
     std::wstring title_;
     std::wstring advert_;

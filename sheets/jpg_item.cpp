@@ -2,10 +2,10 @@
 
 #include <QImage>
 
-#include "platform/ui/prompt_provider.h"
 #include "service/session/service_session.h"
 #include "service/transfer/block_transfer.h"
 #include "service/transfer/trans_manager.h"
+#include "sheets/sheet_categories.h"
 
 using namespace kvr;
 
@@ -22,7 +22,7 @@ int JpgItem::Prepare(const std::wstring& resourceId, int parentSegment, const Ms
     manager.title = FetchFileTitle(resourceId);
     auto* margin = new WSTO_GetPageMargin(L"GetPageMargin", L"获取页边距：" + name, &manager);
     margin->resId = resourceId;
-    margin->kind = L"jpg";
+    margin->kind = kCategoryPicture;
     margin->margins = &margins;
     manager.operations.push_back(margin);
     auto* file = new WSTO_GetBinFile_MB(L"PrintJpg", L"获取文件：" + resourceId, &manager);
@@ -40,7 +40,7 @@ int JpgItem::Prepare(const std::wstring& resourceId, int parentSegment, const Ms
 
     SetMargins(margins);
     if (!Adopt(std::move(bytes), size, dpiX, dpiY)) {
-        KvrMessageBox(kBrokenPictureText, L"", MB_OK | MB_ICONWARNING);
+        ReportBrokenPicture(manager.Library(), resourceId);
         return 0;
     }
     return 1;

@@ -50,6 +50,16 @@ int KeWenItem::Prepare(const std::wstring& text, const std::vector<std::wstring>
     return 1;
 }
 
+bool KeWenItem::Prepare(const SheetRequest& request) {
+    return Prepare(request.pageText, request.charPinyin, request.title, request.titlePinyin) == 1;
+}
+
+void KeWenItem::DrawPage(DeviceContext& dc, int page) {
+    DrawTitle(dc);
+    DrawGrid(dc, page);
+    DrawGlyphs(dc, page);
+}
+
 void KeWenItem::SetupDevice(const DeviceContext& dc) {
     SetupPageFrame(dc, frame_, scale_, 20, 18, 24);
     cell_ = LengthX(dc, 15);
@@ -106,7 +116,7 @@ void KeWenItem::DrawGrid(DeviceContext& dc, int page) {
         y += cell_ + rowGap_;
     }
 
-    {
+    if (pageNumbers_) {
         ScopedSheetFont font(dc, font_, Scaled(scale_, 80));
         wchar_t counter[64];
         std::swprintf(counter, 64, L"共%d页   第%d页", pageCount_, page);

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "sheets/print/page_frame.h"
+#include "sheets/sheet_item.h"
 
-class KeWenItem {
+class KeWenItem : public SheetItem {
   public:
     // Layouts of the lesson options dialog.
     enum Layout { kReading = 0, kTracing = 1, kPinyinOnly = 2, kCharactersOnly = 3 };
@@ -20,7 +21,9 @@ class KeWenItem {
     // glyph face current now. Always 1.
     int Prepare(const std::wstring& text, const std::vector<std::wstring>& charPinyin,
                 const std::wstring& title, const std::vector<std::wstring>& titlePinyin);
-    void SetupDevice(const kvr::DeviceContext& dc);
+    void SetupDevice(const kvr::DeviceContext& dc) override;
+    // The three steps below.
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
     // Title and its pinyin; moves the top margin that the two later steps use.
     void DrawTitle(kvr::DeviceContext& dc);
     // The full grid, the page counter and the advertising line.
@@ -28,11 +31,18 @@ class KeWenItem {
     // Pinyin and glyphs of the page; nothing beyond the page count.
     void DrawGlyphs(kvr::DeviceContext& dc, int page);
 
-    int PageCount() const { return pageCount_; }
+    void UseTransfer(const SheetTransfer& transfer) override {
+        outlines_ = CachedOutlineReader(transfer.library);
+    }
+    void TakeOptions(const PrintOptions& options) override { SetLayout(options.lessonLayout); }
+    bool Prepare(const SheetRequest& request) override;
+    int PageCount() const override { return pageCount_; }
     void SetLayout(int layout) { layout_ = layout; }
     int GetLayout() const { return layout_; }
+    // The page counter (off inside a bound book, which numbers its pages itself).
+    void SetPageNumbers(bool on) override { pageNumbers_ = on; }
     // The advertising line of the print job.
-    void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    void SetAdvert(const std::wstring& advert) override { advert_ = advert; }
 
     const PageFrame& Frame() const { return frame_; }
     int Cell() const { return cell_; }
@@ -63,6 +73,7 @@ class KeWenItem {
     std::vector<std::vector<std::wstring>> pagePinyin_;
     std::vector<std::wstring> titlePinyin_;
     int layout_ = kReading;
+    bool pageNumbers_ = true;
     int fourLineLength_ = 0;
     int fourLineGap_ = 0;
     std::wstring advert_;

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "platform/ui/prompt_provider.h"
+#include "service/session/service_session.h"
 #include "service/transfer/download_wnd.h"
 #include "service/transfer/trans_manager.h"
 
@@ -12,6 +14,10 @@ std::wstring NameAfterLastSlash(const std::wstring& id) {
 
 std::wstring FetchFileTitle(const std::wstring& id) {
     return ShortenQuotedName(L"获取文件“" + id + L"”");
+}
+
+TransferSetup SetupFor(const SheetTransfer& transfer) {
+    return [transfer](CWSTransManager& manager) { transfer.Apply(manager); };
 }
 
 int UsableDpi(int dpi) {
@@ -25,6 +31,11 @@ int PictureToDevice(int pixels, int pictureDpi, int deviceDpi) {
 std::unique_ptr<kvr::Bitmap> DecodePicture(const unsigned char* bytes, int size) {
     if (bytes == nullptr || size <= 0) return nullptr;
     return kvr::Bitmap::FromBytes(std::span<const uint8_t>(bytes, static_cast<size_t>(size)));
+}
+
+void ReportBrokenPicture(ZtResLib& library, const std::wstring& fileName) {
+    DropCachedPic(library, fileName);
+    KvrMessageBox(kBrokenPictureText, L"", MB_OK | MB_ICONWARNING);
 }
 
 bool RunSheetTransaction(CWSTransManager& manager, const TransferSetup& setup, int parentSegment,

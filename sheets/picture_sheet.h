@@ -8,11 +8,15 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/ui/msg_bridge.h"
+#include "sheets/sheet_transfer.h"
 
 class CWSTransManager;
+class ZtResLib;
 
 // Adjusts a sheet's transaction before it runs (tests point it at their own pool and library).
 using TransferSetup = std::function<void(CWSTransManager&)>;
+// Gives the transaction the transfer's pool, library and row gap.
+TransferSetup SetupFor(const SheetTransfer& transfer);
 
 // Shown instead of an empty preview when a fetched picture does not decode.
 inline constexpr wchar_t kBrokenPictureText[] = L"图片文件已损坏，无法打印。";
@@ -27,6 +31,9 @@ int UsableDpi(int dpi);
 int PictureToDevice(int pixels, int pictureDpi, int deviceDpi);
 // The picture in the bytes; null when there are none or they are no picture.
 std::unique_ptr<kvr::Bitmap> DecodePicture(const unsigned char* bytes, int size);
+// A fetched picture that is empty or does not decode: the message, and the stored copy forgotten so
+// that the next open fetches it again instead of failing from the cache for good.
+void ReportBrokenPicture(ZtResLib& library, const std::wstring& fileName);
 // Runs the transaction: modal with its own download window when parent is gone, else attached to
 // the parent's window under segment parentSegment.
 bool RunSheetTransaction(CWSTransManager& manager, const TransferSetup& setup, int parentSegment,

@@ -6,6 +6,7 @@
 #include "service/remote/remote_content.h"
 #include "service/session/service_session.h"
 #include "sheets/command_helpers.h"
+#include "sheets/sheet_categories.h"
 #include "sheets/tracing/trace_page.h"
 #include "sheets/view_settings.h"
 
@@ -19,7 +20,7 @@ namespace {
 // The category and title are written on the user-interface thread and read by the loader too.
 struct ResourceNames {
     std::mutex lock;
-    std::wstring type = L"课文";
+    std::wstring type = kCategoryLesson;
     std::wstring title;
 };
 
@@ -51,7 +52,8 @@ void SetResourceTitle(const std::wstring& title) {
 }
 
 bool IsTextCategory(const std::wstring& type) {
-    return type == L"课文" || type == L"唐诗" || type == L"生字表" || type == L"自定义生字表";
+    return type == kCategoryLesson || type == kCategoryPoem || type == kCategoryCharTable ||
+           type == kCategoryCustomTable;
 }
 
 CBookMsgHandler::CBookMsgHandler(std::unique_ptr<ServiceSession> session, int screenWidth, int screenHeight)
@@ -61,7 +63,7 @@ CBookMsgHandler::CBookMsgHandler(std::unique_ptr<ServiceSession> session, int sc
     g_pageLoading = true;
     g_pageRedraw = true;
     loadParam = std::make_unique<PageLoadParam>();
-    SetResourceType(L"首页");
+    SetResourceType(kCategoryHome);
     windowTitle = ApplicationTitle();
     g_isTextType = true;
     // The glyph coordinates are fetched and read in the face the Open and New dialogs chose.

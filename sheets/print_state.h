@@ -1,5 +1,5 @@
 // The print state: everything the program knows about the open resource (its id, folder, title and
-// pinyin, the window title, the last print options, the loading state and the page loader thread,
+// pinyin, the window title, the loading state and the page loader thread,
 // the tracing page) and a service session of its own. One instance, made at start-up.
 #pragma once
 
@@ -64,16 +64,6 @@ class CBookMsgHandler {
     std::wstring windowTitle;
     // The resource of the page shown while another one loads.
     ShownResource shown;
-
-    // Print options of the last print dialog.
-    int pages = 1;
-    int pageNumbers = 1;
-    int cover = 1;
-    int numberFormat = 0;
-    int tableSize = 0;
-    int lessonLayout = 0;
-    int sets = 0;
-    int answers = 0;
 
   private:
     std::unique_ptr<ServiceSession> session_;

@@ -24,6 +24,19 @@ int PuzzleItem::Prepare(const std::wstring& resourceId, const std::wstring& titl
     return Fetch(resourceId, pages_, parentSegment, parent);
 }
 
+bool PuzzleItem::Prepare(const SheetRequest& request) {
+    return Prepare(request.resourceId, request.title, request.segment, request.parent) == 1;
+}
+
+void PuzzleItem::UseTransfer(const SheetTransfer& transfer) {
+    fetch_ = TransactionTextsFetcher(WithSessionsOn(Transfer(), transfer));
+}
+
+void PuzzleItem::TakeOptions(const PrintOptions& options) {
+    SetPages(options.pages);
+    SetPageNumbers(options.pageNumbers != 0);
+}
+
 int PuzzleItem::Fetch(const std::wstring& resourceId, int count, int parentSegment, const MsgTarget& parent) {
     if (!fetch_ || !fetch_(resourceId, count, parentSegment, parent, texts_)) return 0;
     for (const std::wstring& text : texts_) {

@@ -10,27 +10,32 @@
 
 #include "sheets/content_transfer.h"
 #include "sheets/print/page_frame.h"
+#include "sheets/sheet_item.h"
 
-class PuzzleItem {
+class PuzzleItem : public SheetItem {
   public:
     explicit PuzzleItem(ContentTextsFetcher fetch = TransactionTextsFetcher(Transfer()));
 
     // Fetches one text per page (the pages set before); 1 when every text came, else 0.
     int Prepare(const std::wstring& resourceId, const std::wstring& title, int parentSegment = -1,
                 const MsgTarget& parent = MsgTarget());
+    bool Prepare(const SheetRequest& request) override;
     int Fetch(const std::wstring& resourceId, int count, int parentSegment, const MsgTarget& parent);
-    void SetupDevice(const kvr::DeviceContext& dc);
-    void DrawPage(kvr::DeviceContext& dc, int page);
+    // The texts come through transactions on the transfer's pool and library.
+    void UseTransfer(const SheetTransfer& transfer) override;
+    void TakeOptions(const PrintOptions& options) override;
+    void SetupDevice(const kvr::DeviceContext& dc) override;
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
     // The download preview's miniature of a puzzle text: 6-pixel boxes from the rectangle's corner;
     // boxes that would leave the rectangle are not drawn.
     void DrawPreview(kvr::DeviceContext& dc, const kvr::RECT& rect, const std::wstring& text) const;
 
     // The pages option: one puzzle per page.
     void SetPages(int pages) { pages_ = pageCount_ = pages; }
-    void SetPageNumbers(bool on) { pageNumbers_ = on; }
-    void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    void SetPageNumbers(bool on) override { pageNumbers_ = on; }
+    void SetAdvert(const std::wstring& advert) override { advert_ = advert; }
     // The pages option, twice that once a puzzle has answer pages.
-    int PageCount() const { return pageCount_; }
+    int PageCount() const override { return pageCount_; }
     bool HasAnswerPages() const { return answerPages_; }
     const std::vector<std::wstring>& Texts() const { return texts_; }
     const std::vector<std::wstring>& Answers() const { return answers_; }

@@ -35,11 +35,10 @@ const SizeLayout& LayoutOf(int size) {
 
 }  // namespace
 
-ShuErTeItem::ContentReader ShuErTeItem::SessionContentReader() {
-    return [](const std::wstring& id, std::wstring& text) {
-        ServiceSession session;
+ShuErTeItem::ContentReader ShuErTeItem::SessionContentReader(SheetTransfer where) {
+    return [where](const std::wstring& id, std::wstring& text) {
         std::vector<std::wstring> annotations;
-        return session.GetContent(id, true, text, annotations) == 1 ? 1 : 0;
+        return where.OpenSession()->GetContent(id, true, text, annotations) == 1 ? 1 : 0;
     };
 }
 

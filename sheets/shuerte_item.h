@@ -8,29 +8,38 @@
 #include <vector>
 
 #include "sheets/print/page_frame.h"
+#include "sheets/sheet_item.h"
 
-class ShuErTeItem {
+class ShuErTeItem : public SheetItem {
   public:
     // Reads the content of a resource id (split into characters and annotations); 1 when obtained.
     using ContentReader = std::function<int(const std::wstring& id, std::wstring& text)>;
 
-    explicit ShuErTeItem(ContentReader reader = SessionContentReader());
+    explicit ShuErTeItem(ContentReader reader = SessionContentReader(SheetTransfer()));
 
     // 1 when the content could be had and the tables were generated; 0 (and nothing generated)
     // otherwise.
     int Prepare(const std::wstring& resourceId, const std::wstring& title);
+    bool Prepare(const SheetRequest& request) override {
+        return Prepare(request.resourceId, request.title) == 1;
+    }
+    void UseTransfer(const SheetTransfer& transfer) override { reader_ = SessionContentReader(transfer); }
+    void TakeOptions(const PrintOptions& options) override {
+        SetPages(options.pages);
+        SetTableSize(options.tableSize);
+    }
     // Appends one table: the numbers 1 to count shuffled with the card library's generator.
     void GenerateTables(int count);
-    void SetupDevice(const kvr::DeviceContext& dc);
-    void DrawPage(kvr::DeviceContext& dc, int page);
+    void SetupDevice(const kvr::DeviceContext& dc) override;
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
 
     void SetPages(int pages) { pages_ = pages; }
     // Clamped to 3–10, whatever the options dialog or a bound book's line says.
     void SetTableSize(int size);
-    void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    void SetAdvert(const std::wstring& advert) override { advert_ = advert; }
 
     // The pages option: every page is generated at once.
-    int PageCount() const { return pages_; }
+    int PageCount() const override { return pages_; }
     int TableSize() const { return size_; }
     int TablesAcross() const { return across_; }
     int TablesDown() const { return down_; }
@@ -49,7 +58,7 @@ class ShuErTeItem {
     static constexpr wchar_t kTimeLine[] = L"时间：＿＿";
 
     // Through a service session on the stack (cache first, the service when missing).
-    static ContentReader SessionContentReader();
+    static ContentReader SessionContentReader(SheetTransfer where = {});
 
     // The top-left corner of table t of the page drawn last (the title has moved the top margin).
     kvr::POINT TableOrigin(int t) const;

@@ -32,6 +32,19 @@ int ShuXueTiItem::Prepare(const std::wstring& resourceId, const std::wstring& ti
     return Fetch(resourceId, sets_, parentSegment, parent);
 }
 
+bool ShuXueTiItem::Prepare(const SheetRequest& request) {
+    return Prepare(request.resourceId, request.title, request.segment, request.parent) == 1;
+}
+
+void ShuXueTiItem::UseTransfer(const SheetTransfer& transfer) {
+    fetch_ = TransactionTextsFetcher(WithSessionsOn(Transfer(), transfer));
+}
+
+void ShuXueTiItem::TakeOptions(const PrintOptions& options) {
+    SetSets(options.sets);
+    SetPageNumbers(options.pageNumbers != 0);
+}
+
 int ShuXueTiItem::Fetch(const std::wstring& resourceId, int count, int parentSegment,
                         const MsgTarget& parent) {
     std::vector<std::wstring> texts;

@@ -8,23 +8,28 @@
 
 #include "sheets/content_transfer.h"
 #include "sheets/print/page_frame.h"
+#include "sheets/sheet_item.h"
 
-class ShuXueTiItem {
+class ShuXueTiItem : public SheetItem {
   public:
     explicit ShuXueTiItem(ContentTextsFetcher fetch = TransactionTextsFetcher(Transfer()));
 
     // Fetches the sets (the number set before); 1 when every set came, else 0.
     int Prepare(const std::wstring& resourceId, const std::wstring& title, int parentSegment = -1,
                 const MsgTarget& parent = MsgTarget());
+    bool Prepare(const SheetRequest& request) override;
     int Fetch(const std::wstring& resourceId, int count, int parentSegment, const MsgTarget& parent);
-    void SetupDevice(const kvr::DeviceContext& dc);
-    void DrawPage(kvr::DeviceContext& dc, int page);
+    // The texts come through transactions on the transfer's pool and library.
+    void UseTransfer(const SheetTransfer& transfer) override;
+    void TakeOptions(const PrintOptions& options) override;
+    void SetupDevice(const kvr::DeviceContext& dc) override;
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
 
     void SetSets(int sets) { sets_ = sets; }
-    void SetPageNumbers(bool on) { pageNumbers_ = on; }
-    void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    void SetPageNumbers(bool on) override { pageNumbers_ = on; }
+    void SetAdvert(const std::wstring& advert) override { advert_ = advert; }
     // One page per set.
-    int PageCount() const { return sets_; }
+    int PageCount() const override { return sets_; }
     // The lines of each set, set after set.
     const std::vector<std::vector<std::wstring>>& SetLines() const { return setLines_; }
     const PageFrame& Frame() const { return frame_; }

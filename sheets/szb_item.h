@@ -8,20 +8,27 @@
 #include <vector>
 
 #include "sheets/print/page_frame.h"
+#include "sheets/sheet_item.h"
 
-class SZBItem {
+class SZBItem : public SheetItem {
   public:
     explicit SZBItem(OutlineReader outlines = CachedOutlineReader());
 
     // Lays the characters out on pages; characters without a stored outline are left out. Always 1.
     int Prepare(const std::wstring& text, const std::vector<std::wstring>& charPinyin,
                 const std::wstring& title);
-    void SetupDevice(const kvr::DeviceContext& dc);
+    bool Prepare(const SheetRequest& request) override {
+        return Prepare(request.pageText, request.charPinyin, request.title) == 1;
+    }
+    void UseTransfer(const SheetTransfer& transfer) override {
+        outlines_ = CachedOutlineReader(transfer.library);
+    }
+    void SetupDevice(const kvr::DeviceContext& dc) override;
     // Title, full grid, advertising line, then the cells of the page.
-    void DrawPage(kvr::DeviceContext& dc, int page);
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
 
-    int PageCount() const { return pageCount_; }
-    void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    int PageCount() const override { return pageCount_; }
+    void SetAdvert(const std::wstring& advert) override { advert_ = advert; }
 
     const PageFrame& Frame() const { return frame_; }
     int Cell() const { return cell_; }

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <span>
 
+#include "platform/gdi/recording_dc.h"
 #include "platform/text/string_helpers.h"
 #include "platform/ui/prompt_provider.h"
 #include "service/session/service_session.h"
 #include "service/transfer/block_transfer.h"
 #include "service/transfer/download_wnd.h"
 #include "service/transfer/trans_manager.h"
+#include "sheets/sheet_categories.h"
 
 using namespace kvr;
 
@@ -83,12 +85,29 @@ std::vector<std::wstring> ParseCardSetList(const std::wstring& text) {
     return cards;
 }
 
-bool IsQuestionOnlyCard(const std::wstring& cardId) {
-    // The reading cards have nothing to answer: their answer page would repeat the rules alone. The
-    // generator's catalogue names them "提高注意力-读数字" and "提高注意力-读倒写的故事".
-    for (const wchar_t* card : {L"提高注意力/视觉集中/读倒写的故事", L"提高注意力/视觉集中/读数字",
-                                L"提高注意力-读倒写的故事", L"提高注意力-读数字"}) {
-        if (cardId.find(card) != std::wstring::npos) return true;
+bool AnswerPageHoldsAnswers(const EnhMetaFile& question, const EnhMetaFile& answer) {
+    // Both pages played alike onto one recorded A4 page; a call of the answer page that the question
+    // page also makes shows nothing new.
+    const DeviceFacts page = DeviceFacts::Page(600, 4960, 7016, 100, 100, 4760, 6814);
+    const RECT area{0, 0, 4760, 6814};
+    RecordingDC questionDc(page);
+    RecordingDC answerDc(page);
+    PlayEnhMetaFile(questionDc, question, FitPictureRect(question, area));
+    PlayEnhMetaFile(answerDc, answer, FitPictureRect(answer, area));
+    const std::vector<DrawCall>& asked = questionDc.Calls();
+    auto askedText = [&](const std::wstring& text) {
+        return std::any_of(asked.begin(), asked.end(), [&](const DrawCall& call) {
+            return call.kind == DrawCall::Kind::Text && call.text.text == text;
+        });
+    };
+    static const std::wstring kAnswerMark = L"答案";
+    for (const DrawCall& call : answerDc.Calls()) {
+        if (std::find(asked.begin(), asked.end(), call) != asked.end()) continue;
+        const std::wstring& text = call.text.text;
+        const bool heading = call.kind == DrawCall::Kind::Text && text.size() > kAnswerMark.size() &&
+                             text.ends_with(kAnswerMark) &&
+                             askedText(text.substr(0, text.size() - kAnswerMark.size()));
+        if (!heading) return true;
     }
     return false;
 }
@@ -97,9 +116,9 @@ int TikaItem::Prepare(const std::wstring& category, const std::wstring& resource
                       const MsgTarget& parent) {
     ReleaseBuffers();
     std::vector<std::wstring> cards;
-    if (category == L"题卡") {
+    if (category == kCategoryCard) {
         cards.push_back(resourceId);
-    } else if (category == L"题卡集") {
+    } else if (category == kCategoryCardSet) {
         std::wstring text;
         std::vector<std::wstring> unused;
         if (transfer.OpenSession()->GetContent(resourceId, false, text, unused) != 1) return 0;
@@ -134,7 +153,7 @@ int TikaItem::Fetch(const std::wstring& resourceId, const std::vector<std::wstri
         for (int k = 1; k <= sets; ++k) {
             SetFiles& set = files[next];
             set.card = card;
-            set.withAnswer = answers != 0 && !IsQuestionOnlyCard(card);
+            set.withAnswer = answers != 0;
             set.number = static_cast<int>(++next);
             const std::wstring p = L"(第" + IntToWString(k) + L"/" + IntToWString(sets) + L"页)";
 
@@ -152,7 +171,7 @@ int TikaItem::Fetch(const std::wstring& resourceId, const std::vector<std::wstri
                 auto* margin =
                     new WSTO_GetPageMargin(L"GetWmfPageMargin", L"获取题卡“" + t + L"”页边距", &manager);
                 margin->resId = card;
-                margin->kind = L"题卡";
+                margin->kind = kCategoryCard;
                 margin->margins = &margins;
                 manager.operations.push_back(margin);
             }
@@ -182,10 +201,17 @@ int TikaItem::Fetch(const std::wstring& resourceId, const std::vector<std::wstri
         bottomMm_ = margins[2];
     }
     // A page whose metafile is missing or unreadable would print blank: refuse the card instead.
+    // An answer page that adds nothing to its question page is not printed (nor paid for).
     std::vector<Page> pages;
     for (SetFiles& set : files) {
         pages.push_back({ReadPicture(set.questionBytes, set.questionSize), set.number});
-        if (set.withAnswer) pages.push_back({ReadPicture(set.answerBytes, set.answerSize), set.number});
+        if (!set.withAnswer) continue;
+        Page answer{ReadPicture(set.answerBytes, set.answerSize), set.number};
+        const EnhMetaFile* question = pages.back().picture.get();
+        if (question != nullptr && answer.picture != nullptr &&
+            !AnswerPageHoldsAnswers(*question, *answer.picture))
+            continue;
+        pages.push_back(std::move(answer));
     }
     for (const Page& page : pages) {
         if (!page.picture) {

@@ -12,6 +12,7 @@
 #include "platform/gdi/emf_player.h"
 #include "platform/ui/msg_bridge.h"
 #include "sheets/print/page_frame.h"
+#include "sheets/sheet_item.h"
 #include "sheets/sheet_transfer.h"
 
 inline constexpr wchar_t kUnknownCardText[] = L"抱歉，未知类型，找不到该资源！";
@@ -26,10 +27,11 @@ bool PlayMetafileBytes(kvr::DeviceContext& dc, const kvr::RECT& rect, int size, 
 // The cards a card set's content names: the text before the first tab of each line, trimmed, empty
 // lines skipped.
 std::vector<std::wstring> ParseCardSetList(const std::wstring& text);
-// Whether a card prints question pages only (attention cards that have no answers).
-bool IsQuestionOnlyCard(const std::wstring& cardId);
+// Whether a card's answer page shows anything its question page does not, its heading marked
+// "答案" aside: some attention cards come with an answer page that only repeats the rules.
+bool AnswerPageHoldsAnswers(const kvr::EnhMetaFile& question, const kvr::EnhMetaFile& answer);
 
-class TikaItem {
+class TikaItem : public SheetItem {
   public:
     TikaItem() = default;
     TikaItem(const TikaItem&) = delete;
@@ -39,13 +41,23 @@ class TikaItem {
     // to the open window under that segment. 1 when every page has its metafile.
     int Prepare(const std::wstring& category, const std::wstring& resourceId, int segment = -1,
                 const MsgTarget& parent = MsgTarget());
-    void SetupDevice(const kvr::DeviceContext& dc);
+    bool Prepare(const SheetRequest& request) override {
+        return Prepare(request.category, request.resourceId, request.segment, request.parent) == 1;
+    }
+    void UseTransfer(const SheetTransfer& where) override { transfer = where; }
+    void TakeOptions(const PrintOptions& options) override {
+        answers = options.answers;
+        sets = options.sets;
+        pageNumbers = options.pageNumbers;
+    }
+    void SetPageNumbers(bool on) override { pageNumbers = on ? 1 : 0; }
+    void SetupDevice(const kvr::DeviceContext& dc) override;
     // Page n from 1: the metafile over the printable area and its number; nothing beyond the count.
-    void DrawPage(kvr::DeviceContext& dc, int page);
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
     // Frees every page's metafile.
-    void ReleaseBuffers();
+    void ReleaseBuffers() override;
 
-    int PageCount() const { return static_cast<int>(pages_.size()); }
+    int PageCount() const override { return static_cast<int>(pages_.size()); }
     // The number printed under page n (the set's number: both pages of a set share it).
     int PageNumber(int page) const;
     // The page's metafile; null beyond the count.

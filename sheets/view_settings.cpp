@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/text/text_codec.h"
+#include "sheets/sheet_categories.h"
 
 ViewSettings g_viewSettings;
 
@@ -37,9 +38,9 @@ void ViewSettings::SetFontFace(const std::wstring& face) {
 ViewExtent GetViewExtent(const ViewSettings& s, const std::wstring& category) {
     // A size level of 0 cannot come from the dialog; guard the division all the same.
     const int level = s.sizeLevel > 0 ? s.sizeLevel : 1;
-    if (category != L"唐诗" && (category == L"首页" || s.homeShown != 0))
+    if (category != kCategoryPoem && (category == kCategoryHome || s.homeShown != 0))
         return {s.originX + s.homeWidth, s.originY + s.homeHeight};
-    const bool tang = category == L"唐诗";
+    const bool tang = category == kCategoryPoem;
     const int cols = tang ? s.tangColumns : s.columns;
     const int rows = tang ? s.tangRows : s.rows;
     return {(s.cellWidth / level + s.charSpacing) * cols + s.originX + s.charSpacing,
@@ -73,7 +74,7 @@ SettingsDialogLogic::SettingsDialogLogic(ViewSettings& settings, std::wstring ca
 }
 
 bool SettingsDialogLogic::IsTang() const {
-    return category_ == L"唐诗";
+    return category_ == kCategoryPoem;
 }
 
 std::wstring SettingsDialogLogic::RangePrompt(int low, int high) {

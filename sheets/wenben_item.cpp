@@ -6,11 +6,10 @@
 
 using namespace kvr;
 
-WenBenItem::ContentReader WenBenItem::SessionContentReader() {
-    return [](const std::wstring& id, std::wstring& text) {
-        ServiceSession session;
+WenBenItem::ContentReader WenBenItem::SessionContentReader(SheetTransfer where) {
+    return [where](const std::wstring& id, std::wstring& text) {
         std::vector<std::wstring> unused;
-        return session.GetContent(id, false, text, unused) == 1 ? 1 : 0;
+        return where.OpenSession()->GetContent(id, false, text, unused) == 1 ? 1 : 0;
     };
 }
 

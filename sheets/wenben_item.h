@@ -5,27 +5,32 @@
 #include <string>
 
 #include "sheets/print/page_frame.h"
+#include "sheets/sheet_item.h"
 
-class WenBenItem {
+class WenBenItem : public SheetItem {
   public:
     // Reads the content of a resource id; 1 when the text was obtained.
     using ContentReader = std::function<int(const std::wstring& id, std::wstring& text)>;
 
-    explicit WenBenItem(ContentReader reader = SessionContentReader());
+    explicit WenBenItem(ContentReader reader = SessionContentReader(SheetTransfer()));
 
     // 1 when the text was obtained, 0 otherwise (no preview then).
     int Prepare(const std::wstring& resourceId, const std::wstring& title);
-    void SetupDevice(const kvr::DeviceContext& dc);
-    void DrawPage(kvr::DeviceContext& dc, int page);
+    bool Prepare(const SheetRequest& request) override {
+        return Prepare(request.resourceId, request.title) == 1;
+    }
+    void UseTransfer(const SheetTransfer& transfer) override { reader_ = SessionContentReader(transfer); }
+    void SetupDevice(const kvr::DeviceContext& dc) override;
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
 
     // Always one page: a longer text is cut at the page bottom.
-    int PageCount() const { return 1; }
-    void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    int PageCount() const override { return 1; }
+    void SetAdvert(const std::wstring& advert) override { advert_ = advert; }
     const PageFrame& Frame() const { return frame_; }
     const std::wstring& Text() const { return text_; }
 
-    // Through a service session on the stack (cache first, the service when missing).
-    static ContentReader SessionContentReader();
+    // Through a service session of the transfer (cache first, the service when missing).
+    static ContentReader SessionContentReader(SheetTransfer where = {});
 
   private:
     ContentReader reader_;

@@ -10,10 +10,11 @@
 #include "platform/gdi/bitmap.h"
 #include "sheets/picture_sheet.h"
 #include "sheets/print/page_frame.h"
+#include "sheets/sheet_item.h"
 
 inline constexpr wchar_t kUnknownBookText[] = L"抱歉，找不到该作业本资源！";
 
-class ZuoYeBenItem {
+class ZuoYeBenItem : public SheetItem {
   public:
     enum class Kind {
         kNone,
@@ -31,18 +32,25 @@ class ZuoYeBenItem {
 
     // cover and page numbers are flags; numberForm 1 prints the number, any other a blank to fill in.
     void SetOptions(int cover, int pageNumbers, int numberForm, int pages);
+    void TakeOptions(const PrintOptions& options) override {
+        SetOptions(options.cover, options.pageNumbers, options.numberFormat, options.pages);
+    }
+    void SetPageNumbers(bool on) override { pageNumbers_ = on ? 1 : 0; }
     // Refuses a kind that is none of the eight (once, with a message); fetches the cover "<title>.jpg"
     // only when the cover is wanted. 1 when the pages can be drawn.
     int Prepare(const std::wstring& resourceId, const std::wstring& title, int parentSegment = -1,
                 const MsgTarget& parent = MsgTarget());
+    bool Prepare(const SheetRequest& request) override {
+        return Prepare(request.resourceId, request.title, request.segment, request.parent) == 1;
+    }
     int Fetch(const std::wstring& fileName, int parentSegment, const MsgTarget& parent);
     // Takes the fetched cover bytes and decodes them once.
     void AdoptCover(std::unique_ptr<unsigned char[]> bytes, int size);
-    void ReleaseBuffers();
+    void ReleaseBuffers() override;
 
-    void SetupDevice(const kvr::DeviceContext& dc);
+    void SetupDevice(const kvr::DeviceContext& dc) override;
     // Page 1 is the cover when the cover is on; the others are ruled.
-    void DrawPage(kvr::DeviceContext& dc, int page);
+    void DrawPage(kvr::DeviceContext& dc, int page) override;
     void DrawTemplate(kvr::DeviceContext& dc, int page);
     void DrawPageNumber(kvr::DeviceContext& dc, const kvr::RECT& rect, int page);
 
@@ -56,10 +64,11 @@ class ZuoYeBenItem {
     void PreviewStaff(const kvr::RECT& rect, kvr::DeviceContext& dc);
     void PreviewEnglishBook(const kvr::RECT& rect, kvr::DeviceContext& dc);
 
-    int PageCount() const { return pages_ + (cover_ ? 1 : 0); }
+    int PageCount() const override { return pages_ + (cover_ ? 1 : 0); }
     void SetKind(const std::wstring& resourceId) { kindId_ = resourceId; }
-    void SetAdvert(const std::wstring& advert) { advert_ = advert; }
+    void SetAdvert(const std::wstring& advert) override { advert_ = advert; }
     void SetTransferSetup(TransferSetup setup) { setup_ = std::move(setup); }
+    void UseTransfer(const SheetTransfer& transfer) override { setup_ = SetupFor(transfer); }
     const PageFrame& Frame() const { return frame_; }
     const kvr::Bitmap* Cover() const { return coverPicture_.get(); }
     int LineSpacing() const { return lineSpacing_; }

@@ -194,12 +194,18 @@ int Remote_GetPartBinFile(ServiceProxy* proxy, const std::wstring& fn, int offse
     if (!call.Run(request, response)) return kCallFailed;
     const xsd__base64Binary* block = response.GetPartBinFileResult;
     constexpr int kTotalBytes = 4;
-    if (!UsableBytes(block) || block->__size <= kTotalBytes) return kCallFailed;
+    if (!UsableBytes(block) || block->__size < kTotalBytes) return kCallFailed;
     const unsigned char* p = block->__ptr;
     const int32_t fileSize =
         int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-    // A total the transfer would size its file by: positive and below the cap.
-    if (fileSize <= 0 || fileSize > kMaxByteAnswer) return kCallFailed;
+    // An empty file is the total 0 and nothing after it.
+    if (fileSize == 0 && block->__size == kTotalBytes) {
+        total = 0;
+        AddDownloadedBytes(uint64_t(block->__size));
+        return kCallSucceeded;
+    }
+    // A total the transfer would size its file by: positive and below the cap, with bytes after it.
+    if (fileSize <= 0 || fileSize > kMaxByteAnswer || block->__size == kTotalBytes) return kCallFailed;
     const int blockSize = block->__size - kTotalBytes;
     bytes = new (std::nothrow) unsigned char[blockSize];
     if (bytes == nullptr) return kCallFailed;

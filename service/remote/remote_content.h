@@ -43,6 +43,6 @@ int Remote_GetCoordsByWS(const std::wstring& content, ServiceProxy* proxy, std::
 int Remote_GetJpg(ServiceProxy* proxy, unsigned char*& bytes, int& length, const std::wstring& fn);
 int Remote_GetTikaAndAnswerWithHeadBottom(ServiceProxy* proxy, const std::wstring& id, std::wstring& out);
 // No connection check and no quitting test. bytes: an array from new[] that the caller frees with
-// delete[]; total: the whole file's size.
+// delete[]; total: the whole file's size. An empty file succeeds with total 0 and no bytes.
 int Remote_GetPartBinFile(ServiceProxy* proxy, const std::wstring& fn, int offset, int length,
                           unsigned char*& bytes, int& count, int& total, int kind);

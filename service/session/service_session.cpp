@@ -277,6 +277,12 @@ void StoreCachedPic(ZtResLib& lib, const std::wstring& fileName, const unsigned 
     if (bytes != nullptr && IsCacheableKey(kResPic, fileName)) lib.PutData(kResPic, fileName, bytes, length);
 }
 
+void DropCachedPic(ZtResLib& lib, const std::wstring& fileName) {
+    // "all" is the resource's word for every entry, never one picture's name.
+    if (fileName.empty() || fileName == L"all" || IsLocalCardFile(fileName)) return;
+    if (ZtResource* pictures = lib.FindResource(kResPic)) pictures->Delete(fileName);
+}
+
 void LoadImageFromBytes(const unsigned char* bytes, size_t length, QImage& picture) {
     if (bytes == nullptr || length > size_t(INT_MAX)) return;
     picture.loadFromData(bytes, static_cast<int>(length));

@@ -96,6 +96,8 @@ int ReadCachedPic(ZtResLib& lib, const std::wstring& fileName, std::unique_ptr<u
                   size_t& length);
 bool IsCachedPicOutOfDate(ZtResLib& lib, const std::wstring& fileName);
 void StoreCachedPic(ZtResLib& lib, const std::wstring& fileName, const unsigned char* bytes, size_t length);
+// Forgets the stored picture (one that proved unreadable), so that the next request fetches it anew.
+void DropCachedPic(ZtResLib& lib, const std::wstring& fileName);
 // Decodes the bytes (format from the data) into the picture; nothing happens for null bytes.
 void LoadImageFromBytes(const unsigned char* bytes, size_t length, QImage& picture);
 

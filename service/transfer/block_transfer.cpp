@@ -174,6 +174,9 @@ int WSTO_GetBinFile_MB::Execute(const MsgTarget& notify) {
         return fallBack(false);
     }
     std::unique_ptr<unsigned char[]> firstBlock(first);
+    // An empty file arrived whole: no bytes for the caller to decode (it says what it makes of
+    // that), and nothing to cache.
+    if (total == 0 && firstLength == 0) return Succeed(info, notify, info.item.text);
     // A short first block, or a total the byte answers may not announce, fails like a missing one.
     if (total <= 0 || total > kMaxByteAnswer || firstLength <= 0 ||
         firstLength != std::min(total, kBlockSize))

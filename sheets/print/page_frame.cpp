@@ -170,10 +170,10 @@ void DrawGridCell(DeviceContext& dc, int x, int y, int side) {
     dc.SelectPen(previous);
 }
 
-OutlineReader CachedOutlineReader() {
-    return [](wchar_t ch) {
+OutlineReader CachedOutlineReader(ZtResLib* library) {
+    return [library](wchar_t ch) {
         std::wstring text;
-        GetCachedLkCoords(GlobalResLib(), ch, text);
+        GetCachedLkCoords(library != nullptr ? *library : GlobalResLib(), ch, text);
         return text;
     };
 }

@@ -10,6 +10,8 @@
 
 #include "platform/gdi/device_context.h"
 
+class ZtResLib;
+
 // Printable width and height (600-dpi units until the device setup), margins in device pixels.
 struct PageFrame {
     int pageWidth = 4760;
@@ -84,8 +86,8 @@ void DrawGridCell(kvr::DeviceContext& dc, int x, int y, int side);
 
 // The cached "lk" text of a character in the current glyph face; empty when it is not stored.
 using OutlineReader = std::function<std::wstring(wchar_t)>;
-// Reads the program's resource library.
-OutlineReader CachedOutlineReader();
+// Reads the given resource library (the program's when none).
+OutlineReader CachedOutlineReader(ZtResLib* library = nullptr);
 
 // The outline of the square of side `side` at (x, y) with the selected pen (boxes of the idiom and
 // Schulte sheets).

@@ -11,6 +11,22 @@ namespace {
 inline constexpr wchar_t kNoPrinterText[] =
     L"没有可用的打印机，请先安装打印机，或在打印对话框中选择打印到文件。";
 
+// Qt's PDF writer keeps the error of a failed write for the life of its printer, so every later job
+// would come out empty: a new printer with the same choices takes its place.
+std::unique_ptr<QPrinter> RenewedPrinter(const QPrinter& old) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (old.outputFormat() == QPrinter::PdfFormat) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+    } else if (!old.printerName().isEmpty()) {
+        printer->setPrinterName(old.printerName());
+    }
+    printer->setOutputFileName(old.outputFileName());
+    printer->setResolution(old.resolution());
+    printer->setPageLayout(old.pageLayout());
+    printer->setCopyCount(old.copyCount());
+    return printer;
+}
+
 }  // namespace
 
 PrintSubject PrintSubjectFromState() {
@@ -41,7 +57,8 @@ ViewPrintCommands::ViewPrintCommands(Hooks hooks) : hooks_(std::move(hooks)) {
     account_ = MakeSessionPrintAccount(hooks_.session, hooks_.closeMainWindow);
     dispatch_ =
         std::make_unique<PrintDispatch>(hooks_.subject, *account_, RunOptionsDialogModal, hooks_.showTip);
-    printer_.setPageSize(QPageSize(QPageSize::A4));
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPageSize(QPageSize(QPageSize::A4));
 }
 
 ViewPrintCommands::~ViewPrintCommands() = default;
@@ -51,28 +68,32 @@ bool ViewPrintCommands::Ready() const {
     return !(hooks_.pageLoading && hooks_.pageLoading());
 }
 
+bool ViewPrintCommands::Run(QWidget* view, const std::function<bool(PrintController&, QPrinter&)>& command) {
+    PrintController controller(*dispatch_, QtPrintDialogRunner(view), hooks_.printing);
+    const bool done = command(controller, *printer_);
+    if (controller.OutputFailed()) printer_ = RenewedPrinter(*printer_);
+    return done;
+}
+
 bool ViewPrintCommands::OnFilePrintPreview(QWidget* view) {
     if (!Ready()) return false;
-    PrintController controller(*dispatch_, QtPrintDialogRunner(view), hooks_.printing);
-    return controller.Preview(printer_, view);
+    return Run(view, [view](PrintController& c, QPrinter& p) { return c.Preview(p, view); });
 }
 
 bool ViewPrintCommands::OnFilePrint(QWidget* view) {
     if (!Ready()) return false;
-    PrintController controller(*dispatch_, QtPrintDialogRunner(view), hooks_.printing);
-    return controller.Print(printer_);
+    return Run(view, [](PrintController& c, QPrinter& p) { return c.Print(p); });
 }
 
 bool ViewPrintCommands::OnFileDirectPrint(QWidget* view) {
     if (!Ready()) return false;
-    if (printer_.outputFormat() == QPrinter::NativeFormat && printer_.printerName().isEmpty()) {
+    if (printer_->outputFormat() == QPrinter::NativeFormat && printer_->printerName().isEmpty()) {
         const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
         if (fallback.isNull()) {
             KvrMessageBox(kNoPrinterText, L"", MB_OK | MB_ICONWARNING);
             return false;
         }
-        printer_.setPrinterName(fallback.printerName());
+        printer_->setPrinterName(fallback.printerName());
     }
-    PrintController controller(*dispatch_, QtPrintDialogRunner(view), hooks_.printing);
-    return controller.DirectPrint(printer_);
+    return Run(view, [](PrintController& c, QPrinter& p) { return c.DirectPrint(p); });
 }

@@ -40,13 +40,15 @@ class ViewPrintCommands {
     bool OnFileDirectPrint(QWidget* view);
 
     PrintDispatch& Dispatch() { return *dispatch_; }
-    QPrinter& Printer() { return printer_; }
+    QPrinter& Printer() { return *printer_; }
 
   private:
     bool Ready() const;
+    // Runs a command's controller; a job whose output failed leaves the next job a new printer.
+    bool Run(QWidget* view, const std::function<bool(PrintController&, QPrinter&)>& command);
 
     Hooks hooks_;
     std::unique_ptr<PrintAccount> account_;
     std::unique_ptr<PrintDispatch> dispatch_;
-    QPrinter printer_{QPrinter::HighResolution};
+    std::unique_ptr<QPrinter> printer_;
 };

@@ -2,6 +2,8 @@
 
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/gdi/qpainter_dc.h"
 #include "platform/ui/prompt_provider.h"
@@ -13,8 +15,26 @@
 
 namespace {
 
-inline constexpr wchar_t kPrintFailedText[] = L"无法开始打印，请检查打印机或输出文件。";
 inline constexpr wchar_t kNothingToPrintText[] = L"没有可以打印的内容。";
+
+// Whether a print to file left a whole document: Qt's PDF output ignores failed writes, so a full
+// disk or a device that takes no data ends the job without a word. A whole PDF is a regular file
+// that ends with its trailer.
+bool OutputFileWhole(const QPrinter& printer) {
+    const QString name = printer.outputFileName();
+    if (name.isEmpty()) return true;
+    const std::filesystem::path path(name.toStdString());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    constexpr std::streamoff kTail = 64;
+    if (size <= 0) return false;
+    in.seekg(std::max<std::streamoff>(0, size - kTail));
+    std::string tail(static_cast<size_t>(std::min(size, kTail)), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    return in && tail.find("%%EOF") != std::string::npos;
+}
 
 // The page count of what was prepared; a sheet without pages is reported, not shown blank.
 bool CountPages(PrintDispatch& dispatch, int& count) {
@@ -133,7 +153,7 @@ bool PrintController::PrintPrepared(QPrinter& printer, bool showDialog) {
 
     kvr::PrinterDC dc(printer);
     if (!dc.IsActive()) {
-        KvrMessageBox(kPrintFailedText, L"", MB_OK | MB_ICONWARNING);
+        KvrMessageBox(kPrintStartFailedText, L"", MB_OK | MB_ICONWARNING);
         return false;
     }
     // Where the printer does not make the copies itself, every copy is printed in turn.
@@ -146,7 +166,12 @@ bool PrintController::PrintPrepared(QPrinter& printer, bool showDialog) {
             dispatch_.DrawPage(page, dc);
         }
     }
-    dc.End();
+    // Only a job that reached its end is logged, and with the log charged.
+    if (!dc.End() || !OutputFileWhole(printer)) {
+        outputFailed_ = true;
+        KvrMessageBox(kPrintFailedText, L"", MB_OK | MB_ICONWARNING);
+        return false;
+    }
     dispatch_.WriteLog(to, from, copies, PrinterDeviceText(printer));
     dispatch_.ReleaseBuffers();
     return true;

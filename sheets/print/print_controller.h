@@ -13,6 +13,11 @@
 
 class QWidget;
 
+// The printer or the output file could not be opened.
+inline constexpr wchar_t kPrintStartFailedText[] = L"无法开始打印，请检查打印机或输出文件。";
+// A job that did not reach its end (or a file that was not written whole): nothing is charged.
+inline constexpr wchar_t kPrintFailedText[] = L"打印失败，没有扣除点数。请检查打印机或输出文件。";
+
 // Runs the print dialog on the printer for pages 1..maxPage; false when cancelled. Tests fill in
 // the range, copies and output without a window.
 using PrintDialogRunner = std::function<bool(QPrinter& printer, int maxPage)>;
@@ -39,6 +44,8 @@ class PrintController {
     // Prints what was prepared: page count, the dialog when asked for, points, pages, log; the
     // item's buffers are released after a real print.
     bool PrintPrepared(QPrinter& printer, bool showDialog);
+    // A job ran but its output did not reach its end.
+    bool OutputFailed() const { return outputFailed_; }
 
   private:
     bool AskAndPrepare();
@@ -46,4 +53,5 @@ class PrintController {
     PrintDispatch& dispatch_;
     PrintDialogRunner printDialog_;
     std::atomic<bool>* printing_;
+    bool outputFailed_ = false;
 };

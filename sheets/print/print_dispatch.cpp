@@ -8,6 +8,8 @@
 #include "service/remote/remote_account.h"
 #include "service/remote/remote_tables.h"
 #include "service/session/service_session.h"
+#include "sheets/sheet_categories.h"
+#include "sheets/sheet_kinds.h"
 
 namespace {
 
@@ -56,6 +58,13 @@ void ShowUnsupported() {
     KvrMessageBox(kUnsupportedPrintText, L"", MB_OK);
 }
 
+// One item of each kind, in the table's order.
+std::vector<std::unique_ptr<SheetItem>> MakeItems() {
+    std::vector<std::unique_ptr<SheetItem>> items;
+    for (const SheetKind& kind : SheetKinds()) items.push_back(kind.make());
+    return items;
+}
+
 }  // namespace
 
 std::unique_ptr<PrintAccount> MakeSessionPrintAccount(ServiceSession* session,
@@ -73,158 +82,30 @@ void ShowTipAsMessage(const std::vector<std::wstring>& tip) {
     KvrMessageBox(text.empty() ? std::wstring(kNotEnoughPointsFlag) : text, L"", MB_OK | MB_ICONINFORMATION);
 }
 
-// One row of the dispatch table. A row without a preparation has no item yet: its category is
-// refused with the "not supported" message, and no options are asked for it.
-struct PrintDispatch::Row {
-    std::vector<std::wstring> categories;
-    std::function<bool(PrintDispatch&, const PrintSubject&)> ask;
-    std::function<bool(PrintDispatch&, const PrintSubject&)> prepare;
-    std::function<int(PrintDispatch&)> pageCount;
-    std::function<void(PrintDispatch&, int, kvr::DeviceContext&)> draw;
-    // Frees the downloaded bytes the category's item holds; none for items without any.
-    std::function<void(PrintDispatch&)> release = {};
-};
-
 PrintDispatch::PrintDispatch(PrintSubjectSource subject, PrintAccount& account, OptionsDialogRunner runDialog,
                              TipPresenter showTip)
-    : subject_(std::move(subject)),
+    : items_(MakeItems()),
+      keWen(ItemOf<KeWenItem>(kCategoryLesson)),
+      szb(ItemOf<SZBItem>(kCategoryCharTable)),
+      wenBen(ItemOf<WenBenItem>(kCategoryText)),
+      tika(ItemOf<TikaItem>(kCategoryCard)),
+      book(ItemOf<BoundBook>(kCategoryBook)),
+      zuoYeBen(ItemOf<ZuoYeBenItem>(kCategoryExerciseBook)),
+      jianBiHua(ItemOf<JianBiHuaItem>(kCategoryDrawing)),
+      jpg(ItemOf<JpgItem>(kCategoryPicture)),
+      puzzle(ItemOf<PuzzleItem>(kCategoryIdioms)),
+      shuErTe(ItemOf<ShuErTeItem>(kCategorySchulte)),
+      shuXueTi(ItemOf<ShuXueTiItem>(kCategoryDrill)),
+      subject_(std::move(subject)),
       account_(account),
       runDialog_(std::move(runDialog)),
-      showTip_(std::move(showTip)) {
-    // In the order every step tests the categories.
-    rows_ = {
-        {{L"课文", L"唐诗"},
-         [](PrintDispatch& d, const PrintSubject&) { return d.AskKeWenOptions(); },
-         [](PrintDispatch& d, const PrintSubject& s) {
-             d.keWen.SetLayout(d.options.lessonLayout);
-             return d.keWen.Prepare(s.pageText, s.charPinyin, s.title, s.titlePinyin) == 1;
-         },
-         [](PrintDispatch& d) { return d.keWen.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
-             d.keWen.SetupDevice(dc);
-             d.keWen.DrawTitle(dc);
-             d.keWen.DrawGrid(dc, page);
-             d.keWen.DrawGlyphs(dc, page);
-         }},
-        {{L"成语填空"},
-         [](PrintDispatch& d, const PrintSubject&) { return d.AskPuzzleOptions(); },
-         [](PrintDispatch& d, const PrintSubject& s) {
-             d.puzzle.SetPages(d.options.pages);
-             d.puzzle.SetPageNumbers(d.options.pageNumbers != 0);
-             return d.puzzle.Prepare(s.resourceId, s.title) == 1;
-         },
-         [](PrintDispatch& d) { return d.puzzle.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
-             d.puzzle.SetupDevice(dc);
-             d.puzzle.DrawPage(dc, page);
-         }},
-        {{L"舒尔特表"},
-         [](PrintDispatch& d, const PrintSubject&) { return d.AskShuErTeOptions(); },
-         [](PrintDispatch& d, const PrintSubject& s) {
-             d.shuErTe.SetPages(d.options.pages);
-             d.shuErTe.SetTableSize(d.options.tableSize);
-             return d.shuErTe.Prepare(s.resourceId, s.title) == 1;
-         },
-         [](PrintDispatch& d) { return d.shuErTe.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
-             d.shuErTe.SetupDevice(dc);
-             d.shuErTe.DrawPage(dc, page);
-         }},
-        {{L"算术练习题"},
-         [](PrintDispatch& d, const PrintSubject& s) { return d.AskShuXueTiOptions(s.category); },
-         [](PrintDispatch& d, const PrintSubject& s) {
-             d.shuXueTi.SetSets(d.options.sets);
-             d.shuXueTi.SetPageNumbers(d.options.pageNumbers != 0);
-             return d.shuXueTi.Prepare(s.resourceId, s.title) == 1;
-         },
-         [](PrintDispatch& d) { return d.shuXueTi.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
-             d.shuXueTi.SetupDevice(dc);
-             d.shuXueTi.DrawPage(dc, page);
-         }},
-        {{L"作业本"},
-         [](PrintDispatch& d, const PrintSubject& s) { return d.AskZuoYeBenOptions(s.resourceId); },
-         [](PrintDispatch& d, const PrintSubject& s) {
-             d.zuoYeBen.SetOptions(d.options.cover, d.options.pageNumbers, d.options.numberFormat,
-                                   d.options.pages);
-             return d.zuoYeBen.Prepare(s.resourceId, s.title) == 1;
-         },
-         [](PrintDispatch& d) { return d.zuoYeBen.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
-             d.zuoYeBen.SetupDevice(dc);
-             d.zuoYeBen.DrawPage(dc, page);
-         },
-         [](PrintDispatch& d) { d.zuoYeBen.ReleaseBuffers(); }},
-        {{L"文本"},
-         {},
-         [](PrintDispatch& d, const PrintSubject& s) { return d.wenBen.Prepare(s.resourceId, s.title) == 1; },
-         [](PrintDispatch& d) { return d.wenBen.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
-             d.wenBen.SetupDevice(dc);
-             d.wenBen.DrawPage(dc, page);
-         }},
-        {{L"简笔画"},
-         {},
-         [](PrintDispatch& d, const PrintSubject& s) {
-             return d.jianBiHua.Prepare(s.title, s.resourceId) == 1;
-         },
-         [](PrintDispatch& d) { return d.jianBiHua.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
-             d.jianBiHua.SetupDevice(dc);
-             d.jianBiHua.DrawPage(dc, page);
-         },
-         [](PrintDispatch& d) { d.jianBiHua.ReleaseBuffers(); }},
-        {{L"jpg"},
-         {},
-         [](PrintDispatch& d, const PrintSubject& s) { return d.jpg.Prepare(s.resourceId) == 1; },
-         [](PrintDispatch& d) { return d.jpg.PageCount(); },
-         [](PrintDispatch& d, int, kvr::DeviceContext& dc) {
-             d.jpg.SetupDevice(dc);
-             d.jpg.DrawPage(dc);
-         },
-         [](PrintDispatch& d) { d.jpg.ReleaseBuffers(); }},
-        {{L"题卡集", L"题卡"},
-         [](PrintDispatch& d, const PrintSubject& s) { return d.AskShuXueTiOptions(s.category); },
-         [](PrintDispatch& d, const PrintSubject& s) {
-             d.tika.answers = d.options.answers;
-             d.tika.sets = d.options.sets;
-             d.tika.pageNumbers = d.options.pageNumbers;
-             return d.tika.Prepare(s.category, s.resourceId) == 1;
-         },
-         [](PrintDispatch& d) { return d.tika.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
-             d.tika.SetupDevice(dc);
-             d.tika.DrawPage(dc, page);
-         },
-         [](PrintDispatch& d) { d.tika.ReleaseBuffers(); }},
-        {{L"生字表", L"自定义生字表"},
-         {},
-         [](PrintDispatch& d, const PrintSubject& s) {
-             return d.szb.Prepare(s.pageText, s.charPinyin, s.title) == 1;
-         },
-         [](PrintDispatch& d) { return d.szb.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) {
-             d.szb.SetupDevice(dc);
-             d.szb.DrawPage(dc, page);
-         }},
-        {{L"book"},
-         {},
-         [](PrintDispatch& d, const PrintSubject& s) { return d.book.Load(s.resourceId); },
-         [](PrintDispatch& d) { return d.book.PageCount(); },
-         [](PrintDispatch& d, int page, kvr::DeviceContext& dc) { d.book.DrawPage(page, dc); },
-         [](PrintDispatch& d) { d.book.ReleaseBuffers(); }},
-    };
-}
+      showTip_(std::move(showTip)) {}
 
 PrintDispatch::~PrintDispatch() = default;
 
-const PrintDispatch::Row* PrintDispatch::FindRow(const std::wstring& category) const {
-    for (const Row& row : rows_) {
-        if (std::find(row.categories.begin(), row.categories.end(), category) != row.categories.end()) {
-            return row.prepare ? &row : nullptr;
-        }
-    }
-    return nullptr;
+SheetItem* PrintDispatch::ItemFor(const std::wstring& category) const {
+    const SheetKind* kind = FindSheetKind(category);
+    return kind == nullptr ? nullptr : items_[static_cast<size_t>(kind - SheetKinds().data())].get();
 }
 
 bool PrintDispatch::Ask(OptionsDialog& dialog, const std::function<void()>& store) {
@@ -284,44 +165,43 @@ bool PrintDispatch::AskZuoYeBenOptions(const std::wstring& resourceId) {
 bool PrintDispatch::AskOptions() {
     if (!account_.CheckCommand()) return false;
     const PrintSubject subject = subject_();
-    const Row* row = FindRow(subject.category);
-    if (row == nullptr || !row->ask) return true;
-    return row->ask(*this, subject);
+    const SheetKind* kind = FindSheetKind(subject.category);
+    if (kind == nullptr) return true;
+    return kind->askOptions(*this, subject);
 }
 
 bool PrintDispatch::Prepare() {
     if (!account_.CheckCommand()) return false;
     ReleaseBuffers();
     const PrintSubject subject = subject_();
-    const Row* row = FindRow(subject.category);
-    if (row == nullptr) {
+    SheetItem* item = ItemFor(subject.category);
+    if (item == nullptr) {
         ShowUnsupported();
         return false;
     }
-    if (!row->prepare(*this, subject)) return false;
+    item->TakeOptions(options);
+    SheetRequest request;
+    request.category = subject.category;
+    request.resourceId = subject.resourceId;
+    request.title = subject.title;
+    request.titlePinyin = subject.titlePinyin;
+    request.pageText = subject.pageText;
+    request.charPinyin = subject.charPinyin;
+    if (!item->Prepare(request)) return false;
     // One advertising line per job: no service call while a page is painted.
     const std::wstring advert = account_.GetAdvert();
-    keWen.SetAdvert(advert);
-    szb.SetAdvert(advert);
-    wenBen.SetAdvert(advert);
-    zuoYeBen.SetAdvert(advert);
-    jianBiHua.SetAdvert(advert);
-    jpg.SetAdvert(advert);
-    book.SetAdvert(advert);
-    puzzle.SetAdvert(advert);
-    shuErTe.SetAdvert(advert);
-    shuXueTi.SetAdvert(advert);
+    for (const auto& each : items_) each->SetAdvert(advert);
     return true;
 }
 
 bool PrintDispatch::GetPageCount(int& count) {
     if (!account_.CheckCommand()) return false;
-    const Row* row = FindRow(subject_().category);
-    if (row == nullptr) {
+    const SheetItem* item = ItemFor(subject_().category);
+    if (item == nullptr) {
         ShowUnsupported();
         return false;
     }
-    count = row->pageCount(*this);
+    count = item->PageCount();
     return true;
 }
 
@@ -338,9 +218,10 @@ bool PrintDispatch::CheckPoints(int from, int to, int copies) {
 }
 
 bool PrintDispatch::DrawPage(int page, kvr::DeviceContext& dc) {
-    const Row* row = FindRow(subject_().category);
-    if (row == nullptr) return false;
-    row->draw(*this, page, dc);
+    SheetItem* item = ItemFor(subject_().category);
+    if (item == nullptr) return false;
+    item->SetupDevice(dc);
+    item->DrawPage(dc, page);
     return true;
 }
 
@@ -351,6 +232,5 @@ void PrintDispatch::WriteLog(int to, int from, int copies, const std::wstring& d
 }
 
 void PrintDispatch::ReleaseBuffers() {
-    const Row* row = FindRow(subject_().category);
-    if (row != nullptr && row->release) row->release(*this);
+    if (SheetItem* item = ItemFor(subject_().category)) item->ReleaseBuffers();
 }

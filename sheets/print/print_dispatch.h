@@ -1,5 +1,6 @@
 // The print pipeline's steps (ask options, prepare, page count, point check, draw a page, print log,
-// release), each choosing by the sheet category which item does the work, in one dispatch table.
+// release), each choosing by the sheet category which item does the work, through the table of
+// sheet kinds.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "sheets/kewen_item.h"
 #include "sheets/print/print_options.h"
 #include "sheets/puzzle_item.h"
+#include "sheets/sheet_item.h"
 #include "sheets/shuerte_item.h"
 #include "sheets/shuxueti_item.h"
 #include "sheets/szb_item.h"
@@ -22,18 +24,6 @@
 #include "sheets/zuoyeben_item.h"
 
 class ServiceSession;
-
-// The options chosen in the last options dialog, as the items take them.
-struct PrintOptions {
-    int pages = 1;
-    int pageNumbers = 1;
-    int cover = 1;
-    int numberFormat = 0;
-    int tableSize = 0;
-    int lessonLayout = 0;
-    int sets = 0;
-    int answers = 0;
-};
 
 // What the pipeline reads of the open resource when a step runs.
 struct PrintSubject {
@@ -103,27 +93,36 @@ class PrintDispatch {
     bool AskShuXueTiOptions(const std::wstring& category);
     bool AskZuoYeBenOptions(const std::wstring& resourceId);
 
+  private:
+    // One item of each sheet kind, in the table's order.
+    std::vector<std::unique_ptr<SheetItem>> items_;
+
+  public:
     PrintOptions options;
-    KeWenItem keWen;
-    SZBItem szb;
-    WenBenItem wenBen;
-    TikaItem tika;
-    BoundBook book;
-    ZuoYeBenItem zuoYeBen;
-    JianBiHuaItem jianBiHua;
-    JpgItem jpg;
-    PuzzleItem puzzle;
-    ShuErTeItem shuErTe;
-    ShuXueTiItem shuXueTi;
+    // The items of the kinds, by name.
+    KeWenItem& keWen;
+    SZBItem& szb;
+    WenBenItem& wenBen;
+    TikaItem& tika;
+    BoundBook& book;
+    ZuoYeBenItem& zuoYeBen;
+    JianBiHuaItem& jianBiHua;
+    JpgItem& jpg;
+    PuzzleItem& puzzle;
+    ShuErTeItem& shuErTe;
+    ShuXueTiItem& shuXueTi;
 
   private:
-    struct Row;
-    const Row* FindRow(const std::wstring& category) const;
+    // The item of the category; null for a category no kind prints.
+    SheetItem* ItemFor(const std::wstring& category) const;
+    template <class Item>
+    Item& ItemOf(const wchar_t* category) {
+        return dynamic_cast<Item&>(*ItemFor(category));
+    }
     bool Ask(OptionsDialog& dialog, const std::function<void()>& store);
 
     PrintSubjectSource subject_;
     PrintAccount& account_;
     OptionsDialogRunner runDialog_;
     TipPresenter showTip_;
-    std::vector<Row> rows_;
 };

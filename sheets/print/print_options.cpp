@@ -1,6 +1,7 @@
 #include "sheets/print/print_options.h"
 
 #include "platform/ui/prompt_provider.h"
+#include "sheets/sheet_categories.h"
 
 namespace {
 
@@ -100,10 +101,10 @@ bool OptionsDialog::Confirm() {
 
 CKeWenDlg::CKeWenDlg() : OptionsDialog(394, L"课文打印设置") {
     controls_ = {Label(0, L"请选择课文打印的类型", OptionControl::kGroup),
-                 Radio(1043, kLessonGroup, L"打印拼音与汉字（阅读版式）"),
-                 Radio(1042, kLessonGroup, L"打印拼音与汉字（描红版式）"),
-                 Radio(1044, kLessonGroup, L"仅打印拼音（汉字填空版式）"),
-                 Radio(1052, kLessonGroup, L"仅打印汉字（拼音填空版式）")};
+                 Radio(kReadingRadio, kLessonGroup, L"打印拼音与汉字（阅读版式）"),
+                 Radio(kTracingRadio, kLessonGroup, L"打印拼音与汉字（描红版式）"),
+                 Radio(kPinyinOnlyRadio, kLessonGroup, L"仅打印拼音（汉字填空版式）"),
+                 Radio(kCharactersOnlyRadio, kLessonGroup, L"仅打印汉字（拼音填空版式）")};
 }
 
 int CKeWenDlg::Value(int id) const {
@@ -117,77 +118,78 @@ void CKeWenDlg::SetValue(int id, int value) {
 }
 
 CPuzzleDlg::CPuzzleDlg() : OptionsDialog(396, L"成语填空打印设置") {
-    controls_ = {Edit(1043, L"页数：", L"(1-20)", 1, 20), Check(1055, L"打印页码")};
+    controls_ = {Edit(kPagesEdit, L"页数：", L"(1-20)", 1, 20), Check(kPageNumbersCheck, L"打印页码")};
 }
 
 int CPuzzleDlg::Value(int id) const {
-    return id == 1043 ? pages : id == 1055 ? pageNumbers : 0;
+    return id == kPagesEdit ? pages : id == kPageNumbersCheck ? pageNumbers : 0;
 }
 
 void CPuzzleDlg::SetValue(int id, int value) {
-    if (id == 1043) pages = value;
-    if (id == 1055) pageNumbers = value != 0;
+    if (id == kPagesEdit) pages = value;
+    if (id == kPageNumbersCheck) pageNumbers = value != 0;
 }
 
 CShuErTeDlg::CShuErTeDlg() : OptionsDialog(392, L"舒尔特表打印设置") {
     OptionControl list;
     list.kind = OptionControl::kCombo;
-    list.id = 1048;
+    list.id = kSizeList;
     list.text = L"难度设置：";
     for (int n = 3; n <= 10; ++n) list.choices.push_back(std::to_wstring(n) + L" * " + std::to_wstring(n));
-    controls_ = {list, Edit(1043, L"页数设置：", L"(1-100)", 1, 100)};
+    controls_ = {list, Edit(kPagesEdit, L"页数设置：", L"(1-100)", 1, 100)};
 }
 
 int CShuErTeDlg::Value(int id) const {
-    return id == 1048 ? sizeIndex : id == 1043 ? pages : 0;
+    return id == kSizeList ? sizeIndex : id == kPagesEdit ? pages : 0;
 }
 
 void CShuErTeDlg::SetValue(int id, int value) {
-    if (id == 1048 && value >= 0 && value < 8) sizeIndex = value;
-    if (id == 1043) pages = value;
+    if (id == kSizeList && value >= 0 && value < 8) sizeIndex = value;
+    if (id == kPagesEdit) pages = value;
 }
 
 CShuXueTiDlg::CShuXueTiDlg(const std::wstring& category) : OptionsDialog(395, L"题卡打印设置") {
-    controls_ = {Edit(1054, L"套数：", L"（1-20，每套的题型相同，内容不同）", 1, 20),
-                 Check(1019, L"打印答案"), Check(1055, L"打印页码")};
+    controls_ = {Edit(kSetsEdit, L"套数：", L"（1-20，每套的题型相同，内容不同）", 1, 20),
+                 Check(kAnswersCheck, L"打印答案"), Check(kPageNumbersCheck, L"打印页码")};
     // Arithmetic drills have no answer pages.
-    if (category == L"算术练习题") Control(1019).enabled = false;
+    if (category == kCategoryDrill) Control(kAnswersCheck).enabled = false;
 }
 
 int CShuXueTiDlg::Value(int id) const {
-    return id == 1054 ? sets : id == 1019 ? answers : id == 1055 ? pageNumbers : 0;
+    return id == kSetsEdit ? sets : id == kAnswersCheck ? answers : id == kPageNumbersCheck ? pageNumbers : 0;
 }
 
 void CShuXueTiDlg::SetValue(int id, int value) {
-    if (id == 1054) sets = value;
-    if (id == 1019 && IsEnabled(1019)) answers = value != 0;
-    if (id == 1055) pageNumbers = value != 0;
+    if (id == kSetsEdit) sets = value;
+    if (id == kAnswersCheck && IsEnabled(kAnswersCheck)) answers = value != 0;
+    if (id == kPageNumbersCheck) pageNumbers = value != 0;
 }
 
 CZuoYeBenDlg::CZuoYeBenDlg(const std::wstring& kind) : OptionsDialog(390, L"作业本打印设置") {
-    controls_ = {Check(1019, L"打印封面"),
-                 Check(1040, L"打印页码"),
-                 Label(1045, L"格式："),
-                 Radio(1042, kNumberFormatGroup, L"第    页"),
-                 Radio(1044, kNumberFormatGroup, L"第 X 页"),
-                 Edit(1043, L"作业本页数：", L"( 0 - 100 )", 0, 100)};
+    controls_ = {Check(kCoverCheck, L"打印封面"),
+                 Check(kPageNumbersCheck, L"打印页码"),
+                 Label(kFormatLabel, L"格式："),
+                 Radio(kBlankNumberRadio, kNumberFormatGroup, L"第    页"),
+                 Radio(kNumberRadio, kNumberFormatGroup, L"第 X 页"),
+                 Edit(kPagesEdit, L"作业本页数：", L"( 0 - 100 )", 0, 100)};
     // The composition book's pages carry their own page-number line.
     composition_ = kind == L"作业本/作文本";
     if (composition_) {
-        for (int id : {1045, 1040, 1042, 1044}) Control(id).enabled = false;
+        for (int id : {kFormatLabel, kPageNumbersCheck, kBlankNumberRadio, kNumberRadio})
+            Control(id).enabled = false;
     }
 }
 
 int CZuoYeBenDlg::Value(int id) const {
     switch (id) {
-        case 1019:
+        case kCoverCheck:
             return cover;
-        case 1040:
+        case kPageNumbersCheck:
             return pageNumbers;
-        case 1042:
-        case 1044:
+        case kBlankNumberRadio:
+        case kNumberRadio:
             return numberFormat;
-        case 1043:
+        case kPagesEdit:
             return pages;
         default:
             return 0;
@@ -196,19 +198,19 @@ int CZuoYeBenDlg::Value(int id) const {
 
 void CZuoYeBenDlg::SetValue(int id, int value) {
     switch (id) {
-        case 1019:
+        case kCoverCheck:
             cover = value != 0;
             break;
-        case 1040:
-            if (!IsEnabled(1040)) break;
+        case kPageNumbersCheck:
+            if (!IsEnabled(kPageNumbersCheck)) break;
             pageNumbers = value != 0;
             UpdatePageNumberControls();
             break;
-        case 1042:
-        case 1044:
-            if (IsEnabled(id) && value != 0) numberFormat = id == 1042 ? 0 : 1;
+        case kBlankNumberRadio:
+        case kNumberRadio:
+            if (IsEnabled(id) && value != 0) numberFormat = id == kBlankNumberRadio ? 0 : 1;
             break;
-        case 1043:
+        case kPagesEdit:
             pages = value;
             break;
         default:
@@ -217,7 +219,7 @@ void CZuoYeBenDlg::SetValue(int id, int value) {
 }
 
 void CZuoYeBenDlg::UpdatePageNumberControls() {
-    for (int id : {1045, 1042, 1044}) Control(id).enabled = pageNumbers != 0;
+    for (int id : {kFormatLabel, kBlankNumberRadio, kNumberRadio}) Control(id).enabled = pageNumbers != 0;
 }
 
 bool CZuoYeBenDlg::Confirm() {

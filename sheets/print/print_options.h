@@ -56,9 +56,16 @@ class OptionsDialog {
     std::vector<OptionControl> controls_;
 };
 
+// Each dialog names its own controls: the dialogs' resources give one number different controls
+// (1019 is "打印答案" in one dialog and "打印封面" in another).
+
 // "课文打印设置": the lesson layout (0 reading, 1 tracing, 2 pinyin only, 3 characters only).
 class CKeWenDlg : public OptionsDialog {
   public:
+    static constexpr int kReadingRadio = 1043;
+    static constexpr int kTracingRadio = 1042;
+    static constexpr int kPinyinOnlyRadio = 1044;
+    static constexpr int kCharactersOnlyRadio = 1052;
     CKeWenDlg();
     int layout = 1;
     int Value(int id) const override;
@@ -68,6 +75,8 @@ class CKeWenDlg : public OptionsDialog {
 // "成语填空打印设置": pages 1-20, page numbers.
 class CPuzzleDlg : public OptionsDialog {
   public:
+    static constexpr int kPagesEdit = 1043;
+    static constexpr int kPageNumbersCheck = 1055;
     CPuzzleDlg();
     int pages = 2;
     int pageNumbers = 1;
@@ -78,6 +87,8 @@ class CPuzzleDlg : public OptionsDialog {
 // "舒尔特表打印设置": table size (list index, "3 * 3" to "10 * 10"), pages 1-100.
 class CShuErTeDlg : public OptionsDialog {
   public:
+    static constexpr int kSizeList = 1048;
+    static constexpr int kPagesEdit = 1043;
     CShuErTeDlg();
     int sizeIndex = 2;
     int pages = 2;
@@ -88,6 +99,9 @@ class CShuErTeDlg : public OptionsDialog {
 // "题卡打印设置": sets 1-20, answers, page numbers; answers are disabled for arithmetic drills.
 class CShuXueTiDlg : public OptionsDialog {
   public:
+    static constexpr int kSetsEdit = 1054;
+    static constexpr int kAnswersCheck = 1019;
+    static constexpr int kPageNumbersCheck = 1055;
     explicit CShuXueTiDlg(const std::wstring& category);
     int sets = 2;
     int answers = 1;
@@ -99,6 +113,12 @@ class CShuXueTiDlg : public OptionsDialog {
 // "作业本打印设置": cover, page numbers, number format, pages 0-100; kind is the resource id.
 class CZuoYeBenDlg : public OptionsDialog {
   public:
+    static constexpr int kCoverCheck = 1019;
+    static constexpr int kPageNumbersCheck = 1040;
+    static constexpr int kFormatLabel = 1045;
+    static constexpr int kBlankNumberRadio = 1042;
+    static constexpr int kNumberRadio = 1044;
+    static constexpr int kPagesEdit = 1043;
     explicit CZuoYeBenDlg(const std::wstring& kind);
     int cover = 1;
     int pageNumbers = 1;

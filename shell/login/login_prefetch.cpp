@@ -5,6 +5,7 @@
 #include "platform/os/stuck_thread.h"
 #include "platform/ui/msg_bridge.h"
 #include "service/calls/service_globals.h"
+#include "sheets/sheet_categories.h"
 #include "shell/app/text_pieces.h"
 
 std::atomic<bool> g_prefetchRunning{false};
@@ -17,7 +18,7 @@ const wchar_t* const kPreviewPictures[9] = {
 
 namespace {
 
-const std::wstring kOwnTables = L"自定义生字表";
+const std::wstring kOwnTables = kCategoryCustomTable;
 
 // The dialog's stop request, or the program closing: either ends the walk at the next check.
 bool Running() {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/prompt_provider.h"
 #include "service/calls/service_globals.h"
+#include "sheets/sheet_categories.h"
 #include "shell/app/text_pieces.h"
 
 namespace {
@@ -17,10 +18,10 @@ const std::wstring kField = L"#\t#";
 }  // namespace
 
 int OpenLogic::IconForType(const std::wstring& type) {
-    if (type == L"课文") return 4;
-    if (type == L"算术练习题") return 2;
-    if (type == L"生字表") return 3;
-    if (type == L"唐诗") return 5;
+    if (type == kCategoryLesson) return 4;
+    if (type == kCategoryDrill) return 2;
+    if (type == kCategoryCharTable) return 3;
+    if (type == kCategoryPoem) return 5;
     return 1;
 }
 
@@ -28,7 +29,7 @@ void OpenLogic::SplitPinyinTitle(const std::wstring& title, const std::wstring& 
                                  std::vector<std::wstring>& pinyin) {
     plain.clear();
     pinyin.clear();
-    if (type != L"课文" && type != L"唐诗") {
+    if (type != kCategoryLesson && type != kCategoryPoem) {
         plain = title;
         pinyin.emplace_back();
         return;

@@ -11,11 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "sheets/sheet_categories.h"
 class ServiceProxy;
 class SoapPool;
 class ZtResLib;
 
-inline constexpr wchar_t kZdyType[] = L"自定义生字表";
+inline constexpr const wchar_t* kZdyType = kCategoryCustomTable;
 inline constexpr wchar_t kZdyLocalPrefix[] = L"local_";
 inline constexpr wchar_t kZdyField[] = L"#\t#";
 

@@ -13,6 +13,7 @@
 #include "sheets/page_loader.h"
 #include "sheets/print/print_commands.h"
 #include "sheets/print_state.h"
+#include "sheets/sheet_categories.h"
 #include "sheets/tracing/draw_lock.h"
 #include "sheets/tracing/miao_hong_handler.h"
 #include "sheets/tracing/trace_page.h"
@@ -83,7 +84,7 @@ bool CMorvaneView::IsCommandEnabled(unsigned id) const {
         case kCmdClear:
         case kCmdSettings:
         case kCmdPreview:
-            return GetResourceType() != L"首页" && !g_pageLoading;
+            return GetResourceType() != kCategoryHome && !g_pageLoading;
         case kCmdNew:
         case kCmdDelete:
         case kCmdAccount:

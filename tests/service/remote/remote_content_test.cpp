@@ -207,6 +207,8 @@ TEST_F(ContentTest, PartOfABinaryFile) {
         {"total only", total5, 0, 0, -1},
         {"one byte", total5 + "x", 1, 1, 5},
         {"zero total", std::string("\x00\x00\x00\x00", 4) + "x", 0, 0, -1},
+        // The service's answer for a file of no bytes.
+        {"empty file", std::string("\x00\x00\x00\x00", 4), 1, 0, 0},
         {"negative total", std::string("\xFF\xFF\xFF\xFF", 4) + "x", 0, 0, -1},
         {"total over the cap", std::string("\x00\x00\x00\x7F", 4) + "x", 0, 0, -1},
         {"little-endian total", std::string("\x01\x02\x00\x00", 4) + "abc", 1, 3, 0x201},
@@ -223,7 +225,8 @@ TEST_F(ContentTest, PartOfABinaryFile) {
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(total, c.total);
         if (c.result == 1) {
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), count), c.answer.substr(4));
+            EXPECT_EQ(bytes == nullptr ? std::string() : std::string(reinterpret_cast<char*>(bytes), count),
+                      c.answer.substr(4));
             EXPECT_EQ(Counted() - before, c.answer.size());
             delete[] bytes;
         } else {

@@ -58,15 +58,17 @@ inline std::string PdfPageText(const fs::path& pdf, int page) {
     return RunText("pdftotext -layout -enc UTF-8 -f " + n + " -l " + n + " '" + pdf.string() + "' -");
 }
 
-// Waits (bounded) until the condition holds.
-inline bool WaitFor(const std::function<bool()>& condition,
-                    std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+// Waits a few seconds at most until the condition holds; a failure names what was awaited.
+inline testing::AssertionResult WaitFor(const std::string& what, const std::function<bool()>& condition,
+                                        std::chrono::milliseconds bound = std::chrono::seconds(5)) {
     const auto end = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return testing::AssertionFailure()
+                   << "still waiting after " << bound.count() << " ms for " << what;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return true;
+    return testing::AssertionSuccess();
 }
 
 // A metafile of the frame's size (hundredths of a millimetre) filled black edge to edge, with a
@@ -162,8 +164,7 @@ class BookTest : public ::testing::Test {
     }
 
     // Cards the generator does not know, served by the stand-in: a wide and a tall picture, a card
-    // whose file is no metafile, an attention card without answers, a card set and a short character
-    // table.
+    // whose file is no metafile, a card set and a short character table.
     void AddTestContent() {
         WriteFileBytes(content_ / "files/cards/test_wide_q.emf", FilledMetafile(20000, 10000, L"宽题"));
         WriteFileBytes(content_ / "files/cards/test_wide_a.emf", FilledMetafile(20000, 10000, L"宽答"));
@@ -173,14 +174,12 @@ class BookTest : public ::testing::Test {
         Append("cards.tsv",
                "测试-宽\tcards/test_wide_q.emf\tcards/test_wide_a.emf\n"
                "测试-高\tcards/test_tall_q.emf\tcards/test_tall_a.emf\n"
-               "测试-坏\tcards/test_bad.emf\tcards/test_bad.emf\n"
-               "提高注意力/视觉集中/读数字\tcards/test_tall_q.emf\tcards/test_tall_a.emf\n");
+               "测试-坏\tcards/test_bad.emf\tcards/test_bad.emf\n");
         Append("pagemargins.tsv", "测试-宽\t题卡\t5,5,27\n");
         Append("resources.tsv",
                "题卡\t测试-宽\t宽\t题卡\n"
                "题卡\t测试-高\t高\t题卡\n"
                "题卡\t测试-坏\t坏\t题卡\n"
-               "题卡\t提高注意力/视觉集中/读数字\t读数字\t题卡\n"
                "题卡\t题卡/测试集\t测试集\t题卡集\n"
                "生字表\t生字表/测试表\t测试表\t生字表\n");
         WriteFileBytes(content_ / "texts/生字表/测试表.txt", "~天(tiān)地(dì)人(rén)你(nǐ)我(wǒ)他(tā)");

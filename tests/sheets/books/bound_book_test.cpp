@@ -121,6 +121,16 @@ TEST_F(BookTest, BookOfEachKindPrintsInListOrderWithContinuousPageNumbers) {
         const std::string text = PdfPageText(pdf, page);
         EXPECT_TRUE(std::regex_search(Squeezed(text), std::regex(item.marker))) << text;
         EXPECT_EQ(LastLine(text), "第" + std::to_string(page) + "页") << text;
+        // The book's number is the page's only one: the items' own counters stay off.
+        const std::string squeezed = Squeezed(text);
+        const std::regex number("第\\d*页");
+        EXPECT_EQ(std::distance(std::sregex_iterator(squeezed.begin(), squeezed.end(), number),
+                                std::sregex_iterator()),
+                  1)
+            << text;
+        if (std::string(item.category) == "简笔画") {
+            EXPECT_FALSE(std::regex_search(text, std::regex("- \\d+ -"))) << text;
+        }
     }
     EXPECT_EQ(line, std::size(items) - 1);
     // Two sets of a card with answers; the cover and two ruled pages; two cards of the set with answers.
@@ -176,7 +186,7 @@ TEST_F(BookTest, BookPrintsTheSameWhicheverRowFinishesFirst) {
         const size_t held = run == 0 ? 0 : 1;
         dispatch_->book.onItemPrepared = [&](size_t line) {
             if (line == held) {
-                EXPECT_TRUE(WaitFor([&] {
+                EXPECT_TRUE(WaitFor("line " + std::to_string(1 - held) + " handed to the book", [&] {
                     std::lock_guard<std::mutex> hold(lock);
                     return std::find(order.begin(), order.end(), 1 - held) != order.end();
                 }));

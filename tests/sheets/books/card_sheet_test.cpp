@@ -118,6 +118,37 @@ TEST_F(BookTest, GeneratedCardPrintsTheGeneratorsQuestionsAndAnswers) {
     }
 }
 
+// The shipped attention cards whose answer page only repeats the rules print their question pages
+// alone, with answers asked for, and the job costs one point a page.
+TEST_F(BookTest, AttentionCardsWithoutAnswersPrintQuestionPagesOnly) {
+    for (const wchar_t* id : {L"提高注意力-读数字", L"提高注意力-读倒写的故事"}) {
+        SCOPED_TRACE(kvr::WideToUtf8(id));
+        Open(id, L"题卡");
+        dispatch_->options.sets = 2;
+        dispatch_->options.answers = 1;
+        dispatch_->options.pageNumbers = 1;
+        const int before = LastCardFileNumber();
+        const int points = service_->Store().GetPoints("demo");
+        const fs::path pdf = home_.path() / "attention.pdf";
+        ASSERT_TRUE(PrintToPdf(pdf));
+        ASSERT_EQ(LastCardFileNumber(), before + 2);
+        EXPECT_EQ(Control().CallCount("getTikaAndAnswerFns"), 0);
+        ASSERT_EQ(PdfPages(pdf), 2);
+        EXPECT_EQ(service_->Store().GetPoints("demo"), points - 2);
+        const std::wstring folder = LocalCardMaker().Folder();
+        for (int set = 1; set <= 2; ++set) {
+            const std::string text = Squeezed(PdfPageText(pdf, set));
+            for (const std::wstring& run : MetafileTexts(CardQuestionPath(folder, before + set))) {
+                // Poppler reads the blanks of the time line as other characters.
+                if (run.find(L'_') != std::wstring::npos) continue;
+                EXPECT_NE(text.find(kvr::WideToUtf8(run)), std::string::npos) << kvr::WideToUtf8(run);
+            }
+            EXPECT_NE(text.find("第" + std::to_string(set) + "页"), std::string::npos) << text;
+            EXPECT_EQ(text.find("答案"), std::string::npos) << text;
+        }
+    }
+}
+
 // Pages, their pictures and their numbers for the service's cards and a card set.
 TEST_F(BookTest, CardPagesFollowSetsAnswersAndTheCardSetsList) {
     struct Case {
@@ -136,8 +167,6 @@ TEST_F(BookTest, CardPagesFollowSetsAnswersAndTheCardSetsList) {
          {1, 1, 2, 2, 3, 3},
          {L"宽题", L"宽答", L"宽题", L"宽答", L"宽题", L"宽答"}},
         {L"测试-宽", L"题卡", 3, 0, {1, 2, 3}, {L"宽题", L"宽题", L"宽题"}},
-        // An attention card that has no answers prints its questions only.
-        {L"提高注意力/视觉集中/读数字", L"题卡", 2, 1, {1, 2}, {L"窄题", L"窄题"}},
         // A card set prints each of its cards in turn, numbered on through the set.
         {L"题卡/测试集",
          L"题卡集",
@@ -167,21 +196,6 @@ TEST_F(BookTest, CardPagesFollowSetsAnswersAndTheCardSetsList) {
         EXPECT_TRUE(Draw(*dispatch_, count + 1, beyond).empty);
     }
     EXPECT_TRUE(script_->History().empty());
-}
-
-// The reading cards print their questions only, under either form of their names.
-TEST(CardAnswers, ReadingCardsHaveNoAnswerPage) {
-    const std::pair<const wchar_t*, bool> cases[] = {
-        {L"提高注意力-读数字", true},
-        {L"提高注意力-读倒写的故事", true},
-        {L"提高注意力/视觉集中/读数字", true},
-        {L"提高注意力/视觉集中/读倒写的故事", true},
-        {L"提高注意力-数独", false},
-        {L"提高注意力-数字串数目", false},
-        {L"小学数学题-一年级-比较大小", false},
-    };
-    for (const auto& [id, questionOnly] : cases)
-        EXPECT_EQ(IsQuestionOnlyCard(id), questionOnly) << kvr::WideToUtf8(id);
 }
 
 // The picture fills the printable area with its aspect kept, centred; the number sits in the strip

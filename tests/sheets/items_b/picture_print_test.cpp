@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 const std::wstring kSizedPicture = L"图片/尺寸测试.jpg";
 const std::wstring kBrokenPicture = L"图片/坏图.jpg";
 const std::wstring kSizedDrawing = L"简笔画/测试.jpg";
+const std::wstring kEmptyPicture = L"图片/空图.jpg";
+const std::wstring kEmptyDrawing = L"简笔画/空.jpg";
 
 std::string RunText(const std::string& command) {
     std::string out;
@@ -86,10 +88,14 @@ class PictureJobTest : public PrintJobTest {
         write(600, 400, fs::path("图片") / "尺寸测试.jpg");
         write(504, 700, fs::path("简笔画") / "测试.jpg");
         std::ofstream(dir / "files" / "图片" / "坏图.jpg") << "this is no picture";
+        std::ofstream(dir / "files" / "图片" / "空图.jpg");
+        std::ofstream(dir / "files" / "简笔画" / "空.jpg");
         AppendLine(dir / "imgdpi.tsv", "图片/尺寸测试.jpg\t150,150");
         AppendLine(dir / "resources.tsv", "图片\t图片/尺寸测试.jpg\t尺寸测试\tjpg");
         AppendLine(dir / "resources.tsv", "图片\t图片/坏图.jpg\t坏图\tjpg");
         AppendLine(dir / "resources.tsv", "简笔画\t简笔画/测试.jpg\t测试\t简笔画");
+        AppendLine(dir / "resources.tsv", "图片\t图片/空图.jpg\t空图\tjpg");
+        AppendLine(dir / "resources.tsv", "简笔画\t简笔画/空.jpg\t空\t简笔画");
         return dir;
     }
 
@@ -192,13 +198,40 @@ TEST_F(PictureJobTest, ServiceDrawingPrintsItsBands) {
     RenderPage(pdf_, 1, 50, "service-drawing-page1");
 }
 
+// Bytes that are no picture, and a file of no bytes at all, are reported alike; nothing prints.
 TEST_F(PictureJobTest, PictureThatDoesNotDecodeIsReportedAndNothingPrints) {
-    Open(kBrokenPicture);
-    const size_t shown = script_->Count();
-    EXPECT_FALSE(controller_->Print(*printer_));
-    EXPECT_FALSE(fs::exists(pdf_));
-    ASSERT_EQ(script_->Count(), shown + 1);
-    EXPECT_EQ(script_->History().back().text, kBrokenPictureText);
+    for (const std::wstring& id : {kBrokenPicture, kEmptyPicture, kEmptyDrawing}) {
+        SCOPED_TRACE(testing::PrintToString(id));
+        Open(id);
+        const size_t shown = script_->Count();
+        EXPECT_FALSE(controller_->Print(*printer_));
+        EXPECT_FALSE(fs::exists(pdf_));
+        ASSERT_EQ(script_->Count(), shown + 1);
+        EXPECT_EQ(script_->History().back().text, kBrokenPictureText);
+        EXPECT_EQ(Calls("writePrintLog"), 0);
+    }
+}
+
+// A stored copy that does not decode (torn while it was fetched) is reported once and forgotten:
+// the next open fetches the file again and prints it.
+TEST_F(PictureJobTest, StoredPictureThatDoesNotDecodeIsFetchedAgainNextTime) {
+    for (const std::wstring& id : {kSizedPicture, kSizedDrawing}) {
+        SCOPED_TRACE(testing::PrintToString(id));
+        const std::string torn = "torn picture bytes";
+        StoreCachedPic(*lib_, id, reinterpret_cast<const unsigned char*>(torn.data()), torn.size());
+        Open(id);
+        const size_t shown = script_->Count();
+        EXPECT_FALSE(controller_->Print(*printer_));
+        ASSERT_EQ(script_->Count(), shown + 1);
+        EXPECT_EQ(script_->History().back().text, kBrokenPictureText);
+        EXPECT_EQ(Calls("GetPartBinFile"), 0);  // the stored copy was taken as fresh
+
+        Open(id);
+        ASSERT_TRUE(controller_->Print(*printer_));
+        EXPECT_GT(Calls("GetPartBinFile"), 0);
+        EXPECT_EQ(script_->Count(), shown + 1);
+        EXPECT_GE(PdfPages(pdf_), 1);
+    }
 }
 
 // Each kind: the cover alone on page 1, then a ruled page whose first line runs across the ruling

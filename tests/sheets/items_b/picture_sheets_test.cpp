@@ -139,7 +139,8 @@ TEST(JpgItem, KeepsItsMarginsForAShortAnswerAndRefusesBytesThatAreNoPicture) {
 }
 
 // Bands of 598 picture rows, one per page at the drawing's physical size; the last band only as deep
-// as the rows it has, so nothing below the drawing is painted.
+// as the rows it has, so nothing below the drawing is painted. The page number stands below the band
+// of a whole page, off the drawing, and above the advertising line.
 TEST(JianBiHuaItem, CutsTheDrawingIntoBandsAtItsPhysicalSize) {
     struct Case {
         int dpi;
@@ -176,8 +177,11 @@ TEST(JianBiHuaItem, CutsTheDrawingIntoBandsAtItsPhysicalSize) {
         const auto label = ClipOf(dc, number);
         ASSERT_TRUE(label) << "no page number";
         const int vertRes = PrinterPage(c.dpi).vertRes;
-        EXPECT_EQ(label->top, static_cast<int>(vertRes - c.dpi * 40 / 25.4));
-        EXPECT_EQ(TextsOf(dc, number).front()->text.font.height, c.dpi * 100 / 600);
+        const int wholeBand = 598 * c.dpi / 72;
+        const int numberHeight = c.dpi * 100 / 600;
+        EXPECT_GT(label->top, c.expected.top + wholeBand);
+        EXPECT_LE(label->top + numberHeight, vertRes - item.Frame().bottomMargin);
+        EXPECT_EQ(TextsOf(dc, number).front()->text.font.height, numberHeight);
         EXPECT_FALSE(TextsOf(dc, number).front()->text.opaque);  // the band's last rows stay visible
         // The title: two cells of trunc(scale × 300) centred on the printable width.
         const int cell = c.dpi * 300 / 600;

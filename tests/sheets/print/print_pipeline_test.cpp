@@ -247,6 +247,58 @@ TEST_F(PrintJobTest, PreviewKeepsThinLinesSolid) {
     EXPECT_EQ(black, height - 4);
 }
 
+// A job whose output cannot be written is reported as failed and costs nothing: a device that takes
+// no data (Qt's PDF output does not notice) and a folder that is a file (nothing can be opened).
+TEST_F(PrintJobTest, FailedOutputIsReportedAndChargesNothing) {
+    struct Case {
+        const char* name;
+        fs::path output;
+        const wchar_t* message;
+    };
+    const fs::path blocker = home_.path() / "a-file";
+    std::ofstream(blocker) << "not a folder";
+    const Case cases[] = {
+        {"device full", "/dev/full", kPrintFailedText},
+        {"folder is a file", blocker / "out.pdf", kPrintStartFailedText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenResource(kLesson);
+        printer_->setOutputFileName(QString::fromStdString(c.output.string()));
+        const size_t shownBefore = script_->Count();
+        EXPECT_FALSE(controller_->Print(*printer_));
+        EXPECT_FALSE(printing_);
+        EXPECT_EQ(Calls("writePrintLog"), 0);
+        EXPECT_EQ(Points(), 100);
+        ASSERT_EQ(script_->Count(), shownBefore + 1);
+        EXPECT_EQ(script_->History().back().text, c.message);
+    }
+}
+
+// Qt's PDF writer stays broken after a failed write: the view's commands print the next job on a new
+// printer with the same choices, whole and charged once.
+TEST_F(PrintJobTest, ViewCommandsPrintAgainAfterAFailedOutput) {
+    OpenResource(kTable);
+    ViewPrintCommands commands(
+        {[this] { return subject_; }, session_.get(), [] {}, [] { return false; }, &printing_});
+    commands.Dispatch().szb = dispatch_->szb;
+    commands.Printer().setOutputFormat(QPrinter::PdfFormat);
+    commands.Printer().setOutputFileName(QStringLiteral("/dev/full"));
+    EXPECT_FALSE(commands.OnFileDirectPrint(nullptr));
+    ASSERT_EQ(script_->Count(), 1u);
+    EXPECT_EQ(script_->History().back().text, kPrintFailedText);
+    EXPECT_EQ(Calls("writePrintLog"), 0);
+
+    commands.Printer().setOutputFileName(QString::fromStdString(pdf_.string()));
+    ASSERT_TRUE(commands.OnFileDirectPrint(nullptr));
+    int pages = 0;
+    ASSERT_TRUE(dispatch_->Prepare() && dispatch_->GetPageCount(pages));
+    EXPECT_EQ(PdfPages(pdf_), pages);
+    EXPECT_EQ(Calls("writePrintLog"), 1);
+    EXPECT_EQ(Points(), 100 - pages);
+    EXPECT_EQ(script_->Count(), 1u);
+}
+
 // Without the advertising text the sheet prints with an empty line and no prompt.
 TEST_F(PrintJobTest, AdvertFailurePrintsSilently) {
     OpenResource(kLesson);
