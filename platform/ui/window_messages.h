@@ -39,3 +39,6 @@ inline constexpr unsigned KVR_DOWNLOAD_FAIL = WM_USER + 118;
 inline constexpr unsigned KVR_CPY_WND = WM_USER + 119;
 inline constexpr unsigned KVR_DOWNLOAD_ALLDONE = WM_USER + 120;
 inline constexpr unsigned KVR_OPERATION_FAIL = WM_USER + 121;
+
+// A print preview's advertising line has come.
+inline constexpr unsigned ZTM_ADVERT_ARRIVED = WM_USER + 123;

@@ -52,6 +52,7 @@ class ServiceProxy {
     void FreeAnswer();
 
     soap* context() const { return context_; }
+    SoapPool& Pool() const { return pool_; }
     // The endpoint a stub gets: the override copied at construction, else the built-in one.
     const char* Endpoint() const;
 

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/qpainter_dc.h"
 #include "platform/ui/prompt_provider.h"
+#include "sheets/print/advert_fetch.h"
 #include "sheets/print/print_preview.h"
 
 #ifdef KVR_HAVE_CUPS
@@ -125,12 +126,21 @@ bool PrintController::DirectPrint(QPrinter& printer) {
 }
 
 bool PrintController::Preview(QPrinter& printer, QWidget* parent) {
-    if (!AskAndPrepare()) return false;
+    if (!dispatch_.AskOptions() || !dispatch_.Prepare(PrintDispatch::Advert::Later)) return false;
     PrintingScope scope(printing_);
     int count = 0;
     if (!CountPages(dispatch_, count)) return false;
     PrintPreviewDialog preview(dispatch_, printer, count, parent);
-    preview.SetPrintAction([this, &printer] { return PrintPrepared(printer, true); });
+    // The pages show at once; the advertising line follows when its answer comes.
+    AdvertFetch advert([this] { return dispatch_.FetchAdvert(); },
+                       [this, &preview](const std::wstring& text) {
+                           dispatch_.SetAdvert(text);
+                           preview.Redraw();
+                       });
+    preview.SetPrintAction([this, &printer, &advert] {
+        dispatch_.SetAdvert(advert.Wait());
+        return PrintPrepared(printer, true);
+    });
     preview.exec();
     return true;
 }

@@ -33,12 +33,15 @@ class SessionPrintAccount : public PrintAccount {
         if (ServiceProxy* proxy = Proxy()) Remote_GetTip(tip, flag, proxy);
         return tip;
     }
+    // A proxy of its own on the session's pool: a preview fetches the line on another thread while
+    // the GUI thread goes on using the session.
     std::wstring GetAdvert() override {
         std::wstring advert;
-        ServiceProxy* proxy = Proxy();
-        if (proxy == nullptr) return advert;
-        SilentProxy silent(proxy);
-        if (Remote_GetAD(proxy, advert) != kCallSucceeded) advert.clear();
+        const ServiceProxy* shared = Proxy();
+        if (shared == nullptr) return advert;
+        ServiceProxy proxy(shared->Pool());
+        proxy.interactive = false;
+        if (Remote_GetAD(&proxy, advert) != kCallSucceeded) advert.clear();
         return advert;
     }
     void WritePrintLog(const std::wstring& resourceId, int copies, int pages, const std::wstring& device,
@@ -170,7 +173,7 @@ bool PrintDispatch::AskOptions() {
     return kind->askOptions(*this, subject);
 }
 
-bool PrintDispatch::Prepare() {
+bool PrintDispatch::Prepare(Advert advert) {
     if (!account_.CheckCommand()) return false;
     ReleaseBuffers();
     const PrintSubject subject = subject_();
@@ -189,9 +192,12 @@ bool PrintDispatch::Prepare() {
     request.charPinyin = subject.charPinyin;
     if (!item->Prepare(request)) return false;
     // One advertising line per job: no service call while a page is painted.
-    const std::wstring advert = account_.GetAdvert();
-    for (const auto& each : items_) each->SetAdvert(advert);
+    if (advert == Advert::Now) SetAdvert(FetchAdvert());
     return true;
+}
+
+void PrintDispatch::SetAdvert(const std::wstring& advert) {
+    for (const auto& each : items_) each->SetAdvert(advert);
 }
 
 bool PrintDispatch::GetPageCount(int& count) {

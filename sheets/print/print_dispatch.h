@@ -47,7 +47,7 @@ class PrintAccount {
     // The point balance; false when it cannot be read.
     virtual bool GetPoints(int& points) = 0;
     virtual std::vector<std::wstring> GetTip(const std::wstring& flag) = 0;
-    // The advertising line, silently; empty without a service.
+    // The advertising line, silently; empty without a service. Called on any thread.
     virtual std::wstring GetAdvert() = 0;
     virtual void WritePrintLog(const std::wstring& resourceId, int copies, int pages,
                                const std::wstring& device, const std::wstring& tag) = 0;
@@ -76,9 +76,13 @@ class PrintDispatch {
 
     // false when the user cancelled (or the program is quitting).
     bool AskOptions();
+    enum class Advert { Now, Later };
     // Releases what the category's item held, copies the options into it and prepares it; fetches
-    // the job's advertising line once.
-    bool Prepare();
+    // the job's advertising line once, or leaves it to the caller (FetchAdvert, SetAdvert).
+    bool Prepare(Advert advert = Advert::Now);
+    // The job's advertising line; safe on any thread.
+    std::wstring FetchAdvert() { return account_.GetAdvert(); }
+    void SetAdvert(const std::wstring& advert);
     bool GetPageCount(int& count);
     // Before real printing: (to − from + 1) × copies points are needed.
     bool CheckPoints(int from, int to, int copies);

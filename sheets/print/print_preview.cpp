@@ -131,6 +131,11 @@ void PrintPreviewDialog::SetZoom(double zoom) {
     Refresh();
 }
 
+void PrintPreviewDialog::Redraw() {
+    kept_.clear();
+    Refresh();
+}
+
 void PrintPreviewDialog::Refresh() {
     const auto found = std::find_if(kept_.begin(), kept_.end(),
                                     [&](const Kept& k) { return k.page == page_ && k.zoom == zoom_; });

@@ -31,6 +31,8 @@ class PrintPreviewDialog : public QDialog {
     double Zoom() const { return zoom_; }
     void ShowPage(int page);
     void SetZoom(double zoom);
+    // The sheet changed (its advertising line came): the kept pages are drawn again.
+    void Redraw();
     // The image shown now.
     const QImage& Shown() const { return shown_; }
     QPushButton* Button(const QString& text) const;

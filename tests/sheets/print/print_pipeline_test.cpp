@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/gdi/qpainter_dc.h"
+#include "platform/ui/msg_bridge.h"
 #include "sheets/print/print_commands.h"
 #include "sheets/print/print_preview.h"
 #include "tests/sheets/print/print_fixture.h"
@@ -190,11 +191,13 @@ TEST_F(PrintJobTest, PreviewTurnsPagesAndZoomsWithoutPointsOrLog) {
         sawPrinting = printing_;
         dispatch_->GetPageCount(pages);
         first = preview->Shown();
+        // The advertising line may come in between and draw the first page again.
+        const int rendersBefore = preview->RenderCount();
         preview->Button(QStringLiteral("下一页"))->click();
         EXPECT_EQ(preview->CurrentPage(), 2);
         preview->Button(QStringLiteral("上一页"))->click();
         EXPECT_EQ(preview->Shown(), first);  // the kept page comes back unchanged
-        keptRenders = preview->RenderCount();
+        keptRenders = preview->RenderCount() - rendersBefore + 1;
         preview->Button(QStringLiteral("放大"))->click();
         zoomed = preview->Shown();
         preview->grab().save(QString::fromStdString((OutputFolder() / "preview.png").string()));
@@ -224,6 +227,50 @@ TEST_F(PrintJobTest, PreviewTurnsPagesAndZoomsWithoutPointsOrLog) {
     EXPECT_EQ(Calls("GetPoint"), 1);
     EXPECT_EQ(Calls("writePrintLog"), 1);
     EXPECT_EQ(PdfPages(pdf_), pages);
+}
+
+// With the advertising call stalled, the preview shows its pages at once and fills the line in
+// when the answer comes, without the wait of the call's retries.
+TEST_F(PrintJobTest, APreviewShowsItsPagesBeforeTheAdvertComes) {
+    GuiThreadScope gui;
+    OpenResource(kLesson);
+    kvr::standin::Script stall = kvr::standin::Script::Of(kvr::standin::ScriptKind::Delay, 1);
+    stall.delay = std::chrono::minutes(5);
+    Control().SetScript("GetAD", stall);
+    int callsWhenShown = -1;
+    QImage before;
+    QImage after;
+    QTimer::singleShot(0, [&] {
+        PrintPreviewDialog* preview = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = dynamic_cast<PrintPreviewDialog*>(w)) preview = p;
+        }
+        ASSERT_NE(preview, nullptr);
+        callsWhenShown = Calls("GetAD");
+        before = preview->Shown();
+        // Releases the stalled answer: the stand-in drops it and answers the next attempt.
+        Control().Interrupt();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (preview->Shown() == before && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        after = preview->Shown();
+        preview->Button(QStringLiteral("关闭"))->click();
+    });
+    EXPECT_TRUE(controller_->Preview(*printer_, nullptr));
+    Control().Resume();
+    EXPECT_LE(callsWhenShown, 1) << "the pages waited for the advertising call's retries";
+    ASSERT_FALSE(before.isNull());
+    EXPECT_NE(after, before) << "the advertising line never came";
+    // The grey line at the foot of the page.
+    const auto footInk = [](const QImage& page) {
+        int ink = 0;
+        for (int y = page.height() * 88 / 100; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) ink += qGray(page.pixel(x, y)) < 200 ? 1 : 0;
+        }
+        return ink;
+    };
+    EXPECT_GT(footInk(after), footInk(before));
+    EXPECT_EQ(Calls("GetAD"), 2);
 }
 
 // Scaled down to the screen, the printer's one-pixel cell outlines stay solid black lines.
