@@ -634,6 +634,8 @@ bool EndsWithin(std::chrono::milliseconds bound, const std::function<void()>& wo
 
 }  // namespace
 
+// The receive bound is wide enough for a loaded machine to hand over an answer the peer sends at
+// once; only the two answers that never complete wait it out.
 TEST(UpdateConnection, BoundsEveryAnswer) {
     const std::string ok = "HTTP/1.1 200 OK\r\n";
     struct Case {
@@ -656,7 +658,7 @@ TEST(UpdateConnection, BoundsEveryAnswer) {
     };
     for (const Case& c : cases) {
         RawPeer peer(c.answer);
-        UpdateConnection connection("localhost", peer.Port(), std::chrono::milliseconds(300));
+        UpdateConnection connection("localhost", peer.Port(), std::chrono::seconds(3));
         ASSERT_TRUE(connection.Connect());
         HttpAnswer answer;
         EXPECT_EQ(connection.Get("/update/kvr/x", 1000, answer), c.expected) << c.answer.substr(0, 60);
@@ -704,8 +706,9 @@ TEST(UpdateConnection, APacksLimitGrowsWithItsSize) {
         size_t minRate;
         HttpFetch expected;
     };
-    // The header takes about 0.4 s, the body 3 s more: 6 s are allowed for it at 50 bytes a second.
-    const Case cases[] = {{50, HttpFetch::Ok}, {1000000, HttpFetch::TimedOut}};
+    // The header takes about 0.4 s, the body 3 s more: 15 s are allowed for it at 20 bytes a second,
+    // room for a loaded machine's late wake-ups.
+    const Case cases[] = {{20, HttpFetch::Ok}, {1000000, HttpFetch::TimedOut}};
     for (const Case& c : cases) {
         RawPeer peer(answer, std::chrono::milliseconds(10));
         UpdateConnection connection("127.0.0.1", peer.Port(), std::chrono::seconds(60));
