@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/app_dir.h"
+#include "platform/gdi/emf_player.h"
 #include "tests/cardgen/pages/page_test_support.h"
 #include "tests/support/bare_emf.h"
 
@@ -109,9 +110,11 @@ TEST_F(CardLayout, PicturesWithCornersFarApartCountAsMissing) {
     constexpr int32_t kFar = static_cast<int32_t>(0x80000042);
     const kvr::RECT cases[] = {{0, kFar, 99, 210}, {kFar, 0, 210, 99}};
     const std::filesystem::path head = dir_.path() / "lib" / "pictureFile" / "head.wmf";
+    std::filesystem::create_directories(head.parent_path());
     for (const kvr::RECT& bounds : cases) {
         const std::vector<uint8_t> bytes = kvr::test::BareEmf({bounds, {}, {}, {}});
         WriteFileBytes(head, std::string(bytes.begin(), bytes.end()));
+        ASSERT_NE(kvr::EnhMetaFile::FromFile(PathToWide(head)), nullptr) << "a metafile, if an odd one";
         int32_t height = -1, width = -1;
         EXPECT_FALSE(ReadPictureSize(PathToWide(head), height, width)) << bounds.left << " " << bounds.top;
         PageLayout layout;
