@@ -32,11 +32,34 @@ function(kvr_add_test)
 endfunction()
 
 # kvr_add_fuzz(NAME name SOURCES ... LIBS ... [SEEDS file ...]): a fuzz target (a source that
-# defines LLVMFuzzerTestOneInput) run by ctest over its seed files and seeded mutations of them.
+# defines LLVMFuzzerTestOneInput). Normally run by ctest over its seed files and seeded mutations of
+# them (tests/support/fuzz_main.cpp). With KVR_LIBFUZZER it links libFuzzer instead, and ctest runs
+# it for KVR_FUZZ_SECONDS from the seeds (label libfuzzer); the corpus it grows stays in the build
+# folder, and what it finds is written there as crash-, leak- or timeout- files and fails the test.
 function(kvr_add_fuzz)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;SEEDS" ${ARGN})
-  add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_main.cpp)
+  set_property(GLOBAL APPEND PROPERTY KVR_FUZZ_TARGETS ${F_NAME})
+  if(NOT KVR_LIBFUZZER)
+    add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_main.cpp)
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_SEEDS})
+    set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
-  add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_SEEDS})
-  set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-corpus)
+  set(seeds)
+  if(F_SEEDS)
+    string(REPLACE ";" "," seeds "-seed_inputs=${F_SEEDS}")
+  endif()
+  add_test(NAME ${F_NAME}
+    COMMAND sh -c "mkdir -p \"$1\" && exec \"$0\" \"$@\"" $<TARGET_FILE:${F_NAME}> ${corpus} ${seeds}
+      -max_total_time=${KVR_FUZZ_SECONDS} -timeout=30 -print_final_stats=1
+      -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-)
+  math(EXPR limit "${KVR_FUZZ_SECONDS} + 300")
+  set_tests_properties(${F_NAME} PROPERTIES TIMEOUT ${limit} LABELS libfuzzer ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;\
+LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/gdi/fontconfig.supp")
 endfunction()

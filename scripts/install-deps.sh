@@ -16,6 +16,7 @@ packages=(
   python3
   python3-pil
   cups printer-driver-cups-pdf libcups2-dev poppler-utils
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -26,11 +26,12 @@ std::wstring DisplayName(const std::wstring& id) {
 // Width and height of the picture in its own units: its frame when it has one, else its bounds.
 void PictureSize(const EnhMetaFile& picture, double& width, double& height) {
     const EmfHeader& h = picture.Header();
-    width = h.frame.right - h.frame.left;
-    height = h.frame.bottom - h.frame.top;
+    // Any 32-bit corners: the differences are taken in double.
+    width = static_cast<double>(h.frame.right) - h.frame.left;
+    height = static_cast<double>(h.frame.bottom) - h.frame.top;
     if (width <= 0 || height <= 0) {
-        width = h.bounds.right - h.bounds.left + 1.0;
-        height = h.bounds.bottom - h.bounds.top + 1.0;
+        width = static_cast<double>(h.bounds.right) - h.bounds.left + 1.0;
+        height = static_cast<double>(h.bounds.bottom) - h.bounds.top + 1.0;
     }
 }
 

@@ -18,6 +18,8 @@ namespace {
 constexpr int kReadMode = 0;
 constexpr int kUtf8 = 3;
 
+}  // namespace
+
 void ReadCardLine(std::wstring rest) {
     CardInfo card;
     std::wstring name = TakeField(rest);
@@ -67,6 +69,8 @@ void ReadAttentionLine(std::wstring rest) {
     item.text[3] = TakeField(rest);
     g_attentionLib.try_emplace(std::move(key), std::move(item));
 }
+
+namespace {
 
 template <typename Table>
 bool LoadTable(const Table& table, const std::wstring& baseDir, const wchar_t* file,

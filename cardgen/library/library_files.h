@@ -28,6 +28,11 @@ bool LoadTikaLib(const std::wstring& baseDir);
 bool LoadConcentrationLib(const std::wstring& baseDir);
 // Empties the three tables (a host that changes the library files, and tests).
 void ClearLibraryTables();
+// One record line of the card catalogue, the question library or the attention library into its
+// table, as the loaders read every line of their file.
+void ReadCardLine(std::wstring rest);
+void ReadTemplateLine(std::wstring rest);
+void ReadAttentionLine(std::wstring rest);
 
 bool FindTemplates(const std::wstring& key, std::vector<QuestionTemplate>& out);
 bool FindAttentionItem(const std::wstring& key, AttentionItem& out);

@@ -1,6 +1,7 @@
 #include "cardgen/pages/card_layout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cardgen/library/library_files.h"
 #include "platform/gdi/emf_player.h"
@@ -38,8 +39,12 @@ bool ReadPictureSize(const std::wstring& path, int32_t& height, int32_t& width) 
     std::unique_ptr<kvr::EnhMetaFile> picture = kvr::EnhMetaFile::FromFile(path);
     if (!picture) return false;
     const kvr::RECT& bounds = picture->Header().bounds;
-    height = bounds.bottom - bounds.top;
-    width = bounds.right - bounds.left;
+    // Any 32-bit corners: a size beyond 32 bits makes no picture.
+    const int64_t wideHeight = static_cast<int64_t>(bounds.bottom) - bounds.top;
+    const int64_t wideWidth = static_cast<int64_t>(bounds.right) - bounds.left;
+    if (!std::in_range<int32_t>(wideHeight) || !std::in_range<int32_t>(wideWidth)) return false;
+    height = static_cast<int32_t>(wideHeight);
+    width = static_cast<int32_t>(wideWidth);
     return true;
 }
 

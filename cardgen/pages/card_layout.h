@@ -27,7 +27,7 @@ inline constexpr wchar_t kMiddlePictureFile[] = L"\\lib\\pictureFile\\middle.wmf
 inline constexpr wchar_t kBottomPictureFile[] = L"\\lib\\pictureFile\\bottom.wmf";
 
 // The size of an enhanced-metafile picture from its header bounds; false when the file is missing
-// or no enhanced metafile.
+// or no enhanced metafile, or when a side needs more than 32 bits.
 bool ReadPictureSize(const std::wstring& path, int32_t& height, int32_t& width);
 
 // out = the source's x, y and width, with the height that keeps the picture's aspect; all zero

@@ -133,20 +133,25 @@ int32_t Clamp(double v) {
     return static_cast<int32_t>(std::lround(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
 }
 
+double Span(int32_t from, int32_t to) {
+    return static_cast<double>(to) - from;
+}
+
 class Player {
   public:
     Player(DeviceContext& dc, const EnhMetaFile& emf, const RECT& dest) : dc_(dc), emf_(emf) {
         const EmfHeader& h = emf.Header();
-        double left = h.bounds.left, width = h.bounds.right - h.bounds.left + 1.0;
-        double top = h.bounds.top, height = h.bounds.bottom - h.bounds.top + 1.0;
+        // The header's corners are any 32-bit values: their differences are taken in double.
+        double left = h.bounds.left, width = Span(h.bounds.left, h.bounds.right) + 1.0;
+        double top = h.bounds.top, height = Span(h.bounds.top, h.bounds.bottom) + 1.0;
         if (h.device.cx > 0 && h.device.cy > 0 && h.millimeters.cx > 0 && h.millimeters.cy > 0 &&
             h.frame.right > h.frame.left && h.frame.bottom > h.frame.top) {
             const double px = h.device.cx / (h.millimeters.cx * 100.0);
             const double py = h.device.cy / (h.millimeters.cy * 100.0);
             left = h.frame.left * px;
-            width = (h.frame.right - h.frame.left) * px;
+            width = Span(h.frame.left, h.frame.right) * px;
             top = h.frame.top * py;
-            height = (h.frame.bottom - h.frame.top) * py;
+            height = Span(h.frame.top, h.frame.bottom) * py;
         }
         valid_ = width > 0 && height > 0 && !dest.IsEmpty();
         if (!valid_) return;

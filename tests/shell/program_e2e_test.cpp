@@ -13,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include "platform/os/single_instance.h"
 #include "platform/text/text_codec.h"
 #include "standin/service/content_service.h"
+#include "tests/support/cups_pdf.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -28,13 +31,14 @@ namespace {
 
 using kvr::standin::ContentService;
 
-std::unique_ptr<ContentService> StartService(const std::filesystem::path& db) {
+std::unique_ptr<ContentService> StartService(const std::filesystem::path& db, int points = 0) {
     kvr::standin::ServiceConfig config;
     config.hashStrength = kvr::standin::HashStrength::Min;
     config.database = db;
     config.contentDir = std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
     config.demoPassword = "kvr2011";
     config.demoJifen = 500;
+    config.demoPoints = points;
     config.rechargeCodes = {{"KVR2011CARD00001", 100, 10, 10}};
     auto service = std::make_unique<ContentService>(config, kvr::standin::MakeSoapCodec());
     std::string error;
@@ -81,6 +85,8 @@ class ProgramTest : public ::testing::Test {
             "HOME=" + home_.path().string(),
         };
         if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        // The scheduler a print goes to, when the run names one of its own.
+        if (const char* cups = std::getenv("CUPS_SERVER")) env.push_back(std::string("CUPS_SERVER=") + cups);
         for (const auto& [name, value] : envChanges_) {
             std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
             if (value) env.push_back(name + "=" + *value);
@@ -655,5 +661,79 @@ TEST_F(ProgramTest, TheAccountDialogRedeemsACardOnceExchangesAndChangesThePasswo
     EXPECT_EQ(service->Store().GetPoints("demo"), 150);
     EXPECT_EQ(service->Store().GetJifen("demo"), 60);
     EXPECT_GT(service->Store().CheckLogin("demo", "newpass1"), 0);
+    service->Stop();
+}
+
+// A lesson printed as a parent prints it: 打印 opens the preview, its 打印 the print dialog, where the
+// CUPS-PDF queue is chosen; the PDF the scheduler writes is read back.
+TEST_F(ProgramTest, PrintsALessonThroughThePrintDialogToTheCupsPdfQueue) {
+    using namespace kvr::test;
+    const std::string printer = CupsPdfPrinter();
+    if (printer.empty()) {
+        if (CupsPdfRequired()) FAIL() << "CI is set, but no CUPS scheduler with a CUPS-PDF printer answers";
+        GTEST_SKIP() << "no CUPS scheduler with a CUPS-PDF printer answers here";
+    }
+    const std::filesystem::path output = CupsPdfOutput();
+    const std::set<std::filesystem::path> before = PdfFiles(output);
+    auto service = StartService(home_.path() / "service.db", 100);
+    WriteEndpointSetting(service->Address());
+    const RunResult run = Run({
+        "wait loginDialog",
+        "set user demo",
+        "set password kvr2011",
+        "click ok",
+        "wait openDialog",
+        "select openList 课文",
+        "click openOk",
+        "select openList 一年级上册",
+        "click openOk",
+        "select openList 小手",
+        "click openOk",
+        "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
+        "click cmd57609",
+        "wait printOptions",
+        "click printOptionsOk",
+        "wait printPreview",
+        "click previewPrint",
+        "wait printers",
+        "select printers " + printer,
+        "shot title:Print " + (outDir_ / "print_dialog.png").string(),
+        // The preview closes itself once the job is printed.
+        "click title:Print Print",
+        "wait mainFrame",
+        "close mainFrame",
+    });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    const auto logs = service->Control().Captured("writePrintLog");
+    ASSERT_EQ(logs.size(), 1u) << run.output;
+    EXPECT_EQ(logs[0].request.Text("printer").rfind(printer + "####", 0), 0u)
+        << logs[0].request.Text("printer");
+
+    const std::filesystem::path written =
+        WaitForWrittenPdf(printer, output, before, std::chrono::seconds(60));
+    ASSERT_FALSE(written.empty()) << "no new PDF in " << output << " of a finished job within 60 s";
+    const std::filesystem::path kept = outDir_ / "print_dialog_lesson.pdf";
+    std::filesystem::copy_file(written, kept, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(written);
+    const std::string info = RunText("pdfinfo '" + kept.string() + "'");
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+    // The fonts lose their text mapping on the way, so the first page is looked at as a picture: a
+    // grey map whose dark pixels are the grids, outlines and texts of the lesson.
+    const std::filesystem::path picture = outDir_ / "print_dialog_lesson";
+    RunText("pdftoppm -r 30 -gray -singlefile '" + kept.string() + "' '" + picture.string() +
+            "' 2>/dev/null");
+    std::istringstream pgm(ReadFileBytes(picture.string() + ".pgm"));
+    std::string magic;
+    size_t width = 0, height = 0, maxValue = 0;
+    pgm >> magic >> width >> height >> maxValue;
+    ASSERT_EQ(magic, "P5") << "pdftoppm made no picture of " << kept;
+    pgm.get();  // the one blank before the pixels
+    std::string pixels(width * height, '\0');
+    ASSERT_TRUE(pgm.read(pixels.data(), static_cast<std::streamsize>(pixels.size())));
+    const auto dark =
+        std::count_if(pixels.begin(), pixels.end(), [](char c) { return static_cast<uint8_t>(c) < 96; });
+    EXPECT_GT(dark, 1000) << "of " << pixels.size() << " pixels";
     service->Stop();
 }

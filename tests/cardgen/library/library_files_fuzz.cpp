@@ -1,45 +1,46 @@
-// Any bytes as each library file end in filled or empty tables, and as a section file in lines.
-#include <unistd.h>
-
+// Any bytes as the lines of each library file: record lines end in filled or empty tables whose
+// lookups answer, and lines of a character table split into readings and text. The lines come from
+// memory, as the file reader would give them (it has a target of its own), so that every input
+// reaches the record readers.
 #include <cstdint>
-#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cardgen/library/library_files.h"
-#include "cardgen/tools/lib_check.h"
+#include "platform/text/text_codec.h"
 
 using namespace pelgrum;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    struct ScratchFolder {
-        std::filesystem::path base = "/tmp/kvr-fuzz-lib-" + std::to_string(::getpid());
-        ScratchFolder() { std::filesystem::create_directories(base / "lib"); }
-        ~ScratchFolder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(base, ignored);
-        }
-    };
-    static const ScratchFolder scratch;
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    for (const char* name : {"TiKaInfor.txt", "TikaLib.txt", "ConcentrationLib.txt", "TiXingShuoMing.txt"}) {
-        FILE* out = std::fopen((scratch.base / "lib" / name).c_str(), "wb");
-        if (!out) return 0;
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-    }
-    const std::wstring base = scratch.base.wstring();
-    ClearLibraryTables();
-    LoadTiKaInfor(base);
-    LoadTikaLib(base);
-    LoadConcentrationLib(base);
-    for (const auto& [name, card] : g_cardInfoMap)
-        if (card.templateKeys.size() > bytes.size() + 1) __builtin_trap();  // keys come from the line
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<std::wstring> lines;
-    std::vector<std::wstring> readings;
-    ReadKeyedSection(base, kRulesFile, L"K", lines);
-    ReadCharTable(base, kRulesFile, L"K", readings, lines);
-    std::vector<std::string> problems;
-    CheckLibraryFolder(base, problems);
+    while (!text.empty()) {
+        const size_t end = text.find("\r\n");
+        if (end != 0) lines.push_back(kvr::Utf8ToWide(text.substr(0, end)));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+    }
+    ClearLibraryTables();
+    for (const std::wstring& line : lines) {
+        ReadCardLine(line);
+        ReadTemplateLine(line);
+        ReadAttentionLine(line);
+    }
+    std::vector<QuestionTemplate> templates;
+    AttentionItem item;
+    for (const auto& [name, card] : g_cardInfoMap) {
+        if (card.templateKeys.size() > size + 1) __builtin_trap();  // keys come from the line
+        for (const std::wstring& key : card.templateKeys) {
+            FindTemplates(key, templates);
+            FindAttentionItem(key, item);
+        }
+    }
+    for (const std::wstring& line : lines) {
+        std::wstring readings;
+        std::wstring characters;
+        SplitReadings(line, readings, characters);
+    }
     ClearLibraryTables();
     return 0;
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/app_dir.h"
+#include "platform/gdi/emf_player.h"
 #include "tests/cardgen/pages/page_test_support.h"
+#include "tests/support/bare_emf.h"
 
 namespace pelgrum {
 namespace {
@@ -102,6 +104,25 @@ TEST_F(CardLayout, MissingPicturesLeaveOnlyTheirOwnRegionEmpty) {
         ReadPictureSize(PathToWide(dir_.path() / "lib" / "pictureFile" / "bottom.wmf"), height, width));
     EXPECT_EQ(height, 24);
     EXPECT_EQ(width, 323);
+}
+
+// Header corners so far apart that a side needs more than 32 bits make no picture.
+TEST_F(CardLayout, PicturesWithCornersFarApartCountAsMissing) {
+    constexpr int32_t kFar = static_cast<int32_t>(0x80000042);
+    const kvr::RECT cases[] = {{0, kFar, 99, 210}, {kFar, 0, 210, 99}};
+    const std::filesystem::path head = dir_.path() / "lib" / "pictureFile" / "head.wmf";
+    std::filesystem::create_directories(head.parent_path());
+    for (const kvr::RECT& bounds : cases) {
+        const std::vector<uint8_t> bytes = kvr::test::BareEmf({bounds, {}, {}, {}});
+        WriteFileBytes(head, std::string(bytes.begin(), bytes.end()));
+        ASSERT_NE(kvr::EnhMetaFile::FromFile(PathToWide(head)), nullptr) << "a metafile, if an odd one";
+        int32_t height = -1, width = -1;
+        EXPECT_FALSE(ReadPictureSize(PathToWide(head), height, width)) << bounds.left << " " << bounds.top;
+        PageLayout layout;
+        RegionList regions;
+        LayoutMathPage(regions, Card(3, 6), layout, kWidth, kHeight, BaseDir(), kScale);
+        EXPECT_EQ(layout.head, PictureRegion{});
+    }
 }
 
 TEST_F(CardLayout, DesignUnitsAreScaledOneByOne) {

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -15,6 +16,7 @@
 #include "platform/gdi/qpainter_dc.h"
 #include "platform/gdi/recording_dc.h"
 #include "platform/text/text_codec.h"
+#include "tests/support/bare_emf.h"
 
 namespace kvr {
 namespace {
@@ -199,24 +201,77 @@ TEST(EmfTest, TruncatedOrMalformedFilesAreRefused) {
     EXPECT_EQ(EnhMetaFile::FromBytes(patched(firstRecord + 4, 0x7FFFFFFC)), nullptr);  // past the end
 }
 
-// Records whose counts and offsets point outside themselves are skipped on play.
+// Records whose counts and offsets point outside themselves are skipped on play, and every record
+// before the first changed one is played as in the intact file.
 TEST(EmfTest, HostileRecordContentsPlayWithoutHarm) {
     FixedMetrics metrics;
     const std::vector<uint8_t> good = WriteSample(metrics);
+    std::vector<size_t> recordStarts;
+    for (size_t at = 0; at < good.size(); at += emf::ByteReader(good).U32(at + 4)) recordStarts.push_back(at);
+    // The intact file cut before the record holding `at`, and closed by EMR_EOF.
+    auto playedBefore = [&](size_t at) {
+        const size_t start = *(std::upper_bound(recordStarts.begin(), recordStarts.end(), at) - 1);
+        emf::ByteWriter w;
+        w.Append(std::span(good.data(), start));
+        for (uint32_t v : {emf::EMR_EOF, 20u, 0u, 16u, 20u}) w.U32(v);
+        RecordingDC dc(Reference(), &metrics);
+        EXPECT_TRUE(PlayEnhMetaFile(dc, *EnhMetaFile::FromBytes(w.Bytes()), kPage));
+        std::vector<DrawCall> calls = dc.Calls();
+        // Playing ends by lifting a clip the cut file left set; the whole file goes on drawing instead.
+        if (!calls.empty() && calls.back().kind == DrawCall::Kind::SetClip && !calls.back().clipOn)
+            calls.pop_back();
+        return calls;
+    };
     std::mt19937 random(20240601);
     RecordingDC target(Reference(), &metrics);
+    int played = 0;
     for (int round = 0; round < 3000; ++round) {
         std::vector<uint8_t> bytes = good;
         const int flips = 1 + static_cast<int>(random() % 8);
+        size_t firstChange = bytes.size();
         for (int i = 0; i < flips; ++i) {
             // Leave the header's record walk intact now and then so that playing gets exercised.
             const size_t at = emf::kHeaderSize + random() % (bytes.size() - emf::kHeaderSize);
             bytes[at] = static_cast<uint8_t>(random());
+            firstChange = std::min(firstChange, at);
         }
-        if (std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromBytes(bytes)) {
-            PlayEnhMetaFile(target, *emf, kPage);
-            target.Clear();
-        }
+        std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromBytes(bytes);
+        if (!emf) continue;
+        ++played;
+        target.Clear();
+        PlayEnhMetaFile(target, *emf, kPage);
+        const std::vector<DrawCall> before = playedBefore(firstChange);
+        ASSERT_GE(target.Calls().size(), before.size()) << "round " << round;
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_EQ(target.Calls()[i], before[i])
+                << "round " << round << ", call " << i << ": " << Describe(target.Calls()[i])
+                << " instead of " << Describe(before[i]);
+    }
+    EXPECT_GT(played, 100);
+}
+
+// Corners far apart: the picture's size does not fit in 32 bits, yet it is one and plays.
+TEST(EmfTest, HeadersWithCornersFarApartPlay) {
+    constexpr int32_t kFar = static_cast<int32_t>(0x80000042);
+    const SIZE device{1000, 800};
+    const SIZE mm{250, 200};
+    const struct {
+        const char* name;
+        test::BareEmfHeader header;
+    } cases[] = {
+        {"bounds top", {{0, kFar, 99, 210}, {}, {}, {}}},
+        {"bounds left", {{kFar, 0, 210, 99}, {}, {}, {}}},
+        {"frame top", {{0, 0, 99, 99}, {0, kFar, 2500, 210}, device, mm}},
+        {"frame left", {{0, 0, 99, 99}, {kFar, 0, 210, 2500}, device, mm}},
+    };
+    FixedMetrics metrics;
+    RecordingDC target(Reference(), &metrics);
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = test::BareEmf(c.header);
+        ASSERT_EQ(bytes.size(), 96u);
+        std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromBytes(bytes);
+        ASSERT_NE(emf, nullptr) << c.name;
+        EXPECT_TRUE(PlayEnhMetaFile(target, *emf, kPage)) << c.name;
     }
 }
 
@@ -317,7 +372,11 @@ TEST(EmfTest, FixtureFilesLoadAndPlay) {
     const struct {
         const char* name;
         size_t calls;
-    } cases[] = {{"title_line.emf", 4}, {"sample_page.emf", 12}, {"foreign_records.emf", 5}};
+    } cases[] = {{"title_line.emf", 4},
+                 {"sample_page.emf", 12},
+                 {"foreign_records.emf", 5},
+                 {"far_bounds.emf", 0},
+                 {"far_frame.emf", 0}};
     const char* root = std::getenv("KVR_TEST_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
     FixedMetrics metrics;

@@ -224,12 +224,37 @@ TEST_F(GuiBridge, ScriptedProviderRecordsPromptsOfWorkersOnTheGuiThread) {
     EXPECT_EQ(shown[0].thread, gui_);
 }
 
+// Holds back what would make the GUI thread serve the bridge, the events to its waker (the one plain
+// QObject without a parent here), and notes their arrival. The events themselves come from the worker
+// and stay unread.
+class WakeCatcher : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent*) override {
+        if (watched == this || watched->metaObject() != &QObject::staticMetaObject ||
+            watched->parent() != nullptr)
+            return false;
+        caught = true;
+        return true;
+    }
+    bool caught = false;
+};
+
 TEST_F(GuiBridge, EndingTheGuiThreadReleasesWaitingWorkers) {
     std::atomic<bool> ran{false};
     bool served = true;
+    WakeCatcher catcher;
+    app_->installEventFilter(&catcher);
     std::thread worker([&] { served = RunOnGuiThread([&] { ran = true; }); });
-    // Nobody serves: the worker waits until the scope ends (or finds it ended).
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The worker's request is queued once its wake-up reaches the GUI thread; nobody serves it, so
+    // the worker waits until the scope ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!catcher.caught && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents();
+        std::this_thread::yield();
+    }
+    app_->removeEventFilter(&catcher);
+    EXPECT_TRUE(catcher.caught) << "the worker's request never reached the GUI thread";
+    EXPECT_FALSE(ran);
     scope_.reset();
     worker.join();
     EXPECT_FALSE(served);

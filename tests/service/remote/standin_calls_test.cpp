@@ -9,6 +9,7 @@
 #include "service/remote/remote_tables.h"
 #include "standin/service/content_service.h"
 #include "tests/service/remote/remote_fixture.h"
+#include "tests/support/standin_harness.h"
 
 namespace {
 
@@ -25,22 +26,9 @@ class StandinTest : public ::testing::Test {
         config.demoPassword = "secret99";
         config.demoPoints = 30;
         config.rechargeCodes = {{"ABCD1234EFGH5678", 100, 10, 20}, {"QQQQ1234EFGH5678", 50, 5, 0}};
-        service_ = std::make_unique<kvr::standin::ContentService>(config, kvr::standin::MakeSoapCodec());
-        std::string error;
-        ASSERT_TRUE(service_->Start(0, error)) << error;
-        previousProvider_ = SetPromptProvider(script_);
-        previousWait_ = SetRetryWait([](std::chrono::milliseconds) {});
-        g_endpointOverride = service_->Address();
-        g_userName.Set(L"demo");
+        ASSERT_TRUE(standin_.Start(service_, config, script_));
     }
-    void TearDown() override {
-        service_->Stop();
-        g_endpointOverride.clear();
-        g_cancelTransfer = 0;
-        g_userName.Set(L"");
-        SetRetryWait(previousWait_);
-        SetPromptProvider(previousProvider_);
-    }
+    void TearDown() override { standin_.Stop(service_); }
     kvr::standin::TestControl& Control() { return service_->Control(); }
     std::wstring LogText() const { return kvr::Utf16LEToWide(log_.Bytes()); }
 
@@ -50,8 +38,7 @@ class StandinTest : public ::testing::Test {
     SoapPool pool_;
     std::unique_ptr<kvr::standin::ContentService> service_;
     std::shared_ptr<ScriptedPromptProvider> script_ = std::make_shared<ScriptedPromptProvider>();
-    std::shared_ptr<PromptProvider> previousProvider_;
-    RetryWait previousWait_;
+    kvr::test::StandinHarness standin_;
 };
 
 TEST_F(StandinTest, LoginPointsAndRecharge) {

@@ -17,6 +17,7 @@
 #include "service/session/service_session.h"
 #include "standin/service/content_service.h"
 #include "tests/service/calls/trace_log_fixture.h"
+#include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
 
 class SessionTest : public ::testing::Test {
@@ -51,26 +52,14 @@ class SessionTest : public ::testing::Test {
         config.database = home_.path() / "service.db";
         config.contentDir = data / "content";
         config.demoPassword = "secret99";
-        service_ = std::make_unique<kvr::standin::ContentService>(config, kvr::standin::MakeSoapCodec());
-        std::string error;
-        ASSERT_TRUE(service_->Start(0, error)) << error;
-        previousProvider_ = SetPromptProvider(script_);
-        previousWait_ = SetRetryWait([](std::chrono::milliseconds) {});
-        g_endpointOverride = service_->Address();
-        g_userName.Set(L"demo");
+        ASSERT_TRUE(standin_.Start(service_, config, script_));
         lib_ = std::make_unique<KVRResLib>(home_.wide() + L"KVRResLib/");
         session_ = std::make_unique<ServiceSession>(pool_, *lib_);
     }
     void TearDown() override {
         session_.reset();
         lib_.reset();
-        if (service_) service_->Stop();
-        g_endpointOverride.clear();
-        g_appQuitting = false;
-        g_cancelTransfer = 0;
-        g_userName.Set(L"");
-        SetRetryWait(previousWait_);
-        SetPromptProvider(previousProvider_);
+        standin_.Stop(service_);
     }
 
     kvr::standin::TestControl& Control() { return service_->Control(); }
@@ -100,6 +89,5 @@ class SessionTest : public ::testing::Test {
     std::unique_ptr<KVRResLib> lib_;
     std::unique_ptr<ServiceSession> session_;
     std::shared_ptr<ScriptedPromptProvider> script_ = std::make_shared<ScriptedPromptProvider>();
-    std::shared_ptr<PromptProvider> previousProvider_;
-    RetryWait previousWait_;
+    kvr::test::StandinHarness standin_;
 };

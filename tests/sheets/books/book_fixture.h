@@ -30,6 +30,7 @@
 #include "service/session/service_session.h"
 #include "sheets/print/print_controller.h"
 #include "standin/service/content_service.h"
+#include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
 
 namespace books {
@@ -121,13 +122,7 @@ class BookTest : public ::testing::Test {
         config.contentDir = content_;
         config.demoPassword = "secret99";
         config.demoPoints = 1000;
-        service_ = std::make_unique<kvr::standin::ContentService>(config, kvr::standin::MakeSoapCodec());
-        std::string error;
-        ASSERT_TRUE(service_->Start(0, error)) << error;
-        previousProvider_ = SetPromptProvider(script_);
-        previousWait_ = SetRetryWait([](std::chrono::milliseconds) {});
-        g_endpointOverride = service_->Address();
-        g_userName.Set(L"demo");
+        ASSERT_TRUE(standin_.Start(service_, config, script_));
         g_cancelTransfer = 0;
         lib_ = std::make_unique<KVRResLib>(home_.wide() + L"KVRResLib/");
         SetCardLookupLibrary(lib_.get());
@@ -154,13 +149,7 @@ class BookTest : public ::testing::Test {
         session_.reset();
         SetCardLookupLibrary(nullptr);
         lib_.reset();
-        if (service_) service_->Stop();
-        g_endpointOverride.clear();
-        g_appQuitting = false;
-        g_cancelTransfer = 0;
-        g_userName.Set(L"");
-        SetRetryWait(previousWait_);
-        SetPromptProvider(previousProvider_);
+        standin_.Stop(service_);
     }
 
     // Cards the generator does not know, served by the stand-in: a wide and a tall picture, a card
@@ -239,8 +228,7 @@ class BookTest : public ::testing::Test {
     SheetTransfer transfer_;
     PrintSubject subject_;
     std::shared_ptr<ScriptedPromptProvider> script_ = std::make_shared<ScriptedPromptProvider>();
-    std::shared_ptr<PromptProvider> previousProvider_;
-    RetryWait previousWait_;
+    kvr::test::StandinHarness standin_;
 };
 
 }  // namespace books

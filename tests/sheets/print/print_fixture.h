@@ -21,6 +21,7 @@
 #include "service/session/service_session.h"
 #include "sheets/print/print_controller.h"
 #include "standin/service/content_service.h"
+#include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
 
 class PrintJobTest : public ::testing::Test {
@@ -40,13 +41,7 @@ class PrintJobTest : public ::testing::Test {
         config.contentDir = ContentDir();
         config.demoPassword = "secret99";
         config.demoPoints = 100;
-        service_ = std::make_unique<kvr::standin::ContentService>(config, kvr::standin::MakeSoapCodec());
-        std::string error;
-        ASSERT_TRUE(service_->Start(0, error)) << error;
-        previousProvider_ = SetPromptProvider(script_);
-        previousWait_ = SetRetryWait([](std::chrono::milliseconds) {});
-        g_endpointOverride = service_->Address();
-        g_userName.Set(L"demo");
+        ASSERT_TRUE(standin_.Start(service_, config, script_));
         lib_ = std::make_unique<KVRResLib>(home_.wide() + L"KVRResLib/");
         session_ = std::make_unique<ServiceSession>(pool_, *lib_);
         account_ = MakeSessionPrintAccount(session_.get(), [this] { ++closeRequests_; });
@@ -75,12 +70,7 @@ class PrintJobTest : public ::testing::Test {
         account_.reset();
         session_.reset();
         lib_.reset();
-        if (service_) service_->Stop();
-        g_endpointOverride.clear();
-        g_appQuitting = false;
-        g_userName.Set(L"");
-        SetRetryWait(previousWait_);
-        SetPromptProvider(previousProvider_);
+        standin_.Stop(service_);
     }
 
     // Opens a resource as the Open dialog and the page loader leave it: title and pinyin from the
@@ -146,8 +136,7 @@ class PrintJobTest : public ::testing::Test {
     std::atomic<bool> printing_{false};
     PrintSubject subject_;
     std::shared_ptr<ScriptedPromptProvider> script_ = std::make_shared<ScriptedPromptProvider>();
-    std::shared_ptr<PromptProvider> previousProvider_;
-    RetryWait previousWait_;
+    kvr::test::StandinHarness standin_;
 
     int layout_ = KeWenItem::kReading;
     int defaultLayout_ = -1;

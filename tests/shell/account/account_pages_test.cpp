@@ -19,6 +19,7 @@
 #include "shell/account/account_logic.h"
 #include "standin/service/content_service.h"
 #include "tests/service/calls/trace_log_fixture.h"
+#include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -111,23 +112,10 @@ class AccountTest : public ::testing::Test {
         config.yaoQingLink = "http://127.0.0.1/r?yq=";
         config.rewardContent = "每月开奖";
         std::filesystem::create_directories(config.contentDir);
-        service_ = std::make_unique<kvr::standin::ContentService>(config, kvr::standin::MakeSoapCodec());
-        std::string error;
-        ASSERT_TRUE(service_->Start(0, error)) << error;
-        previousProvider_ = SetPromptProvider(prompts_);
-        previousWait_ = SetRetryWait([](std::chrono::milliseconds) {});
-        g_endpointOverride = service_->Address();
-        g_userName.Set(L"demo");
+        ASSERT_TRUE(standin_.Start(service_, config, prompts_));
         g_appQuitting = false;
     }
-    void TearDown() override {
-        service_->Stop();
-        g_endpointOverride.clear();
-        g_appQuitting = false;
-        g_userName.Set(L"");
-        SetRetryWait(previousWait_);
-        SetPromptProvider(previousProvider_);
-    }
+    void TearDown() override { standin_.Stop(service_); }
 
     kvr::standin::TestControl& Control() { return service_->Control(); }
     int Calls(const char* operation) { return Control().CallCount(operation); }
@@ -155,8 +143,7 @@ class AccountTest : public ::testing::Test {
     SoapPool pool_;
     std::unique_ptr<kvr::standin::ContentService> service_;
     std::shared_ptr<ScriptedPromptProvider> prompts_ = std::make_shared<ScriptedPromptProvider>();
-    std::shared_ptr<PromptProvider> previousProvider_;
-    RetryWait previousWait_;
+    kvr::test::StandinHarness standin_;
     size_t seen_ = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "shell/tables/new_dialog.h"
 #include "shell/tables/zdy_store.h"
 #include "standin/service/content_service.h"
+#include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -44,25 +45,14 @@ class TablesTest : public ::testing::Test {
         config.database = home_.path() / "service.db";
         config.contentDir = fs::path(KVR_STANDIN_FIXTURES) / "data" / "content";
         config.demoPassword = "secret99";
-        service_ = std::make_unique<kvr::standin::ContentService>(config, kvr::standin::MakeSoapCodec());
-        std::string error;
-        ASSERT_TRUE(service_->Start(0, error)) << error;
-        previousProvider_ = SetPromptProvider(script_);
-        previousWait_ = SetRetryWait([](std::chrono::milliseconds) {});
-        g_endpointOverride = service_->Address();
-        g_userName.Set(L"demo");
+        ASSERT_TRUE(standin_.Start(service_, config, script_));
         CreateRegKey(g_regKeyPath);
         Restart();
     }
     void TearDown() override {
         scope_.reset();
         store_.reset();
-        service_->Stop();
-        g_endpointOverride.clear();
-        g_appQuitting = false;
-        g_userName.Set(L"");
-        SetRetryWait(previousWait_);
-        SetPromptProvider(previousProvider_);
+        standin_.Stop(service_);
     }
 
     // A new run of the program: a fresh store (empty index) and its login steps.
@@ -126,8 +116,7 @@ class TablesTest : public ::testing::Test {
     std::unique_ptr<ZdyStore> store_;
     std::unique_ptr<ZdyStoreScope> scope_;
     std::shared_ptr<ScriptedPromptProvider> script_ = std::make_shared<ScriptedPromptProvider>();
-    std::shared_ptr<PromptProvider> previousProvider_;
-    RetryWait previousWait_;
+    kvr::test::StandinHarness standin_;
 };
 
 TEST_F(TablesTest, NewTableIsSavedOnTheServiceAndInItsFileNamedAfterTheId) {
