@@ -25,6 +25,9 @@ function(kvr_add_test)
   # Leak checks skip fontconfig's process-lifetime configuration, which every test drawing text loads.
   set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/gdi/fontconfig.supp")
+  # Qt's own locking is invisible to ThreadSanitizer; its reports inside Qt's containers are skipped.
+  set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
   if(T_TSAN)
     set_property(TEST ${T_NAME} APPEND PROPERTY LABELS tsan)
     set_property(GLOBAL APPEND PROPERTY KVR_TSAN_TESTS ${T_NAME})

@@ -29,7 +29,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compilers[@
   -DKVR_BUILD_BENCH="$bench"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 if [ $tsan = ON ]; then
   cmake --build "$build" -j "$(nproc)" --target tsan_tests
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L tsan
