@@ -36,6 +36,7 @@
 #include "shell/open/open_dialog.h"
 #include "shell/open/open_logic.h"
 #include "standin/service/content_service.h"
+#include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -176,14 +177,10 @@ TEST(CardCatalogue, EveryListedCardOpensPreviewsAndPrintsWithInkOnEveryPage) {
     serviceConfig.contentDir = source / "content";
     serviceConfig.demoPassword = "secret99";
     serviceConfig.demoPoints = 100000;
-    kvr::standin::ContentService service(serviceConfig, kvr::standin::MakeSoapCodec());
-    std::string error;
-    ASSERT_TRUE(service.Start(0, error)) << error;
-    g_endpointOverride = service.Address();
-    g_userName.Set(L"demo");
+    std::unique_ptr<kvr::standin::ContentService> service;
     auto prompts = std::make_shared<ScriptedPromptProvider>();
-    const auto previousPrompts = SetPromptProvider(prompts);
-    const RetryWait previousWait = SetRetryWait([](std::chrono::milliseconds) {});
+    kvr::test::StandinHarness harness;
+    ASSERT_TRUE(harness.Start(service, serviceConfig, prompts));
 
     GuiThreadScope gui;
     CardView view;
@@ -285,11 +282,7 @@ TEST(CardCatalogue, EveryListedCardOpensPreviewsAndPrintsWithInkOnEveryPage) {
         EXPECT_TRUE(prompts->History().empty()) << kvr::WideToUtf8(prompts->History().front().text);
         state.JoinLoader(false);
     }
-    g_endpointOverride.clear();
-    g_userName.Set(L"");
-    SetRetryWait(previousWait);
-    SetPromptProvider(previousPrompts);
-    service.Stop();
+    harness.Stop(service);
 }
 
 }  // namespace
