@@ -36,6 +36,7 @@
 #include "shell/open/open_dialog.h"
 #include "shell/open/open_logic.h"
 #include "standin/service/content_service.h"
+#include "tests/support/run_text.h"
 #include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,15 +146,7 @@ int Ink(const QImage& page) {
     return ink;
 }
 
-std::string RunText(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using kvr::test::RunText;
 
 int PdfPages(const fs::path& pdf) {
     std::smatch match;

@@ -13,16 +13,6 @@ namespace kvr::test {
 
 namespace fs = std::filesystem;
 
-std::string RunText(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 std::string CupsPdfPrinter() {
     if (RunText("lpstat -r 2>/dev/null").find("scheduler is running") == std::string::npos) return {};
     std::smatch match;

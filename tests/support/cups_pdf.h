@@ -7,10 +7,9 @@
 #include <set>
 #include <string>
 
-namespace kvr::test {
+#include "tests/support/run_text.h"
 
-// Standard output of a shell command.
-std::string RunText(const std::string& command);
+namespace kvr::test {
 
 // The name of a CUPS-PDF printer of the running scheduler, empty when there is none.
 std::string CupsPdfPrinter();

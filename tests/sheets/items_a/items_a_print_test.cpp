@@ -9,20 +9,13 @@
 #include "platform/ui/msg_bridge.h"
 #include "service/session/local_cache.h"
 #include "tests/sheets/print/print_fixture.h"
+#include "tests/support/run_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunText(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using kvr::test::RunText;
 
 std::wstring Wide(const std::string& utf8) {
     return QString::fromStdString(utf8).toStdWString();

@@ -10,6 +10,7 @@
 #include "platform/ui/msg_bridge.h"
 #include "service/transfer/trans_manager.h"
 #include "tests/sheets/print/print_fixture.h"
+#include "tests/support/run_text.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ const std::wstring kSizedDrawing = L"简笔画/测试.jpg";
 const std::wstring kEmptyPicture = L"图片/空图.jpg";
 const std::wstring kEmptyDrawing = L"简笔画/空.jpg";
 
-std::string RunText(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using kvr::test::RunText;
 
 int PdfPages(const fs::path& pdf) {
     std::smatch match;

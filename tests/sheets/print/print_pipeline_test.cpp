@@ -14,6 +14,7 @@
 #include "sheets/print/print_commands.h"
 #include "sheets/print/print_preview.h"
 #include "tests/sheets/print/print_fixture.h"
+#include "tests/support/run_text.h"
 
 namespace {
 
@@ -22,15 +23,7 @@ namespace fs = std::filesystem;
 const std::wstring kLesson = L"课文/三年级上册/爷爷的菜园";
 const std::wstring kTable = L"生字表/一年级上册/一年级上册生字表";
 
-std::string RunText(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using kvr::test::RunText;
 
 // The folder the test writes its pictures to, beside the test program's working folder.
 fs::path OutputFolder() {

@@ -11,18 +11,11 @@
 #include "sheets/print_state.h"
 #include "sheets/tracing/trace_page.h"
 #include "tests/sheets/print/print_fixture.h"
+#include "tests/support/run_text.h"
 
 namespace {
 
-std::string RunText(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using kvr::test::RunText;
 
 TEST_F(PrintJobTest, PrintStateLessonPrintsWhatTheTracingPageLoaded) {
     GuiThreadScope gui;
