@@ -697,9 +697,9 @@ TEST_F(ProgramTest, PrintsALessonThroughThePrintDialogToTheCupsPdfQueue) {
         "click previewPrint",
         "wait printers",
         "select printers " + printer,
-        "shot title:Print " + (outDir_ / "print_dialog.png").string(),
+        "shot title:打印 " + (outDir_ / "print_dialog.png").string(),
         // The preview closes itself once the job is printed.
-        "click title:Print Print",
+        "click title:打印 打印",
         "wait mainFrame",
         "close mainFrame",
     });
