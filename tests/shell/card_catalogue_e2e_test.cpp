@@ -36,6 +36,7 @@
 #include "shell/open/open_dialog.h"
 #include "shell/open/open_logic.h"
 #include "standin/service/content_service.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/run_text.h"
 #include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
@@ -88,18 +89,7 @@ class CardView : public QWidget, public MsgReceiver, public SheetViewHost {
     int failedLoads = 0;
 };
 
-// Serves the user-interface thread until the condition holds or the bound passes.
-bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ServeGuiRequests();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
+using kvr::test::PumpUntil;
 
 // The ids of the card generator's catalogue: each line's first field without its "$".
 std::set<std::wstring> CatalogueIds(const fs::path& catalogue) {

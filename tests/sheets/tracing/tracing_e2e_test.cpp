@@ -27,6 +27,7 @@
 #include "sheets/tracing/tracing_view_controller.h"
 #include "sheets/view_settings.h"
 #include "standin/service/content_service.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -121,18 +122,7 @@ class TestView : public QWidget, public MsgReceiver, public SheetViewHost {
     }
 };
 
-// Serves the user-interface thread until the condition holds or the bound passes.
-bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ServeGuiRequests();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
+using kvr::test::PumpUntil;
 
 std::filesystem::path ScreenFolder() {
     const auto folder = std::filesystem::current_path() / "tracing_screens";
