@@ -29,12 +29,6 @@
 
 std::atomic<bool> g_printing{false};
 
-namespace {
-
-const wchar_t kNotYetText[] = L"此功能将在后续版本中提供。";
-
-}  // namespace
-
 CMorvaneView::CMorvaneView(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("morvaneView"));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -315,10 +315,11 @@ TEST(ClientStubs, DeepNestingInAnAnswerIsRefusedNotFollowed) {
     };
     for (const auto& [name, inner, status] :
          {std::tuple{"with ids", withIds, SOAP_LEVEL}, std::tuple{"without ids", plain, SOAP_OK}}) {
+        const std::string& body = inner;
         const int result = OnSmallStack([&] {
             Context ctx;
             ScriptedTransport transport(ctx);
-            transport.SetAnswer(answer(inner));
+            transport.SetAnswer(answer(body));
             _ns1__GetPoint request;
             request.soap_default(ctx);
             _ns1__GetPointResponse response;

@@ -7,7 +7,16 @@
 #include "protocol/soap_envelope.h"
 #include "xml_io.h"
 
+// GCC names a sanitizer build by macro, clang by feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KVR_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KVR_SANITIZED 1
+#endif
+#endif
+
+#ifdef KVR_SANITIZED
 #define KVR_OWN_MALLOC 0
 #else
 #define KVR_OWN_MALLOC 1

@@ -88,7 +88,8 @@ class ProgramTest : public ::testing::Test {
         // The scheduler a print goes to, when the run names one of its own.
         if (const char* cups = std::getenv("CUPS_SERVER")) env.push_back(std::string("CUPS_SERVER=") + cups);
         for (const auto& [name, value] : envChanges_) {
-            std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+            const std::string prefix = name + "=";
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
             if (value) env.push_back(name + "=" + *value);
         }
         std::filesystem::create_directories(home_.path() / "program" / "data");
