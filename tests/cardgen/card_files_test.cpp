@@ -7,17 +7,14 @@
 #include <filesystem>
 #include <map>
 
-#include "cardgen/library/library_files.h"
-#include "cardgen/pages/card_renderer.h"
-#include "cardgen/pages/page_card_renderer.h"
 #include "cardgen/pages/stroke_questions.h"
 #include "cardgen/pelgrum.h"
 #include "cardgen/runtime/cs_random.h"
 #include "platform/files/app_dir.h"
 #include "platform/gdi/emf_player.h"
-#include "platform/gdi/font.h"
 #include "platform/gdi/recording_dc.h"
 #include "platform/text/text_codec.h"
+#include "tests/cardgen/shipped_cards.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelgrum {
@@ -27,10 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr char kAdditionCard[] = "$小学数学题-二年级-加法综合练习";
 constexpr char kStrokeCard[] = "$汉字笔画-一年级上册";
-
-int64_t FixedClock() {
-    return 1765700000;
-}
 
 bool LookupStrokes(const std::wstring* request, std::wstring* reply) {
     static const std::map<std::wstring, std::wstring> strokes = {
@@ -47,25 +40,6 @@ bool LookupOutline(const std::wstring* request, std::wstring* reply) {
              L"2:(150,740) (800,740) (800,800) (150,800)";
     return true;
 }
-
-// Keeps the calls of every page it records, in the order the pages close.
-struct PageRecorder {
-    class Page : public kvr::RecordingDC {
-      public:
-        Page(const kvr::DeviceFacts& facts, std::vector<std::vector<kvr::DrawCall>>& store)
-            : RecordingDC(facts, &CardFontMetrics()), store_(store) {}
-        ~Page() override { store_.push_back(Calls()); }
-
-      private:
-        std::vector<std::vector<kvr::DrawCall>>& store_;
-    };
-    PageRecorderFactory Factory() {
-        return [this](const kvr::RECT&, const kvr::DeviceFacts& facts) {
-            return std::make_unique<Page>(facts, pages);
-        };
-    }
-    std::vector<std::vector<kvr::DrawCall>> pages;  // answer page first: it is saved first
-};
 
 uint32_t U32(const std::string& bytes, size_t at) {
     return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
@@ -117,43 +91,31 @@ void ExpectSameCalls(const std::vector<kvr::DrawCall>& played, const std::vector
     }
 }
 
-class CardFiles : public ::testing::Test {
+class CardFiles : public ShippedCards {
   protected:
     void SetUp() override {
-        const char* source = std::getenv("KVR_TEST_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        // The program runs a GUI application, so its cards are measured with the real fonts.
-        ASSERT_TRUE(kvr::EnsureGuiApplication());
-        fs::create_directories(base_);
-        fs::copy(fs::path(source) / "data" / "lib", base_ / "lib", fs::copy_options::recursive);
-        ClearLibraryTables();
+        ShippedCards::SetUp();
+        if (HasFatalFailure()) return;
         SetRandomClock(FixedClock);
         SetBihuaFunc(LookupStrokes, LookupOutline);
     }
     void TearDown() override {
         SetBihuaFunc(nullptr, nullptr);
         SetRandomClock(nullptr);
-        ClearLibraryTables();
+        ShippedCards::TearDown();
     }
 
     bool Generate(const std::string& card) {
         SetSeedCounter(3);
-        const std::wstring base = PathToWide(base_);
-        const std::wstring name = kvr::Utf8ToWide(card);
-        const std::wstring question = PathToWide(Question());
-        const std::wstring answer = PathToWide(Answer());
-        return GenerateTika(&base, &name, &question, 496, 702, &answer, 496, 702, true, true, true);
+        return GenerateCard(kvr::Utf8ToWide(card), Question(), Answer());
     }
     fs::path Question() const { return dir_.path() / "localTmpTika_1.wmf"; }
     fs::path Answer() const { return dir_.path() / "localTmpAns_1.wmf"; }
 
     // The card drawn once more, with the same draws, onto recorded pages.
-    PageRecorder Redraw(const std::string& card) {
-        PageRecorder recorder;
-        PageCardRenderer renderer(recorder.Factory());
-        ScopedCardRenderer use(renderer);
-        Generate(card);
-        return recorder;
+    std::vector<std::vector<kvr::DrawCall>> Redraw(const std::string& card) {
+        SetSeedCounter(3);
+        return RecordCard(kvr::Utf8ToWide(card), Question(), Answer());
     }
 
     // Returns the calls the question page plays back to.
@@ -163,17 +125,14 @@ class CardFiles : public ::testing::Test {
         ExpectValidEmf(Answer());
         std::vector<kvr::DrawCall> question = PlayBack(Question());
         std::vector<kvr::DrawCall> answer = PlayBack(Answer());
-        const PageRecorder drawn = Redraw(card);
-        EXPECT_EQ(drawn.pages.size(), 2u);
-        if (drawn.pages.size() == 2) {
-            ExpectSameCalls(answer, drawn.pages[0]);
-            ExpectSameCalls(question, drawn.pages[1]);
+        const std::vector<std::vector<kvr::DrawCall>> drawn = Redraw(card);
+        EXPECT_EQ(drawn.size(), 2u);
+        if (drawn.size() == 2) {
+            ExpectSameCalls(answer, drawn[0]);
+            ExpectSameCalls(question, drawn[1]);
         }
         return question;
     }
-
-    TempDir dir_;
-    fs::path base_ = dir_.path() / "凯瓦隆";
 };
 
 TEST_F(CardFiles, AdditionCardPlaysBackAsDrawn) {

@@ -2,34 +2,20 @@
 // the rectangle it was drawn into, leave the page, or lie on another text.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <sstream>
 
 #include "cardgen/library/library_files.h"
-#include "cardgen/pages/card_renderer.h"
-#include "cardgen/pages/page_card_renderer.h"
 #include "cardgen/pelgrum.h"
 #include "cardgen/runtime/cs_random.h"
 #include "platform/files/app_dir.h"
-#include "platform/gdi/font.h"
 #include "platform/gdi/recording_dc.h"
 #include "platform/text/text_codec.h"
-#include "tests/support/temp_dir.h"
+#include "tests/cardgen/shipped_cards.h"
 
 namespace pelgrum {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int32_t kPageWidth = 496;
-constexpr int32_t kPageHeight = 702;
 constexpr int32_t kDraws = 16;
-
-int64_t FixedClock() {
-    return 1765700000;
-}
 
 bool LookupStrokes(const std::wstring*, std::wstring* reply) {
     *reply = L"横 竖 撇 捺;";
@@ -40,24 +26,6 @@ bool LookupOutline(const std::wstring* request, std::wstring* reply) {
     *reply = L"#" + *request + L"#0:(100,200) (150,200) (150,800) (100,800)";
     return true;
 }
-
-struct PageRecorder {
-    class Page : public kvr::RecordingDC {
-      public:
-        Page(const kvr::DeviceFacts& facts, std::vector<std::vector<kvr::DrawCall>>& store)
-            : RecordingDC(facts, &CardFontMetrics()), store_(store) {}
-        ~Page() override { store_.push_back(Calls()); }
-
-      private:
-        std::vector<std::vector<kvr::DrawCall>>& store_;
-    };
-    PageRecorderFactory Factory() {
-        return [this](const kvr::RECT&, const kvr::DeviceFacts& facts) {
-            return std::make_unique<Page>(facts, pages);
-        };
-    }
-    std::vector<std::vector<kvr::DrawCall>> pages;
-};
 
 kvr::RECT TextBox(const kvr::TextRun& run) {
     int32_t width = 0;
@@ -103,50 +71,32 @@ std::string PageFault(const std::vector<kvr::DrawCall>& calls) {
     return {};
 }
 
-class CardFit : public ::testing::Test {
+class CardFit : public ShippedCards {
   protected:
     void SetUp() override {
-        const char* source = std::getenv("KVR_TEST_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        ASSERT_TRUE(kvr::EnsureGuiApplication());
-        fs::create_directories(base_);
-        fs::copy(fs::path(source) / "data" / "lib", base_ / "lib", fs::copy_options::recursive);
-        ClearLibraryTables();
+        ShippedCards::SetUp();
+        if (HasFatalFailure()) return;
         SetRandomClock(FixedClock);
         SetBihuaFunc(LookupStrokes, LookupOutline);
     }
     void TearDown() override {
         SetBihuaFunc(nullptr, nullptr);
         SetRandomClock(nullptr);
-        ClearLibraryTables();
+        ShippedCards::TearDown();
     }
 
     std::vector<std::wstring> CatalogueCards() {
+        EXPECT_TRUE(LoadTiKaInfor(PathToWide(base_)));
         std::vector<std::wstring> names;
-        const std::string bytes = ReadFileBytes(base_ / "lib" / "TiKaInfor.txt");
-        std::istringstream lines(bytes.substr(3));
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty()) names.push_back(kvr::Utf8ToWide(line.substr(0, line.find(';'))));
-        }
+        for (const auto& [name, card] : g_cardInfoMap) names.push_back(name);
         return names;
     }
 
     // The two recorded pages of one card with one draw, answer page first.
     std::vector<std::vector<kvr::DrawCall>> Draw(const std::wstring& card, int32_t draw) {
         SetSeedCounter(3 + draw);
-        PageRecorder recorder;
-        PageCardRenderer renderer(recorder.Factory());
-        ScopedCardRenderer use(renderer);
-        const std::wstring base = PathToWide(base_);
-        const std::wstring question = PathToWide(dir_.path() / "q.wmf");
-        const std::wstring answer = PathToWide(dir_.path() / "a.wmf");
-        GenerateTika(&base, &card, &question, kPageWidth, kPageHeight, &answer, kPageWidth, kPageHeight, true,
-                     true, true);
-        return std::move(recorder.pages);
+        return RecordCard(card, dir_.path() / "q.wmf", dir_.path() / "a.wmf");
     }
-
-    TempDir dir_;
-    fs::path base_ = dir_.path() / "凯瓦隆";
 };
 
 TEST_F(CardFit, EveryCatalogueCardKeepsItsTextInsideItsCellsAndThePage) {

@@ -14,10 +14,9 @@
 #include "cardgen/pelgrum.h"
 #include "cardgen/runtime/cs_random.h"
 #include "platform/files/app_dir.h"
-#include "platform/gdi/font.h"
 #include "platform/text/text_codec.h"
 #include "tests/cardgen/generators/arithmetic_test_kit.h"
-#include "tests/support/temp_dir.h"
+#include "tests/cardgen/shipped_cards.h"
 
 namespace pelgrum {
 namespace {
@@ -26,10 +25,6 @@ namespace fs = std::filesystem;
 using testing::Exact;
 using testing::ExactEvaluator;
 using testing::ParseNumber;
-
-int64_t FixedClock() {
-    return 1765700000;
-}
 
 std::string Narrow(const std::wstring& text) {
     return kvr::WideToUtf8(text);
@@ -73,22 +68,18 @@ void CheckAnswerSide(const ElementList& side, const std::string& where) {
     }
 }
 
-class ArithmeticCards : public ::testing::Test {
+class ArithmeticCards : public ShippedCards {
   protected:
     void SetUp() override {
-        const char* source = std::getenv("KVR_TEST_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        ASSERT_TRUE(kvr::EnsureGuiApplication());
-        fs::create_directories(base_);
-        fs::copy(fs::path(source) / "data" / "lib", base_ / "lib", fs::copy_options::recursive);
-        ClearLibraryTables();
+        ShippedCards::SetUp();
+        if (HasFatalFailure()) return;
         SetRandomClock(FixedClock);
         ASSERT_TRUE(LoadTiKaInfor(BaseDir()));
         ASSERT_TRUE(LoadTikaLib(BaseDir()));
     }
     void TearDown() override {
         SetRandomClock(nullptr);
-        ClearLibraryTables();
+        ShippedCards::TearDown();
     }
 
     std::wstring BaseDir() const { return PathToWide(base_); }
@@ -102,14 +93,8 @@ class ArithmeticCards : public ::testing::Test {
 
     bool Generate(const std::wstring& card, const fs::path& question, const fs::path& answer) {
         SetSeedCounter(3);
-        const std::wstring base = BaseDir();
-        const std::wstring q = PathToWide(question);
-        const std::wstring a = PathToWide(answer);
-        return GenerateTika(&base, &card, &q, 496, 702, &a, 496, 702, true, true, true);
+        return GenerateCard(card, question, answer);
     }
-
-    TempDir dir_;
-    fs::path base_ = dir_.path() / "凯瓦隆";
 };
 
 TEST_F(ArithmeticCards, EveryKeyOfEveryMathematicsCardGivesRightAnswers) {

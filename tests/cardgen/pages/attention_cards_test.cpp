@@ -17,18 +17,15 @@
 #include "cardgen/pelgrum.h"
 #include "cardgen/runtime/cs_random.h"
 #include "platform/files/app_dir.h"
-#include "platform/gdi/font.h"
 #include "platform/gdi/recording_dc.h"
 #include "platform/text/text_codec.h"
-#include "tests/support/temp_dir.h"
+#include "tests/cardgen/shipped_cards.h"
 
 namespace pelgrum {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kPageWidth = 496;
-constexpr int32_t kPageHeight = 702;
 const wchar_t kFooterStart[] = L"所用时间";
 
 bool LookupStrokes(const std::wstring*, std::wstring* reply) {
@@ -91,15 +88,11 @@ class CapturingRenderer : public CardRenderer {
     const std::vector<Text>& QuestionPage() const { return pages.at(1); }
 };
 
-class CatalogueCards : public ::testing::Test {
+class CatalogueCards : public ShippedCards {
   protected:
     void SetUp() override {
-        const char* source = std::getenv("KVR_TEST_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        ASSERT_TRUE(kvr::EnsureGuiApplication());
-        fs::create_directories(base_);
-        fs::copy(fs::path(source) / "data" / "lib", base_ / "lib", fs::copy_options::recursive);
-        ClearLibraryTables();
+        ShippedCards::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(LoadTiKaInfor(PathToWide(base_)));
         ASSERT_TRUE(LoadConcentrationLib(PathToWide(base_)));
         for (const auto& [name, card] : g_cardInfoMap) cards_.push_back(name);
@@ -107,16 +100,10 @@ class CatalogueCards : public ::testing::Test {
     }
     void TearDown() override {
         SetBihuaFunc(nullptr, nullptr);
-        ClearLibraryTables();
+        ShippedCards::TearDown();
     }
 
-    bool Generate(const std::wstring& card) {
-        const std::wstring base = PathToWide(base_);
-        const std::wstring question = PathToWide(Question());
-        const std::wstring answer = PathToWide(Answer());
-        return GenerateTika(&base, &card, &question, kPageWidth, kPageHeight, &answer, kPageWidth,
-                            kPageHeight, true, true, true);
-    }
+    bool Generate(const std::wstring& card) { return GenerateCard(card, Question(), Answer()); }
     // The card drawn onto recorded pages (which write no files, so GenerateTika reports false).
     bool Capture(const std::wstring& card, CapturingRenderer& renderer) {
         ScopedCardRenderer use(renderer);
@@ -138,8 +125,6 @@ class CatalogueCards : public ::testing::Test {
         return item.text[1];
     }
 
-    TempDir dir_;
-    fs::path base_ = dir_.path() / "凯瓦隆";
     std::vector<std::wstring> cards_;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "platform/gdi/emf_player.h"
@@ -208,15 +209,19 @@ TEST(EmfTest, HostileRecordContentsPlayWithoutHarm) {
     const std::vector<uint8_t> good = WriteSample(metrics);
     std::vector<size_t> recordStarts;
     for (size_t at = 0; at < good.size(); at += emf::ByteReader(good).U32(at + 4)) recordStarts.push_back(at);
-    // The intact file cut before the record holding `at`, and closed by EMR_EOF.
-    auto playedBefore = [&](size_t at) {
+    // The intact file cut before the record holding `at`, and closed by EMR_EOF; played once per record.
+    std::map<size_t, std::vector<DrawCall>> playedByStart;
+    auto playedBefore = [&](size_t at) -> const std::vector<DrawCall>& {
         const size_t start = *(std::upper_bound(recordStarts.begin(), recordStarts.end(), at) - 1);
+        const auto [known, fresh] = playedByStart.try_emplace(start);
+        std::vector<DrawCall>& calls = known->second;
+        if (!fresh) return calls;
         emf::ByteWriter w;
         w.Append(std::span(good.data(), start));
         for (uint32_t v : {emf::EMR_EOF, 20u, 0u, 16u, 20u}) w.U32(v);
         RecordingDC dc(Reference(), &metrics);
         EXPECT_TRUE(PlayEnhMetaFile(dc, *EnhMetaFile::FromBytes(w.Bytes()), kPage));
-        std::vector<DrawCall> calls = dc.Calls();
+        calls = dc.Calls();
         // Playing ends by lifting a clip the cut file left set; the whole file goes on drawing instead.
         if (!calls.empty() && calls.back().kind == DrawCall::Kind::SetClip && !calls.back().clipOn)
             calls.pop_back();
@@ -240,7 +245,7 @@ TEST(EmfTest, HostileRecordContentsPlayWithoutHarm) {
         ++played;
         target.Clear();
         PlayEnhMetaFile(target, *emf, kPage);
-        const std::vector<DrawCall> before = playedBefore(firstChange);
+        const std::vector<DrawCall>& before = playedBefore(firstChange);
         ASSERT_GE(target.Calls().size(), before.size()) << "round " << round;
         for (size_t i = 0; i < before.size(); ++i)
             ASSERT_EQ(target.Calls()[i], before[i])

@@ -3,9 +3,9 @@
 // box goes into the test's output folder.
 #include <filesystem>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -48,9 +48,7 @@ class MessageBoxLook : public ::testing::Test {
             seen.name = box->objectName();
             seen.caption = box->windowTitle();
             const auto buttons = box->buttons();
-            for (QAbstractButton* button : box->findChildren<QPushButton*>()) {
-                if (buttons.contains(button)) seen.buttons << button->text();
-            }
+            for (QAbstractButton* button : buttons) seen.buttons << button->text();
             seen.buttons.sort();
             if (!shot.isEmpty()) {
                 EXPECT_TRUE(box->grab().save(shot));

@@ -1,8 +1,6 @@
 // Installing the shipped information pages into the resource library's "webPage/" folder.
 #include "service/session/shipped_web_pages.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
@@ -10,15 +8,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void Write(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(ShippedWebPages, InstallMissingAndOlderPagesAndKeepNewerOnes) {
     TempDir home;
@@ -42,10 +31,10 @@ TEST(ShippedWebPages, InstallMissingAndOlderPagesAndKeepNewerOnes) {
         {"notes.txt", "not a page", nullptr, {}, nullptr},
     };
     for (const Case& c : cases) {
-        Write(shipped / c.name, c.shipped);
+        WriteFileBytes(shipped / c.name, c.shipped);
         fs::last_write_time(shipped / c.name, now - std::chrono::hours(24));
         if (c.installedBefore == nullptr) continue;
-        Write(installed / c.name, c.installedBefore);
+        WriteFileBytes(installed / c.name, c.installedBefore);
         fs::last_write_time(installed / c.name, now - std::chrono::hours(24) - c.installedAge);
     }
 
@@ -57,7 +46,7 @@ TEST(ShippedWebPages, InstallMissingAndOlderPagesAndKeepNewerOnes) {
         if (c.installedAfter == nullptr) {
             EXPECT_FALSE(fs::exists(installed / c.name)) << c.name;
         } else {
-            EXPECT_EQ(Read(installed / c.name), c.installedAfter) << c.name;
+            EXPECT_EQ(ReadFileBytes(installed / c.name), c.installedAfter) << c.name;
         }
     }
     EXPECT_EQ(InstallShippedWebPages(shipped, installed).copied, 0) << "a second start copies nothing";
@@ -70,8 +59,8 @@ TEST(ShippedWebPages, AMissingFolderOrAnUnwritableTargetIsReported) {
     EXPECT_FALSE(InstallShippedWebPages(home.path() / "none", home.path() / "webPage").read);
 
     fs::create_directories(home.path() / "pages");
-    Write(home.path() / "pages" / "help.htm", "<p>帮助</p>");
-    Write(home.path() / "webPage", "a file where the folder belongs");
+    WriteFileBytes(home.path() / "pages" / "help.htm", "<p>帮助</p>");
+    WriteFileBytes(home.path() / "webPage", "a file where the folder belongs");
     const WebPageInstallResult result =
         InstallShippedWebPages(home.path() / "pages", home.path() / "webPage");
     EXPECT_TRUE(result.read);

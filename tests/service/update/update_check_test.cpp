@@ -317,6 +317,16 @@ TEST_F(UpdateCheckTest, RefusedPacksLeaveTheProgramFolderUntouched) {
         if (!fs::is_symlink(program / "lib" / "link"))
             fs::create_directory_symlink(outside, program / "lib" / "link");
     };
+    // The good pack with one more record, published; first the link, where the record goes through it.
+    const auto WithRecord = [&](const std::wstring& name, const std::string& bytes,
+                                bool throughLink = false) {
+        return std::function<void()>([&, name, bytes, throughLink] {
+            if (throughLink) LinkOutside();
+            Records r = GoodPack();
+            r.list.push_back({name, bytes});
+            Publish(r.Bytes());
+        });
+    };
     const Case cases[] = {
         {"unsigned", [&] { Publish(GoodPack().Bytes(), false); }},
         {"unsigned, mandatory",
@@ -337,30 +347,10 @@ TEST_F(UpdateCheckTest, RefusedPacksLeaveTheProgramFolderUntouched) {
              WriteFileBytes(data / "kvr_1_0_4.pack",
                             GzipBytes(GoodPack().Bytes() + PackRecordBytes(L"x", "y")));
          }},
-        {"traversal",
-         [&] {
-             Records r = GoodPack();
-             r.list.push_back({L"..-..-evil", "x"});
-             Publish(r.Bytes());
-         }},
-        {"absolute",
-         [&] {
-             Records r = GoodPack();
-             r.list.push_back({L"-tmp-evil", "x"});
-             Publish(r.Bytes());
-         }},
-        {"backslash",
-         [&] {
-             Records r = GoodPack();
-             r.list.push_back({L"lib\\evil", "x"});
-             Publish(r.Bytes());
-         }},
-        {"del_..",
-         [&] {
-             Records r = GoodPack();
-             r.list.push_back({L"del_..", ""});
-             Publish(r.Bytes());
-         }},
+        {"traversal", WithRecord(L"..-..-evil", "x")},
+        {"absolute", WithRecord(L"-tmp-evil", "x")},
+        {"backslash", WithRecord(L"lib\\evil", "x")},
+        {"del_..", WithRecord(L"del_..", "")},
         {"truncated pack", [&] { Publish(GoodPack().Bytes().substr(0, 300)); }},
         {"pack 404", [&] { Offer("1 0 4", "missing.pack"); }},
         {"pack name with a path",
@@ -380,33 +370,10 @@ TEST_F(UpdateCheckTest, RefusedPacksLeaveTheProgramFolderUntouched) {
              Publish(GoodPack().Bytes());
              server.Control().SetScript("kvr_1_0_4.pack", Script::Of(ScriptKind::CloseAfterHeaders));
          }},
-        {"a file in the way of a folder",
-         [&] {
-             Records r = GoodPack();
-             r.list.push_back({L"readme.txt-inner", "x"});
-             Publish(r.Bytes());
-         }},
-        {"a deletion through a linked folder",
-         [&] {
-             LinkOutside();
-             Records r = GoodPack();
-             r.list.push_back({L"del_lib-link-keep.txt", ""});
-             Publish(r.Bytes());
-         }},
-        {"a file through a linked folder",
-         [&] {
-             LinkOutside();
-             Records r = GoodPack();
-             r.list.push_back({L"lib-link-keep.txt", "replaced"});
-             Publish(r.Bytes());
-         }},
-        {"a file through a linked folder further down",
-         [&] {
-             LinkOutside();
-             Records r = GoodPack();
-             r.list.push_back({L"lib-link-deeper-new.txt", "x"});
-             Publish(r.Bytes());
-         }},
+        {"a file in the way of a folder", WithRecord(L"readme.txt-inner", "x")},
+        {"a deletion through a linked folder", WithRecord(L"del_lib-link-keep.txt", "", true)},
+        {"a file through a linked folder", WithRecord(L"lib-link-keep.txt", "replaced", true)},
+        {"a file through a linked folder further down", WithRecord(L"lib-link-deeper-new.txt", "x", true)},
     };
     for (const Case& c : cases) {
         server.Control().ClearScripts();
