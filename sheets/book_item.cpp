@@ -1,7 +1,7 @@
 #include "sheets/book_item.h"
 
-#include <algorithm>
 #include <cwctype>
+#include <utility>
 
 #include "platform/text/string_helpers.h"
 #include "service/remote/remote_tables.h"
@@ -68,14 +68,12 @@ void SendBookProgress(const BookStep& step, const wchar_t* text, double ratio) {
 }
 
 // The options a book's line gives its item: the count is the pages, tables or sets; the parameter
-// the lesson layout or the table size. The book numbers its pages itself.
+// the lesson layout or the table size. The rest keep their defaults (the item's own page numbers are
+// turned off when it is made: the book numbers its pages itself).
 PrintOptions BookOptions(const BookLine& line) {
     PrintOptions options;
     options.pages = line.count;
     options.sets = line.count;
-    options.pageNumbers = 0;
-    options.cover = 1;
-    options.numberFormat = 0;
     options.answers = 1;
     const int parameter = LeadingInt(Trimmed(line.parameter));
     options.tableSize = parameter;

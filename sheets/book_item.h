@@ -17,8 +17,6 @@
 #include "sheets/sheet_item.h"
 #include "sheets/sheet_transfer.h"
 
-class ServiceSession;
-
 // One line of the book's list: key "\t" count "\t" parameter.
 struct BookLine {
     std::wstring key;

@@ -10,6 +10,7 @@
 #include "service/transfer/download_wnd.h"
 #include "sheets/page_loader.h"
 #include "sheets/print_state.h"
+#include "sheets/sheet_categories.h"
 #include "sheets/sheet_view_host.h"
 #include "sheets/tracing/draw_lock.h"
 #include "sheets/tracing/miao_hong_handler.h"
@@ -108,7 +109,7 @@ bool Cmd_NewTable(SheetViewHost& view) {
     RememberShownResource();
     CBookMsgHandler& state = *g_printState;
     state.resourceId = choice.id;
-    SetResourceType(L"自定义生字表");
+    SetResourceType(kCategoryCustomTable);
     state.pinyinList = choice.pinyin;
     state.folder = choice.folder;
     SetResourceTitle(choice.title);
@@ -155,7 +156,7 @@ bool Cmd_OpenResource(SheetViewHost& view) {
     view.SetFontFace(FontFaceFor(choice.fontChoice));
     PutResourceTitle(view, state.folder, choice.title);
     g_isTextType = IsTextCategory(choice.category);
-    state.Page().SetCustomTableFlag(choice.category == L"自定义生字表");
+    state.Page().SetCustomTableFlag(choice.category == kCategoryCustomTable);
     state.Page().SetTextFlag(g_isTextType);
     StartPageLoader(view, state.resourceId);
     ClosingCheck(view);
@@ -180,8 +181,8 @@ void RestoreShownResource(SheetViewHost& view) {
 
 void Cmd_ShowHome(SheetViewHost& view) {
     CBookMsgHandler& state = *g_printState;
-    SetResourceType(L"首页");
-    SetResourceTitle(L"首页");
+    SetResourceType(kCategoryHome);
+    SetResourceTitle(kCategoryHome);
     TracePage& page = state.Page();
     if (!page.HasHomePicture() && state.Session() != nullptr)
         page.LoadHomePicture(state.Session()->Library());

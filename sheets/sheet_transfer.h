@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 
 class CWSTransManager;
 class ServiceSession;
@@ -20,3 +22,10 @@ struct SheetTransfer {
     // A session on this pool and library.
     std::unique_ptr<ServiceSession> OpenSession() const;
 };
+
+// Reads the content of a resource id into text; 1 when it was obtained.
+using ContentReader = std::function<int(const std::wstring& id, std::wstring& text)>;
+
+// Through a service session of the transfer (cache first, the service when missing). With split the
+// content is read as its characters, its annotations dropped.
+ContentReader SessionContentReader(const SheetTransfer& where, bool split);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "cardgen/runtime/cs_random.h"
-#include "service/session/service_session.h"
 
 using namespace kvr;
 
@@ -34,13 +34,6 @@ const SizeLayout& LayoutOf(int size) {
 }
 
 }  // namespace
-
-ShuErTeItem::ContentReader ShuErTeItem::SessionContentReader(SheetTransfer where) {
-    return [where](const std::wstring& id, std::wstring& text) {
-        std::vector<std::wstring> annotations;
-        return where.OpenSession()->GetContent(id, true, text, annotations) == 1 ? 1 : 0;
-    };
-}
 
 ShuErTeItem::ShuErTeItem(ContentReader reader) : reader_(std::move(reader)) {}
 

@@ -3,7 +3,6 @@
 // when the sheet is prepared; the resource's content is only fetched to confirm it can be had.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,8 @@
 
 class ShuErTeItem : public SheetItem {
   public:
-    // Reads the content of a resource id (split into characters and annotations); 1 when obtained.
-    using ContentReader = std::function<int(const std::wstring& id, std::wstring& text)>;
-
-    explicit ShuErTeItem(ContentReader reader = SessionContentReader(SheetTransfer()));
+    // The content is read split into characters; it only has to be had.
+    explicit ShuErTeItem(ContentReader reader = SessionContentReader({}, true));
 
     // 1 when the content could be had and the tables were generated; 0 (and nothing generated)
     // otherwise.
@@ -23,7 +20,9 @@ class ShuErTeItem : public SheetItem {
     bool Prepare(const SheetRequest& request) override {
         return Prepare(request.resourceId, request.title) == 1;
     }
-    void UseTransfer(const SheetTransfer& transfer) override { reader_ = SessionContentReader(transfer); }
+    void UseTransfer(const SheetTransfer& transfer) override {
+        reader_ = SessionContentReader(transfer, true);
+    }
     void TakeOptions(const PrintOptions& options) override {
         SetPages(options.pages);
         SetTableSize(options.tableSize);
@@ -56,9 +55,6 @@ class ShuErTeItem : public SheetItem {
     static constexpr wchar_t kOnlineLine[] =
         L"舒尔特表还可以在凯瓦隆网站上在线练习，计时和记录都由电脑完成。";
     static constexpr wchar_t kTimeLine[] = L"时间：＿＿";
-
-    // Through a service session on the stack (cache first, the service when missing).
-    static ContentReader SessionContentReader(SheetTransfer where = {});
 
     // The top-left corner of table t of the page drawn last (the title has moved the top margin).
     kvr::POINT TableOrigin(int t) const;

@@ -88,9 +88,11 @@ std::vector<std::wstring> ParseCardSetList(const std::wstring& text) {
 
 bool AnswerPageHoldsAnswers(const EnhMetaFile& question, const EnhMetaFile& answer) {
     // Both pages played alike onto one recorded A4 page; a call of the answer page that the question
-    // page also makes shows nothing new.
-    const DeviceFacts page = DeviceFacts::Page(600, 4960, 7016, 100, 100, 4760, 6814);
-    const RECT area{0, 0, 4760, 6814};
+    // page also makes shows nothing new. The printable area is the one a page frame starts from.
+    const PageFrame printable;
+    const DeviceFacts page =
+        DeviceFacts::Page(600, 4960, 7016, 100, 100, printable.pageWidth, printable.pageHeight);
+    const RECT area{0, 0, printable.pageWidth, printable.pageHeight};
     RecordingDC questionDc(page);
     RecordingDC answerDc(page);
     PlayEnhMetaFile(questionDc, question, FitPictureRect(question, area));

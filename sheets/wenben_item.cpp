@@ -1,17 +1,8 @@
 #include "sheets/wenben_item.h"
 
-#include <vector>
-
-#include "service/session/service_session.h"
+#include <utility>
 
 using namespace kvr;
-
-WenBenItem::ContentReader WenBenItem::SessionContentReader(SheetTransfer where) {
-    return [where](const std::wstring& id, std::wstring& text) {
-        std::vector<std::wstring> unused;
-        return where.OpenSession()->GetContent(id, false, text, unused) == 1 ? 1 : 0;
-    };
-}
 
 WenBenItem::WenBenItem(ContentReader reader) : reader_(std::move(reader)) {}
 

@@ -1,7 +1,6 @@
 // The plain text sheet: the title, the text word-wrapped across one page, the advertising line.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "sheets/print/page_frame.h"
@@ -9,17 +8,16 @@
 
 class WenBenItem : public SheetItem {
   public:
-    // Reads the content of a resource id; 1 when the text was obtained.
-    using ContentReader = std::function<int(const std::wstring& id, std::wstring& text)>;
-
-    explicit WenBenItem(ContentReader reader = SessionContentReader(SheetTransfer()));
+    explicit WenBenItem(ContentReader reader = SessionContentReader({}, false));
 
     // 1 when the text was obtained, 0 otherwise (no preview then).
     int Prepare(const std::wstring& resourceId, const std::wstring& title);
     bool Prepare(const SheetRequest& request) override {
         return Prepare(request.resourceId, request.title) == 1;
     }
-    void UseTransfer(const SheetTransfer& transfer) override { reader_ = SessionContentReader(transfer); }
+    void UseTransfer(const SheetTransfer& transfer) override {
+        reader_ = SessionContentReader(transfer, false);
+    }
     void SetupDevice(const kvr::DeviceContext& dc) override;
     void DrawPage(kvr::DeviceContext& dc, int page) override;
 
@@ -28,9 +26,6 @@ class WenBenItem : public SheetItem {
     void SetAdvert(const std::wstring& advert) override { advert_ = advert; }
     const PageFrame& Frame() const { return frame_; }
     const std::wstring& Text() const { return text_; }
-
-    // Through a service session of the transfer (cache first, the service when missing).
-    static ContentReader SessionContentReader(SheetTransfer where = {});
 
   private:
     ContentReader reader_;

@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+std::string InstanceLockFileName(const std::string& name) {
+    return name + ".lock";
+}
+
 SingleInstanceLock::~SingleInstanceLock() {
     if (fd_ >= 0) ::close(fd_);  // closing drops the lock; the file stays for the next start
 }
@@ -13,7 +17,7 @@ SingleInstanceLock::~SingleInstanceLock() {
 SingleInstanceLock::Outcome SingleInstanceLock::Acquire(const std::filesystem::path& folder,
                                                         const std::string& name,
                                                         std::unique_ptr<SingleInstanceLock>& lock) {
-    std::filesystem::path path = folder / (name + ".lock");
+    std::filesystem::path path = folder / InstanceLockFileName(name);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return Outcome::Failed;
     int r;

@@ -9,6 +9,9 @@
 
 inline constexpr char kInstanceMutexName[] = "D88423A5-7F97-4F3B-8C33-F861870CE3DA-0000";
 
+// The name of the lock file of a lock name: "<name>.lock".
+std::string InstanceLockFileName(const std::string& name);
+
 class SingleInstanceLock {
   public:
     enum class Outcome { Acquired, HeldElsewhere, Failed };
@@ -17,7 +20,7 @@ class SingleInstanceLock {
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // Locks folder/<name>.lock without waiting. `lock` is set only when Acquired.
+    // Locks folder/InstanceLockFileName(name) without waiting. `lock` is set only when Acquired.
     static Outcome Acquire(const std::filesystem::path& folder, const std::string& name,
                            std::unique_ptr<SingleInstanceLock>& lock);
 

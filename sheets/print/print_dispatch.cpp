@@ -1,6 +1,6 @@
 #include "sheets/print/print_dispatch.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "platform/ui/prompt_provider.h"
 #include "service/calls/service_globals.h"
@@ -183,14 +183,7 @@ bool PrintDispatch::Prepare(Advert advert) {
         return false;
     }
     item->TakeOptions(options);
-    SheetRequest request;
-    request.category = subject.category;
-    request.resourceId = subject.resourceId;
-    request.title = subject.title;
-    request.titlePinyin = subject.titlePinyin;
-    request.pageText = subject.pageText;
-    request.charPinyin = subject.charPinyin;
-    if (!item->Prepare(request)) return false;
+    if (!item->Prepare(subject)) return false;
     // One advertising line per job: no service call while a page is painted.
     if (advert == Advert::Now) SetAdvert(FetchAdvert());
     return true;

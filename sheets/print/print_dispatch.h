@@ -25,15 +25,10 @@
 
 class ServiceSession;
 
-// What the pipeline reads of the open resource when a step runs.
-struct PrintSubject {
-    std::wstring category;
-    std::wstring resourceId;
+// What the pipeline reads of the open resource when a step runs: what its item is prepared from
+// (the modal download window: no segment, no parent), and the folder the print log names.
+struct PrintSubject : SheetRequest {
     std::wstring folder;
-    std::wstring title;
-    std::vector<std::wstring> titlePinyin;  // the print state's pinyin list
-    std::wstring pageText;                  // the tracing page's text
-    std::vector<std::wstring> charPinyin;   // its per-character pinyin
 };
 using PrintSubjectSource = std::function<PrintSubject()>;
 

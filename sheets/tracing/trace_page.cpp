@@ -10,6 +10,7 @@
 #include "service/session/glyph_coords.h"
 #include "service/session/service_session.h"
 #include "sheets/print_state.h"
+#include "sheets/sheet_categories.h"
 #include "sheets/tracing/draw_lock.h"
 #include "sheets/tracing/view_surface.h"
 #include "sheets/view_settings.h"
@@ -32,7 +33,7 @@ kvr::DeviceFacts CanvasFacts(int width, int height) {
 std::wstring DrawnCharacters(const std::wstring& text) {
     std::wstring drawn;
     for (const wchar_t c : text) {
-        if (c >= 0x20 && c != L' ' && c != L'\u3000') drawn += c;
+        if (!IsBlankCharacter(std::wstring(1, c))) drawn += c;
     }
     return drawn;
 }
@@ -85,7 +86,7 @@ ZtResLib* TracePage::Library(ServiceSession* session) const {
 
 void TracePage::ApplySettings() {
     const ViewSettings& settings = g_viewSettings;
-    const bool tang = GetResourceType() == L"唐诗";
+    const bool tang = GetResourceType() == kCategoryPoem;
     delay_ = settings.tracingDelay;
     // Zero would divide by zero everywhere; the settings dialog allows no less than 1.
     sizeLevel_ = std::max(1, settings.sizeLevel);

@@ -1,7 +1,6 @@
 #include "shell/login/login_logic.h"
 
 #include "platform/ui/prompt_provider.h"
-#include "shell/app/program.h"
 #include "shell/login/remembered_logins.h"
 
 SharedText g_password;
@@ -75,7 +74,7 @@ void LoginLogic::ClickOk() {
     }
     services_.AfterLogin(name, password);
     logins_.Promote(name, password, remember);
-    if (!logins_.Save()) KvrMessageBox(kPasswordNotRememberedText, kAppName);
+    if (!logins_.Save()) KvrMessageBox(kPasswordNotRememberedText, kProgramName);
     services_.PostToSelf(ZTM_LOGIN_STEP, 0);
 }
 

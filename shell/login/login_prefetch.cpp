@@ -18,8 +18,6 @@ const wchar_t* const kPreviewPictures[9] = {
 
 namespace {
 
-const std::wstring kOwnTables = kCategoryCustomTable;
-
 // The dialog's stop request, or the program closing: either ends the walk at the next check.
 bool Running() {
     return g_prefetchRunning.load() && !g_appQuitting.load();
@@ -107,12 +105,12 @@ int LoginPrefetch::PreviewImages() {
 
 int LoginPrefetch::ResourceTree(const std::wstring& path) {
     const std::wstring status = L"正在获取资源: " + path;
-    if (status.find(kOwnTables) == std::wstring::npos) sink_->Preparing(status);
+    if (status.find(kCategoryCustomTable) == std::wstring::npos) sink_->Preparing(status);
     int r = 0;
     std::wstring folders;
     if (Running()) {
         r = source_->NextOptions(path, folders);
-        if (r == 1 && Running()) r = path == kOwnTables ? 1 : source_->Resources(path);
+        if (r == 1 && Running()) r = path == kCategoryCustomTable ? 1 : source_->Resources(path);
     }
     if (!Running()) return 0;
     if (r != 1 || folders.empty()) return r;

@@ -109,15 +109,15 @@ int SessionOpenSource::Folders(const std::wstring& path, std::wstring& out) {
 }
 
 int SessionOpenSource::Resources(const std::wstring& path, std::wstring& out) {
-    if (path == kZdyType) return OwnTablesList(out);
+    if (path == kCategoryCustomTable) return OwnTablesList(out);
     ServiceSession session;
     return session.GetResources(path, out);
 }
 
 int OwnTablesList(std::wstring& out) {
-    if (ZDY_GetLocalList(kZdyType, out) == 1) return 1;
+    if (ZDY_GetLocalList(kCategoryCustomTable, out) == 1) return 1;
     if (g_zdyStore == nullptr || g_zdyStore->Proxy() == nullptr) return 0;
-    if (Remote_GetZDYResources(kZdyType, g_zdyStore->Proxy(), out) != 1) return 0;
+    if (Remote_GetZDYResources(kCategoryCustomTable, g_zdyStore->Proxy(), out) != 1) return 0;
     ZDY_StoreWebTables(out);
     return 1;
 }

@@ -48,7 +48,7 @@ void DeleteTableLogic::FillList(const std::wstring& type) {
 }
 
 DeleteTableLogic::Outcome DeleteTableLogic::Init() {
-    FillList(kZdyType);
+    FillList(kCategoryCustomTable);
     return g_appQuitting ? Outcome::Cancel : Outcome::Stay;
 }
 

@@ -24,10 +24,10 @@ class NewTableLogic {
 
     // Read by the caller after OK.
     std::wstring content;
-    std::wstring folder = kZdyType;
+    std::wstring folder = kCategoryCustomTable;
     std::wstring id;
     std::wstring title;
-    std::wstring type = kZdyType;
+    std::wstring type = kCategoryCustomTable;
     std::vector<std::wstring> pinyin;
     int fontIndex = 0;  // 0 "仿宋", 1 "楷体"
 };

@@ -138,7 +138,7 @@ bool Exists(const fs::path& path) {
 // ids; true also when the list cannot be had, so the record is kept.
 bool ServiceStillHolds(const std::vector<std::wstring>& ids) {
     std::wstring list;
-    if (Remote_GetZDYResources(kZdyType, g_zdyStore->Proxy(), list) != 1) return true;
+    if (Remote_GetZDYResources(kCategoryCustomTable, g_zdyStore->Proxy(), list) != 1) return true;
     for (const std::wstring& id : ids) {
         const std::wstring key = id + kField;
         if (list.compare(0, key.size(), key) == 0 || list.find(L"\n" + key) != std::wstring::npos)
@@ -192,7 +192,7 @@ bool ZDY_RetryDeleteLocal(const std::vector<std::wstring>& fields) {
     ZDY_DeleteLocalResources(ids, unused, false);
     for (const std::wstring& id : ids) {
         fs::path file;
-        if (LocalTableFile(kZdyType, id, file) && Exists(file)) return true;
+        if (LocalTableFile(kCategoryCustomTable, id, file) && Exists(file)) return true;
     }
     return false;
 }

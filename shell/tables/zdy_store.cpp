@@ -20,7 +20,7 @@
 #include "service/remote/remote_tables.h"
 #include "service/reslib/res_lib.h"
 #include "service/session/local_cache.h"
-#include "shell/app/program.h"
+#include "shell/app/self_replace.h"
 
 namespace fs = std::filesystem;
 
@@ -132,10 +132,10 @@ bool ListHasId(const std::wstring& list, const std::wstring& id) {
 // it is damaged, and reading it whole would only fill the memory.
 constexpr std::uintmax_t kMaxTableFileBytes = 1u << 20;
 
-// Names the program itself gives to entries of its folder: a user folder of that name would share
-// the program's files (TMP is emptied at every login).
-constexpr const wchar_t* kProgramFolderNames[] = {L"TMP",  L"KVRResLib", L"lib",
-                                                  L"data", L"~temp",     L"update-server"};
+// Names the program itself gives to entries of its folder (besides the update folder and the
+// instance lock file): a user folder of that name would share the program's files (TMP is emptied
+// at every login).
+constexpr const wchar_t* kProgramFolderNames[] = {L"TMP", L"KVRResLib", L"lib", L"data", L"update-server"};
 
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
@@ -170,7 +170,8 @@ bool ZDY_ConfineName(const fs::path& folder, const std::wstring& name, fs::path&
 bool ZDY_IsProgramFolderName(const std::wstring& name) {
     for (const wchar_t* reserved : kProgramFolderNames)
         if (SameIgnoringCase(name, reserved)) return true;
-    return SameIgnoringCase(name, kvr::Utf8ToWide(std::string(kInstanceMutexName) + ".lock"));
+    return SameIgnoringCase(name, kvr::Utf8ToWide(kUpdateFolderName)) ||
+           SameIgnoringCase(name, kvr::Utf8ToWide(InstanceLockFileName(kInstanceMutexName)));
 }
 
 bool ZDY_IsValidName(const std::wstring& name) {
@@ -264,7 +265,7 @@ void ZDY_MigrateWebTables() {
     // Asked at every login: a table whose file could not be written (a full disk, a folder that
     // could not be written) is still on the service and must come back.
     std::wstring list;
-    if (Remote_GetZDYResources(kZdyType, g_zdyStore->Proxy(), list) != 1) return;
+    if (Remote_GetZDYResources(kCategoryCustomTable, g_zdyStore->Proxy(), list) != 1) return;
     ZDY_StoreWebTables(list);
     if (copied == L"0") WriteRegString(g_regKeyPath, L"1", valueName);
 }
@@ -337,7 +338,7 @@ void ZDY_IndexTypeFolder(const std::wstring& type) {
         store.contents.emplace(id, content);
     }
     store.lists[type] = list;
-    if (!damaged.empty()) KvrMessageBox(kZdyDamagedFileText + damaged, kAppName);
+    if (!damaged.empty()) KvrMessageBox(kZdyDamagedFileText + damaged, kProgramName);
 }
 
 bool ZDY_ReadTableFile(const fs::path& path, std::wstring& content, std::wstring& title) {
@@ -394,7 +395,8 @@ void ZDY_IndexAdd(const std::wstring& content, const std::wstring& type, const s
 
 bool ZDY_IndexRemove(const std::wstring& id) {
     if (g_zdyStore == nullptr) return false;
-    const std::wstring type = g_zdyStore->currentType.empty() ? kZdyType : g_zdyStore->currentType;
+    const std::wstring type =
+        g_zdyStore->currentType.empty() ? kCategoryCustomTable : g_zdyStore->currentType;
     const auto found = g_zdyStore->lists.find(type);
     if (found == g_zdyStore->lists.end()) return false;
     std::wstring& list = found->second;
@@ -483,7 +485,8 @@ int ZDY_DeleteLocalResources(const std::vector<std::wstring>& ids, std::vector<s
     trace.AddParam(L"ids", idText);
     serviceIds.clear();
     if (g_zdyStore == nullptr) return 0;
-    const std::wstring type = g_zdyStore->currentType.empty() ? kZdyType : g_zdyStore->currentType;
+    const std::wstring type =
+        g_zdyStore->currentType.empty() ? kCategoryCustomTable : g_zdyStore->currentType;
     fs::path folder;
     const bool haveFolder = TypeFolder(type, folder) && IsRealFolder(folder);
     int count = 0;

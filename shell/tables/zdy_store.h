@@ -16,7 +16,6 @@ class ServiceProxy;
 class SoapPool;
 class ZtResLib;
 
-inline constexpr const wchar_t* kZdyType = kCategoryCustomTable;
 inline constexpr wchar_t kZdyLocalPrefix[] = L"local_";
 inline constexpr wchar_t kZdyField[] = L"#\t#";
 

@@ -168,7 +168,7 @@ std::vector<int> TableNumbers(const ShuErTeItem& item, size_t table) {
     return {item.Numbers().begin() + table * n2, item.Numbers().begin() + (table + 1) * n2};
 }
 
-ShuErTeItem::ContentReader Available(bool yes = true) {
+ContentReader Available(bool yes = true) {
     return [yes](const std::wstring&, std::wstring& text) {
         text = L"x";
         return yes ? 1 : 0;

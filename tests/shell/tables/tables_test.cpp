@@ -92,7 +92,7 @@ class TablesTest : public ::testing::Test {
     std::wstring ServiceList() {
         ServiceProxy proxy(pool_);
         std::wstring list;
-        EXPECT_EQ(Remote_GetZDYResources(kZdyType, &proxy, list), 1);
+        EXPECT_EQ(Remote_GetZDYResources(kCategoryCustomTable, &proxy, list), 1);
         return list;
     }
     std::wstring Create(const std::wstring& title, const std::wstring& content) {
@@ -212,7 +212,7 @@ TEST_F(TablesTest, OfflineSaveIsLocalAndReachesTheServiceAtTheNextLoginInOrder) 
     EXPECT_FALSE(fs::exists(TableFile(L"local_春天")));
     EXPECT_TRUE(fs::exists(TableFile(newId)));
     std::wstring own;
-    ASSERT_EQ(ZDY_GetLocalList(kZdyType, own), 1);
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, own), 1);
     EXPECT_EQ(own, newId + L"#\t#春天#\t#自定义生字表");
 }
 
@@ -243,7 +243,7 @@ TEST_F(TablesTest, RecordsReplayInTheirOrderAndStayUntilTheServiceConfirms) {
     // The service still lists them, but they were deleted here: not brought back.
     EXPECT_FALSE(fs::exists(TableFile(first)));
     std::wstring own;
-    ZDY_GetLocalList(kZdyType, own);
+    ZDY_GetLocalList(kCategoryCustomTable, own);
     EXPECT_EQ(own, L"");
 
     Control().ClearCaptured();
@@ -267,7 +267,7 @@ TEST_F(TablesTest, ASaveWhoseAnswerWasLostIsNeverMadeTwice) {
         if (madeByTheLostCall) {
             // What the service would hold had the lost call gone through.
             ServiceProxy proxy(pool_);
-            ASSERT_EQ(Remote_SaveZiDingYiRes(&proxy, title, L"秋冬", kZdyType, made), 1);
+            ASSERT_EQ(Remote_SaveZiDingYiRes(&proxy, title, L"秋冬", kCategoryCustomTable, made), 1);
         }
         Control().ClearCaptured();
         Restart();
@@ -294,7 +294,7 @@ TEST_F(TablesTest, AFailedRenameLeavesTheOldTableWholeAndIsWrittenAtTheNextLogin
     // The write stops before its rename, as a crash would stop it.
     store_->writeFile = [](const fs::path&, std::string_view) { return false; };
     std::wstring reply = id + L"#\t#春天";
-    EXPECT_EQ(ZDY_SaveResourceToLocal(L"春天", L"夏天", kZdyType, reply, true), kZdyNotWritten);
+    EXPECT_EQ(ZDY_SaveResourceToLocal(L"春天", L"夏天", kCategoryCustomTable, reply, true), kZdyNotWritten);
     EXPECT_EQ(ReadFileBytes(TableFile(id)), before);
     EXPECT_EQ(Kinds(), std::vector<std::wstring>{L"SAVE_LOCAL"});
 
@@ -332,7 +332,7 @@ TEST_F(TablesTest, ATableTheDiskDidNotTakeIsSaidAndComesBackFromTheService) {
     fs::remove_all(LogFile());
     Restart();
     std::wstring own;
-    ASSERT_EQ(ZDY_GetLocalList(kZdyType, own), 1);
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, own), 1);
     EXPECT_EQ(own, spring + L"#\t#春天#\t#自定义生字表\n" + autumn + L"#\t#秋天#\t#自定义生字表");
     EXPECT_TRUE(fs::exists(TableFile(autumn)));
     std::wstring chars;
@@ -346,7 +346,7 @@ TEST_F(TablesTest, ATableTheDiskDidNotTakeIsSaidAndComesBackFromTheService) {
     fs::remove(TypeFolder());
     WriteFileBytes(TypeFolder(), "not a folder");
     Restart();
-    ASSERT_EQ(ZDY_GetLocalList(kZdyType, own), 1);
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, own), 1);
     EXPECT_NE(own.find(autumn + L"#\t#秋天#\t#"), std::wstring::npos) << kvr::WideToUtf8(own);
 }
 
@@ -364,7 +364,7 @@ TEST_F(TablesTest, UserNamesOfTheProgramsOwnFoldersGetNoTableFolder) {
         g_userName.Set(name);
         Restart();
         std::wstring reply;
-        EXPECT_EQ(ZDY_SaveResourceToLocal(L"秋天", L"秋天", kZdyType, reply, true), 0);
+        EXPECT_EQ(ZDY_SaveResourceToLocal(L"秋天", L"秋天", kCategoryCustomTable, reply, true), 0);
         EXPECT_EQ(entries(), before) << "nothing of the tables in the program's folder";
     }
 }
@@ -377,7 +377,7 @@ TEST_F(TablesTest, AnOversizedTableFileIsDamagedNotRead) {
     Restart();
     EXPECT_EQ(LastShown(), std::wstring(kZdyDamagedFileText) + L"99.txt");
     std::wstring own;
-    ASSERT_EQ(ZDY_GetLocalList(kZdyType, own), 1);
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, own), 1);
     EXPECT_EQ(own, spring + L"#\t#春天#\t#自定义生字表");
     EXPECT_TRUE(fs::exists(TableFile(L"99"))) << "left for the user to look at";
     std::wstring content, title;
@@ -442,7 +442,7 @@ TEST_F(TablesTest, DeleteDialogConfirmsAndReportsTheOpenTable) {
     EXPECT_EQ(Control().Captured("DeleteZDYResources").at(0).request.Text("idStr"),
               kvr::WideToUtf8(L"'" + spring + L"','" + summer + L"',''"));
     std::wstring list;
-    ASSERT_EQ(ZDY_GetLocalList(kZdyType, list), 1);
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
     EXPECT_EQ(list.find(spring + L"#\t#"), std::wstring::npos);
 
     // Files gone meanwhile: nothing deleted, the failure said and logged.
@@ -462,7 +462,7 @@ TEST_F(TablesTest, DeleteDialogConfirmsAndReportsTheOpenTable) {
 TEST_F(TablesTest, TablesOfTheServiceAreCopiedAndNeverListedTwice) {
     ServiceProxy proxy(pool_);
     std::wstring reply;
-    ASSERT_EQ(Remote_SaveZiDingYiRes(&proxy, L"网上", L"网上", kZdyType, reply), 1);
+    ASSERT_EQ(Remote_SaveZiDingYiRes(&proxy, L"网上", L"网上", kCategoryCustomTable, reply), 1);
     // The fixture's first login ran before the table existed and marked the copy as made.
     WriteRegString(g_regKeyPath, L"0", L"zdy_demo");
     Restart();
@@ -476,14 +476,14 @@ TEST_F(TablesTest, TablesOfTheServiceAreCopiedAndNeverListedTwice) {
     EXPECT_EQ(ZDY_GetLocalContent(id, chars, pinyin), 1);
     EXPECT_EQ(chars, L"网上");
     std::wstring list;
-    ASSERT_EQ(ZDY_GetLocalList(kZdyType, list), 1);
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
     EXPECT_EQ(list, id + L"#\t#网上#\t#自定义生字表") << "listed once";
 
     // Later logins ask for the list again but fetch no table the folder holds.
     const int fetched = Control().CallCount("GetZDYContent");
     Restart();
     EXPECT_EQ(Control().CallCount("GetZDYContent"), fetched);
-    ASSERT_EQ(ZDY_GetLocalList(kZdyType, list), 1);
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
     EXPECT_EQ(list, id + L"#\t#网上#\t#自定义生字表") << "still listed once";
 
     // Without an index (the user folder could not be made) the Open dialog lists the service's
@@ -518,13 +518,13 @@ TEST(TableIndex, RemovingAnIdLeavesTheIdsItPrefixes) {
     KVRResLib lib(home.wide());
     ZdyStore store(pool, lib);
     ZdyStoreScope scope(store);
-    ZDY_IndexAdd(L"\n甲", kZdyType, L"17", L"17#\t#甲#\t#自定义生字表\n");
-    ZDY_IndexAdd(L"\n乙", kZdyType, L"7", L"7#\t#乙#\t#自定义生字表\n");
-    ZDY_IndexAdd(L"\n乙", kZdyType, L"7", L"7#\t#乙#\t#自定义生字表\n");
+    ZDY_IndexAdd(L"\n甲", kCategoryCustomTable, L"17", L"17#\t#甲#\t#自定义生字表\n");
+    ZDY_IndexAdd(L"\n乙", kCategoryCustomTable, L"7", L"7#\t#乙#\t#自定义生字表\n");
+    ZDY_IndexAdd(L"\n乙", kCategoryCustomTable, L"7", L"7#\t#乙#\t#自定义生字表\n");
     EXPECT_TRUE(ZDY_IndexRemove(L"7"));
     EXPECT_FALSE(ZDY_IndexRemove(L"7"));
     std::wstring list;
-    ASSERT_EQ(ZDY_GetLocalList(kZdyType, list), 1);
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
     EXPECT_EQ(list, L"17#\t#甲#\t#自定义生字表");
     EXPECT_EQ(DeleteTableLogic::CleanName(L"春(chūn)天(tiān)"), L"春天");
     EXPECT_EQ(DeleteTableLogic::CleanName(L"春(chūn"), L"春(chūn");
@@ -577,7 +577,7 @@ TEST_F(TablesTest, DeleteDialogListsTheTablesWithCheckBoxes) {
     dialog.findChild<QPushButton*>(QStringLiteral("deleteOk"))->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     std::wstring own;
-    ASSERT_EQ(ZDY_GetLocalList(kZdyType, own), 1);
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, own), 1);
     EXPECT_NE(own.find(L"#\t#春天#\t#"), std::wstring::npos);
     EXPECT_EQ(own.find(L"#\t#夏天#\t#"), std::wstring::npos);
 }
