@@ -24,6 +24,7 @@
 #include "tests/service/transfer/fake_step.h"
 #include "tests/sheets/tracing/fake_view.h"
 #include "tests/sheets/tracing/page_fixture.h"
+#include "tests/support/pump_until.h"
 
 namespace {
 
@@ -323,10 +324,8 @@ TEST_F(CommandTest, PageTurnsPlayFromATimerAndAQuickClickFinishesTheTurn) {
     EXPECT_EQ(Page().CurrentPage(), 2);
     EXPECT_EQ(view_.framesShown, 2);
     EXPECT_TRUE(controller.Turning());
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (controller.Turning() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_FALSE(controller.Turning()) << "the turn's frames did not play";
+    ASSERT_TRUE(kvr::test::PumpUntil([&] { return !controller.Turning(); }, 10))
+        << "the turn's frames did not play";
     EXPECT_EQ(Page().CurrentPage(), 3);
     EXPECT_EQ(view_.framesShown, 8);
     // The last page shows the rest of the table: 140 - 2 * 63 glyphs.

@@ -13,9 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
-#include <thread>
 
 #include "platform/gdi/qpainter_dc.h"
 #include "platform/settings/registry.h"
@@ -32,7 +30,6 @@
 #include "sheets/print/print_preview.h"
 #include "sheets/print_state.h"
 #include "sheets/sheet_view_host.h"
-#include "sheets/tracing/draw_lock.h"
 #include "shell/open/open_dialog.h"
 #include "shell/open/open_logic.h"
 #include "standin/service/content_service.h"
@@ -76,17 +73,13 @@ class CardView : public QWidget, public MsgReceiver, public SheetViewHost {
 
     LRESULT OnMessage(unsigned id, WPARAM, LPARAM) override {
         if (id == ZTM_PAGE_LOADED) FinishPageLoad(*this);
-        if (id == ZTM_PAGE_LOAD_FAILED) {
-            ++failedLoads;
-            CleanupFailedLoad(*this);
-        }
+        if (id == ZTM_PAGE_LOAD_FAILED) CleanupFailedLoad(*this);
         return 0;
     }
 
     ResourceChoice next;
     std::wstring title;
     int previews = 0;
-    int failedLoads = 0;
 };
 
 using kvr::test::PumpUntil;
@@ -136,13 +129,8 @@ int Ink(const QImage& page) {
     return ink;
 }
 
+using kvr::test::PdfPages;
 using kvr::test::RunText;
-
-int PdfPages(const fs::path& pdf) {
-    std::smatch match;
-    const std::string info = RunText("pdfinfo '" + pdf.string() + "'");
-    return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
-}
 
 TEST(CardCatalogue, EveryListedCardOpensPreviewsAndPrintsWithInkOnEveryPage) {
     TempDir home;

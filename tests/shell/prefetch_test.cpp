@@ -13,20 +13,13 @@
 #include "platform/os/stuck_thread.h"
 #include "service/calls/service_globals.h"
 #include "shell/login/login_prefetch.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Polls until the condition holds; false when the bound passed first.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound = 5s) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using kvr::test::WaitUntil;
 
 struct Record {
     std::mutex lock;
@@ -199,11 +192,11 @@ TEST_F(PrefetchTest, TheThreadStopsAtItsNextCheckAndIsJoined) {
     source_->onCall = [&](const std::wstring& call) {
         if (call == L"folders:") {
             inTree = true;
-            if (!WaitUntil([] { return !g_prefetchRunning; })) ADD_FAILURE() << "the stop request never came";
+            EXPECT_TRUE(WaitUntil("the stop request", 5s, [] { return !g_prefetchRunning; }));
         }
     };
     prefetch_->Start();
-    ASSERT_TRUE(WaitUntil([&] { return inTree.load(); })) << "the walk never reached the root folder";
+    ASSERT_TRUE(WaitUntil("the walk reaching the root folder", 5s, [&] { return inTree.load(); }));
     LoginPrefetch::RequestStop();
     EXPECT_TRUE(prefetch_->Join(std::chrono::seconds(20)));
     EXPECT_FALSE(prefetch_->Started());
@@ -236,7 +229,7 @@ TEST(PrefetchStuck, AThreadThatDoesNotStopEndsTheProcessWithAFailureStatus) {
             };
             LoginPrefetch prefetch(std::move(source), std::make_unique<RecordingSink>(record), 100ms);
             prefetch.Start();
-            if (!WaitUntil([&] { return inCall.load(); })) std::_Exit(0);
+            if (!WaitUntil("the stuck call", 5s, [&] { return inCall.load(); })) std::_Exit(0);
         },
         ::testing::ExitedWithCode(kStuckThreadExitCode), "start-up prefetch thread did not stop in time");
 }

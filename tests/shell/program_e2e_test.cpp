@@ -154,6 +154,11 @@ class ProgramTest : public ::testing::Test {
         };
     }
 
+    // The script step that saves a picture of the window as file.png in the shot folder.
+    std::string Shot(const std::string& window, const std::string& file) const {
+        return "shot " + window + " " + (outDir_ / (file + ".png")).string();
+    }
+
     // Variables set differently for the next run (no value: left out).
     std::map<std::string, std::optional<std::string>> envChanges_;
     TempDir home_;
@@ -228,9 +233,6 @@ TEST_F(ProgramTest, OpensACatalogueCardAndPreviewsBothPages) {
     std::filesystem::create_directories(home_.path() / "program");
     std::filesystem::create_directory_symlink(std::filesystem::path(KVR_SOURCE_DIR) / "data" / "lib",
                                               home_.path() / "program" / "lib");
-    const auto shot = [this](const std::string& name, const std::string& file) {
-        return "shot " + name + " " + (outDir_ / (file + ".png")).string();
-    };
     const RunResult run = Run({
         "wait loginDialog",
         "set user demo",
@@ -244,14 +246,14 @@ TEST_F(ProgramTest, OpensACatalogueCardAndPreviewsBothPages) {
         "select openList 三年级",
         "click openOk",
         "select openList 分数比较大小",
-        shot("openDialog", "card_open_dialog"),
+        Shot("openDialog", "card_open_dialog"),
         "click openOk",
         "wait printOptions",
         "click printOptionsOk",
         "wait printPreview",
-        shot("printPreview", "card_preview_question"),
+        Shot("printPreview", "card_preview_question"),
         "click previewNext",
-        shot("printPreview", "card_preview_answer"),
+        Shot("printPreview", "card_preview_answer"),
         "click previewClose",
         "wait mainFrame",
         "close mainFrame",
@@ -272,9 +274,6 @@ TEST_F(ProgramTest, DemonstrationsRestartAndAFailedLoadKeepsThePage) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
     const std::string table = "title:凯瓦隆2011正式版--生字表/一年级上册/一年级上册生字表";
-    const auto shot = [this](const std::string& file) {
-        return "shot morvaneView " + (outDir_ / (file + ".png")).string();
-    };
     const std::string demo = "click cmd32787";
     const RunResult run = Run(
         {
@@ -306,7 +305,7 @@ TEST_F(ProgramTest, DemonstrationsRestartAndAFailedLoadKeepsThePage) {
             "click cmd32799",
             demo,
             "changes morvaneView",
-            shot("demo_restarted"),
+            Shot("morvaneView", "demo_restarted"),
             // The next table's content cannot be fetched: the network prompt, then Cancel.
             "click cmd32775",
             "wait openDialog",
@@ -318,10 +317,10 @@ TEST_F(ProgramTest, DemonstrationsRestartAndAFailedLoadKeepsThePage) {
             "wait prompt424",
             "click prompt424 取 消",
             "wait title:Qorv凯瓦隆软件",
-            shot("load_failed_message"),
+            Shot("morvaneView", "load_failed_message"),
             "key title:Qorv凯瓦隆软件 Return",
             "wait " + table,
-            shot("load_failed_page_kept"),
+            Shot("morvaneView", "load_failed_page_kept"),
             demo,
             "changes morvaneView",
             "close mainFrame",
@@ -508,9 +507,6 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
     WriteEndpointSetting(service->Address());
     const std::string characters = "天地人你我他上下左右大小多少来去山水日月";
     const std::string tableTitle = "title:凯瓦隆2011正式版--自定义生字表/我的字";
-    const auto shot = [this](const std::string& name, const std::string& file) {
-        return "shot " + name + " " + (outDir_ / (file + ".png")).string();
-    };
     const RunResult run = Run({
         "wait loginDialog",
         "set user demo",
@@ -524,31 +520,31 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
         "set newTitle 我的字",
         "set newContent " + characters,
         "click newFontKai",
-        shot("newDialog", "table_new_dialog"),
+        Shot("newDialog", "table_new_dialog"),
         "click newOk",
         "wait " + tableTitle,
         // Demonstrating waits for the page: the command is enabled once it has loaded.
         "click cmd32787",
         "wait mainFrame",
-        shot("mainFrame", "table_created"),
+        Shot("mainFrame", "table_created"),
         "click cmd32775",
         "wait openDialog",
         "select openList 我的字",
-        shot("openDialog", "table_open_dialog"),
+        Shot("openDialog", "table_open_dialog"),
         "click openOk",
         "wait " + tableTitle,
         "click cmd32787",
         "wait mainFrame",
-        shot("mainFrame", "table_opened"),
+        Shot("mainFrame", "table_opened"),
         "click cmd32779",
         "wait deleteDialog",
         "select deleteList 我的字",
-        shot("deleteDialog", "table_delete_dialog"),
+        Shot("deleteDialog", "table_delete_dialog"),
         "click deleteOk",
         "wait title:Qorv凯瓦隆软件",
         "click messageBox 是",
         "wait title:凯瓦隆2011正式版--首页",
-        shot("mainFrame", "table_deleted"),
+        Shot("mainFrame", "table_deleted"),
         "close mainFrame",
     });
     ASSERT_TRUE(run.exited) << run.output;
@@ -569,9 +565,6 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
 TEST_F(ProgramTest, TheInformationPanesShowTheirPagesAndTheCharacterUnderTheMouse) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
-    const auto shot = [this](const std::string& name, const std::string& file) {
-        return "shot " + name + " " + (outDir_ / (file + ".png")).string();
-    };
     const RunResult run = Run({
         "wait loginDialog",
         "set user demo",
@@ -581,13 +574,13 @@ TEST_F(ProgramTest, TheInformationPanesShowTheirPagesAndTheCharacterUnderTheMous
         "click openCancel",
         "wait mainFrame",
         "wait pane_webInfo 本周新增",
-        shot("pane_webInfo", "pane_web_info"),
+        Shot("pane_webInfo", "pane_web_info"),
         "raise pane_helpInfo",
         "wait pane_helpInfo 使用帮助",
-        shot("pane_helpInfo", "pane_help"),
+        Shot("pane_helpInfo", "pane_help"),
         "raise pane_default",
         "wait pane_default 把鼠标移到描红页上的字",
-        shot("pane_default", "pane_char_default"),
+        Shot("pane_default", "pane_char_default"),
         "click cmd32814",
         "wait newDialog",
         "set newTitle 天地",
@@ -597,11 +590,11 @@ TEST_F(ProgramTest, TheInformationPanesShowTheirPagesAndTheCharacterUnderTheMous
         "raise pane_default",
         "hover morvaneView 60 60",
         "wait pane_default tiān",
-        shot("pane_default", "pane_char_tian"),
-        shot("mainFrame", "pane_char_tian_main"),
+        Shot("pane_default", "pane_char_tian"),
+        Shot("mainFrame", "pane_char_tian_main"),
         "hover morvaneView 166 60",
         "wait pane_default dì",
-        shot("pane_default", "pane_char_di"),
+        Shot("pane_default", "pane_char_di"),
         "close mainFrame",
     });
     ASSERT_TRUE(run.exited) << run.output;
@@ -627,22 +620,19 @@ TEST_F(ProgramTest, TheInformationPanesShowTheirPagesAndTheCharacterUnderTheMous
 TEST_F(ProgramTest, TheAccountDialogRedeemsACardOnceExchangesAndChangesThePassword) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
-    const auto shot = [&](const char* window, const char* name) {
-        return std::string("shot ") + window + " " + (outDir_ / (std::string(name) + ".png")).string();
-    };
     // Message boxes carry the program's name and Chinese buttons; scripts find them by their name.
     const RunResult run =
         Run({"wait loginDialog", "set user demo", "set password kvr2011", "click ok", "wait openDialog",
              "click openCancel", "wait mainFrame", "click cmd32809", "wait pointBalance",
              // The card works once.
              "set pointCode KVR2011CARD00001", "click pointRecharge", "wait title:Qorv凯瓦隆软件",
-             "click messageBox 确定", "wait pointBalance", shot("accountDialog", "account_recharged"),
+             "click messageBox 确定", "wait pointBalance", Shot("accountDialog", "account_recharged"),
              "click pointRecharge", "click messageBox 确定",
              // Reward points for print points: the second option, confirmed.
              "select accountTabs 我的积分", "select jifenOption 50点", "click jifenExchange",
-             "wait messageBox", shot("messageBox", "message_box_exchange"), "click messageBox 是",
-             "wait jifenHistory", shot("accountDialog", "account_exchanged"), "select accountTabs 其它明细",
-             "wait otherList", shot("accountDialog", "account_other"),
+             "wait messageBox", Shot("messageBox", "message_box_exchange"), "click messageBox 是",
+             "wait jifenHistory", Shot("accountDialog", "account_exchanged"), "select accountTabs 其它明细",
+             "wait otherList", Shot("accountDialog", "account_other"),
              // A wrong old password is refused by the service; the right one ends the program.
              "select accountTabs 修改密码", "set pwOld wrong999", "set pwNew newpass1",
              "set pwConfirm newpass1", "click accountOk", "click messageBox 确定", "set pwOld kvr2011",

@@ -1,6 +1,7 @@
 #include "tests/support/run_text.h"
 
 #include <cstdio>
+#include <regex>
 
 namespace kvr::test {
 
@@ -12,6 +13,12 @@ std::string RunText(const std::string& command) {
         pclose(pipe);
     }
     return out;
+}
+
+int PdfPages(const std::filesystem::path& pdf) {
+    std::smatch match;
+    const std::string info = RunText("pdfinfo '" + pdf.string() + "'");
+    return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
 }
 
 }  // namespace kvr::test

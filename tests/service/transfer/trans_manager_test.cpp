@@ -14,22 +14,10 @@
 #include "service/remote/remote_content.h"
 #include "tests/service/transfer/fake_step.h"
 #include "tests/service/transfer/transfer_fixture.h"
-
-namespace {
+#include "tests/support/wait_until.h"
 
 using namespace std::chrono_literals;
-
-// Waits (bounded) until the flag is set; what a step does while "downloading".
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 10s) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-}  // namespace
+using kvr::test::WaitUntil;
 
 class ManagerTest : public TransferTest {
   protected:
@@ -141,7 +129,7 @@ TEST_F(ManagerTest, FailureInOneRowStopsTheOtherBeforeItsNextStep) {
     manager.twoRows = true;
     // Row 0 is busy while row 1 fails; it must not start its next step.
     Add(manager, L"PrintJpg", L"a", [](FakeStep&, ProgressInfo&, const MsgTarget&) {
-        return WaitFor([] { return g_cancelTransfer != 0; }) ? 1 : 0;
+        return WaitUntil("the stop flag", 10s, [] { return g_cancelTransfer != 0; }) ? 1 : 0;
     });
     Add(manager, L"PrintJpg", L"b", [](FakeStep&, ProgressInfo&, const MsgTarget&) { return 0; });
     FakeStep* c = Add(manager, L"PrintJpg", L"c");
@@ -160,7 +148,7 @@ TEST_F(ManagerTest, BothRowsFailingStopOnce) {
     std::atomic<int> arrived{0};
     auto failTogether = [&](FakeStep&, ProgressInfo&, const MsgTarget&) {
         ++arrived;
-        WaitFor([&] { return arrived == 2; });
+        WaitUntil("both rows", 10s, [&] { return arrived == 2; });
         return 0;
     };
     Add(manager, L"PrintJpg", L"a", failTogether);
@@ -204,7 +192,8 @@ TEST_F(ManagerTest, ClosingTheWindowAsksAndStopsTheTransfer) {
         Prepare(manager);
         std::atomic<bool> asked{false};
         FakeStep* busy = Add(manager, L"PrintJpg", L"busy", [&](FakeStep&, ProgressInfo&, const MsgTarget&) {
-            WaitFor([&] { return asked || g_cancelTransfer != 0; });
+            WaitUntil("the close question or the stop flag", 10s,
+                      [&] { return asked || g_cancelTransfer != 0; });
             return g_cancelTransfer ? 0 : 1;
         });
         script_->Push(answer);
@@ -234,7 +223,7 @@ TEST_F(ManagerTest, TheCloseQuestionGoesWithTheWindow) {
     Prepare(manager);
     std::atomic<bool> asked{false};
     Add(manager, L"PrintJpg", L"slow", [&](FakeStep&, ProgressInfo&, const MsgTarget&) {
-        return WaitFor([&] { return asked.load(); }) ? 1 : 0;
+        return WaitUntil("the close question", 10s, [&] { return asked.load(); }) ? 1 : 0;
     });
     // Looks for the question among the open windows; one still open after the bound is closed
     // here, and the test fails.
@@ -247,9 +236,8 @@ TEST_F(ManagerTest, TheCloseQuestionGoesWithTheWindow) {
             if (top->isVisible() && top->windowTitle() == QString::fromStdWString(kDownloadCaption))
                 question = top;
         }
-        if (!asked && question == nullptr) return;
-        asked = true;
         if (question == nullptr) return;
+        asked = true;
         if (std::chrono::steady_clock::now() < deadline || !question->isVisible()) return;
         leftOpen = true;
         question->close();

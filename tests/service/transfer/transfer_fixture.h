@@ -23,6 +23,7 @@
 #include "service/transfer/download_wnd.h"
 #include "service/transfer/trans_manager.h"
 #include "tests/service/session/session_fixture.h"
+#include "tests/support/wait_until.h"
 
 // Aborts the process when not disarmed within the bound: a deadlock fails loudly.
 class Watchdog {
@@ -164,13 +165,12 @@ class TransferTest : public SessionTest {
     }
     // From another thread: runs the work on the test's (GUI) thread once the window is open.
     void OnWindow(std::function<void(ZtDownloadWnd&)> work) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (record_.window.load() == nullptr) {
-            if (std::chrono::steady_clock::now() > end) {
-                ADD_FAILURE() << "the download window did not open";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const ::testing::AssertionResult opened =
+            kvr::test::WaitUntil("the download window to open", std::chrono::seconds(10),
+                                 [this] { return record_.window.load() != nullptr; });
+        if (!opened) {
+            ADD_FAILURE() << opened.message();
+            return;
         }
         RunOnGuiThread([&] {
             if (ZtDownloadWnd* window = record_.window.load()) work(*window);

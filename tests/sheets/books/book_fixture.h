@@ -7,13 +7,9 @@
 #include <QApplication>
 #include <QPrinter>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <regex>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +26,7 @@
 #include "service/session/service_session.h"
 #include "sheets/print/print_controller.h"
 #include "standin/service/content_service.h"
+#include "tests/support/run_text.h"
 #include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,39 +34,13 @@ namespace books {
 
 namespace fs = std::filesystem;
 
-inline std::string RunText(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-inline int PdfPages(const fs::path& pdf) {
-    std::smatch match;
-    const std::string info = RunText("pdfinfo '" + pdf.string() + "'");
-    return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
-}
+using kvr::test::PdfPages;
+using kvr::test::RunText;
 
 // The text of one page (from 1), as poppler lays it out.
 inline std::string PdfPageText(const fs::path& pdf, int page) {
     const std::string n = std::to_string(page);
     return RunText("pdftotext -layout -enc UTF-8 -f " + n + " -l " + n + " '" + pdf.string() + "' -");
-}
-
-// Waits a few seconds at most until the condition holds; a failure names what was awaited.
-inline testing::AssertionResult WaitFor(const std::string& what, const std::function<bool()>& condition,
-                                        std::chrono::milliseconds bound = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return testing::AssertionFailure()
-                   << "still waiting after " << bound.count() << " ms for " << what;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return testing::AssertionSuccess();
 }
 
 // A metafile of the frame's size (hundredths of a millimetre) filled black edge to edge, with a

@@ -1,13 +1,16 @@
 // The bound book: its list and title parsers, a book of one item of each kind printed to PDF in list
 // order with the book's page numbers, the same PDF whichever row finishes first, and a failing item
 // that ends the transaction instead of hanging it.
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <regex>
 
 #include "platform/gdi/recording_dc.h"
 #include "sheets/book_item.h"
 #include "tests/sheets/books/book_fixture.h"
 #include "tests/sheets/print/sheet_test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace books {
 namespace {
@@ -186,10 +189,11 @@ TEST_F(BookTest, BookPrintsTheSameWhicheverRowFinishesFirst) {
         const size_t held = run == 0 ? 0 : 1;
         dispatch_->book.onItemPrepared = [&](size_t line) {
             if (line == held) {
-                EXPECT_TRUE(WaitFor("line " + std::to_string(1 - held) + " handed to the book", [&] {
-                    std::lock_guard<std::mutex> hold(lock);
-                    return std::find(order.begin(), order.end(), 1 - held) != order.end();
-                }));
+                EXPECT_TRUE(kvr::test::WaitUntil(
+                    "line " + std::to_string(1 - held) + " handed to the book", std::chrono::seconds(5), [&] {
+                        std::lock_guard<std::mutex> hold(lock);
+                        return std::find(order.begin(), order.end(), 1 - held) != order.end();
+                    }));
             }
             std::lock_guard<std::mutex> hold(lock);
             order.push_back(line);

@@ -22,13 +22,8 @@ const std::wstring kSizedDrawing = L"简笔画/测试.jpg";
 const std::wstring kEmptyPicture = L"图片/空图.jpg";
 const std::wstring kEmptyDrawing = L"简笔画/空.jpg";
 
+using kvr::test::PdfPages;
 using kvr::test::RunText;
-
-int PdfPages(const fs::path& pdf) {
-    std::smatch match;
-    const std::string info = RunText("pdfinfo '" + pdf.string() + "'");
-    return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
-}
 
 fs::path OutputFolder() {
     const fs::path folder = fs::current_path() / "print_output";

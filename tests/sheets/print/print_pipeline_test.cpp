@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 const std::wstring kLesson = L"课文/三年级上册/爷爷的菜园";
 const std::wstring kTable = L"生字表/一年级上册/一年级上册生字表";
 
+using kvr::test::PdfPages;
 using kvr::test::RunText;
 
 // The folder the test writes its pictures to, beside the test program's working folder.
@@ -44,12 +45,6 @@ int LessonPages(const std::wstring& text) {
         start = end + 1;
     }
     return (rows + 9) / 10;
-}
-
-int PdfPages(const fs::path& pdf) {
-    std::smatch match;
-    const std::string info = RunText("pdfinfo '" + pdf.string() + "'");
-    return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
 }
 
 int DarkPixels(const QImage& image, int left, int top, int right, int bottom) {

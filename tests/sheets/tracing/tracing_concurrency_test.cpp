@@ -19,6 +19,7 @@
 #include "sheets/tracing/tracing_view_controller.h"
 #include "tests/sheets/tracing/fake_view.h"
 #include "tests/sheets/tracing/page_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -51,18 +52,7 @@ class Watchdog {
 
 using namespace std::chrono_literals;
 
-// Polls the condition for at most the bound; when it passes, the failure names what was awaited.
-bool Within(std::chrono::milliseconds bound, const char* awaited, const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            ADD_FAILURE() << "waited in vain for " << awaited;
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using kvr::test::WaitUntil;
 
 class ConcurrencyTest : public PageTest {
   protected:
@@ -188,15 +178,15 @@ TEST_F(ConcurrencyTest, StopWaitsForTheRunningStrokeAndClickCompletesIt) {
     // The worker stays in its quad pause until it is asked to stop or the test lets it go.
     handler_->SetSleepHook([&](int) {
         ++pauses;
-        Within(10s, "the stop or the release of the quad pause",
-               [&] { return release || Page().StopFlag(); });
+        EXPECT_TRUE(WaitUntil("the stop or the release of the quad pause", 10s,
+                              [&] { return release || Page().StopFlag(); }));
     });
     handler_->StartWorker(view);
     const kvr::POINT cell = Page().CellPosition(0);
     const int pitch = Page().Pitch();
     handler_->Suspend();
     ASSERT_TRUE(handler_->HandleClick(cell.x + pitch / 2, cell.y + pitch * 200 / 768));
-    ASSERT_TRUE(Within(10s, "the clicked stroke's first quad pause", [&] { return pauses > 0; }));
+    ASSERT_TRUE(WaitUntil("the clicked stroke's first quad pause", 10s, [&] { return pauses > 0; }));
     EXPECT_FALSE(Page().Glyph(0).IsStrokeDone(0));
 
     // A click on the second stroke returns only once the worker let go of the first, which the
@@ -206,7 +196,7 @@ TEST_F(ConcurrencyTest, StopWaitsForTheRunningStrokeAndClickCompletesIt) {
     EXPECT_EQ(Page().Glyph(0).DoneList(), L"0_");
     release = true;
     EXPECT_TRUE(
-        Within(10s, "the second stroke traced", [&] { return Page().Glyph(0).DoneList() == L"0_1_"; }));
+        WaitUntil("the second stroke traced", 10s, [&] { return Page().Glyph(0).DoneList() == L"0_1_"; }));
     EXPECT_EQ(Page().Glyph(0).DoneList(), L"0_1_");
     handler_->StopWorker();
 }
@@ -222,7 +212,8 @@ TEST_F(ConcurrencyTest, DemoAnimatesAgainAfterItsPauseWasOvertaken) {
     const Step next = [](TracingViewController& c) { c.OnNextPage(); };
     const Step practice = [](TracingViewController& c) { c.OnPractice(); };
     const Step playedOut = [this](TracingViewController&) {
-        Within(30s, "the demonstration played to its end", [this] { return queue_.LooksEmpty(); });
+        EXPECT_TRUE(
+            WaitUntil("the demonstration played to its end", 30s, [this] { return queue_.LooksEmpty(); }));
         ASSERT_TRUE(handler_->StopTracing());
     };
     const struct {
@@ -256,7 +247,7 @@ TEST_F(ConcurrencyTest, DemoAnimatesAgainAfterItsPauseWasOvertaken) {
         controller.OnDemo();
         EXPECT_TRUE(controller.Demo());
         EXPECT_TRUE(
-            Within(10s, "a stroke drawn by the demonstration", [&] { return view.repaints > drawn; }));
+            WaitUntil("a stroke drawn by the demonstration", 10s, [&] { return view.repaints > drawn; }));
         handler_->StopTracing();
     }
     handler_->StopWorker();

@@ -28,6 +28,7 @@
 #include "sheets/view_settings.h"
 #include "standin/service/content_service.h"
 #include "tests/support/pump_until.h"
+#include "tests/support/standin_harness.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -199,14 +200,9 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
     serviceConfig.database = home.path() / "service.db";
     serviceConfig.contentDir = std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
     serviceConfig.demoPassword = "secret99";
-    kvr::standin::ContentService service(serviceConfig, kvr::standin::MakeSoapCodec());
-    std::string error;
-    ASSERT_TRUE(service.Start(0, error)) << error;
-    g_endpointOverride = service.Address();
-    g_userName.Set(L"demo");
-    auto prompts = std::make_shared<ScriptedPromptProvider>();
-    const auto previousPrompts = SetPromptProvider(prompts);
-    const RetryWait previousWait = SetRetryWait([](std::chrono::milliseconds) {});
+    std::unique_ptr<kvr::standin::ContentService> service;
+    kvr::test::StandinHarness harness;
+    ASSERT_TRUE(harness.Start(service, serviceConfig, std::make_shared<ScriptedPromptProvider>()));
     g_viewSettings.rows = 3;  // a short page, so that the lesson takes several
 
     GuiThreadScope gui;
@@ -319,11 +315,7 @@ TEST(TracingEndToEnd, LessonClickDemoPracticePagesAndHover) {
         handler.StopWorker();
     }
     g_viewSettings.SetDefaults();
-    SetRetryWait(previousWait);
-    SetPromptProvider(previousPrompts);
-    g_endpointOverride.clear();
-    g_userName.Set(L"");
-    service.Stop();
+    harness.Stop(service);
 }
 
 int main(int argc, char** argv) {
