@@ -184,11 +184,9 @@ bool DrawRange(const QuestionTemplate& t) {
 // Both sides of a blank pair end with what the rounding asks for.
 std::unique_ptr<ArrayList> WithNote(std::unique_ptr<ArrayList> pair, const std::wstring& note) {
     if (!pair || pair->Count() != 2 || !(*pair)[0].List() || !(*pair)[1].List()) return pair;
-    ArrayList question = *(*pair)[0].List();
-    ArrayList answer = *(*pair)[1].List();
-    question.AddString(note);
-    answer.AddString(note);
-    return Pair(question, answer);
+    (*pair)[0].List()->AddString(note);
+    (*pair)[1].List()->AddString(note);
+    return pair;
 }
 
 std::unique_ptr<ArrayList> RoundedInteger(const QuestionTemplate& t) {

@@ -1,6 +1,7 @@
 #include "cardgen/pages/math_fit.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "cardgen/pages/card_layout.h"
@@ -63,22 +64,40 @@ BodyText LayoutFittingMathPage(RegionList& regions, const CardInfo& card, PageLa
                                int32_t pageWidth, int32_t pageHeight, const std::wstring& baseDir,
                                float scale, const std::vector<Question>& questions) {
     const BodyText asked = CardBodyText(card);
-    CardInfo shown = card;
-    auto layOut = [&](int32_t columns) {
-        shown.columns = columns;
-        regions.clear();
-        LayoutMathPage(regions, shown, layout, pageWidth, pageHeight, baseDir, scale);
+    // The layout depends on the column count alone, and laying out reads the picture files: each
+    // column count is laid out once and reused for every size tried.
+    struct Laid {
+        RegionList regions;
+        PageLayout layout;
+    };
+    std::vector<std::optional<Laid>> laidOut(static_cast<size_t>(std::max(card.columns, 1)) + 1);
+    auto layOut = [&](int32_t columns) -> const Laid& {
+        std::optional<Laid>& laid = laidOut[static_cast<size_t>(columns)];
+        if (!laid) {
+            CardInfo shown = card;
+            shown.columns = columns;
+            laid.emplace(Laid{{}, layout});
+            LayoutMathPage(laid->regions, shown, laid->layout, pageWidth, pageHeight, baseDir, scale);
+        }
+        return *laid;
+    };
+    auto choose = [&](const Laid& laid) {
+        regions = laid.regions;
+        layout = laid.layout;
     };
     for (int32_t height = asked.height; height >= std::min(asked.height, kSmallestBodyHeight); --height) {
         for (bool wrap : {false, true}) {
             for (int32_t columns = card.columns; columns >= 1; --columns) {
-                layOut(columns);
+                const Laid& laid = layOut(columns);
                 const BodyText body{height, wrap};
-                if (QuestionsFit(regions, questions, card.text[3], body)) return body;
+                if (QuestionsFit(laid.regions, questions, card.text[3], body)) {
+                    choose(laid);
+                    return body;
+                }
             }
         }
     }
-    layOut(1);
+    choose(layOut(1));
     return {std::min(asked.height, kSmallestBodyHeight), true};
 }
 

@@ -47,6 +47,12 @@ bool CheckAppDirWritable(std::wstring& message) {
     return false;
 }
 
+std::filesystem::path AppSubDir(const std::wstring& relative) {
+    std::wstring dir;
+    if (!GetAppDir(dir)) return {};
+    return WidePath(dir + relative);
+}
+
 std::wstring GetResLibDir() {
     std::wstring dir;
     GetAppDir(dir);

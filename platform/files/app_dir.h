@@ -12,6 +12,9 @@ bool GetAppDir(std::wstring& out);
 // Start-up asks first: false and a message for the user when the program folder cannot be found
 // or written (the program keeps its resources, log and the users' tables there).
 bool CheckAppDirWritable(std::wstring& message);
+// A folder under the program folder, `relative` ending in "/"; empty when the program folder cannot
+// be found.
+std::filesystem::path AppSubDir(const std::wstring& relative);
 // The resource library folder: the program folder followed by "KVRResLib/".
 std::wstring GetResLibDir();
 // A wide path text as a file-system path (UTF-8 on this platform).

@@ -216,3 +216,12 @@ bool JoinServingRequests(std::thread& thread, const std::atomic<bool>& finished,
     thread.join();
     return true;
 }
+
+void ServedThread::Start(std::function<void()> work) {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this, work = std::move(work)] {
+        work();
+        finished_ = true;
+        NotifyGuiWaiters();
+    });
+}

@@ -90,3 +90,26 @@ void NotifyGuiWaiters();
 // False, with the thread still joinable, when the bound passed first.
 bool JoinServingRequests(std::thread& thread, const std::atomic<bool>& finished,
                          WaitBound bound = kWaitForever);
+
+// A worker thread the GUI thread waits for: the work's last step sets the finished flag and wakes
+// the waiters, so that Join can serve requests meanwhile. The owner joins it before the things the
+// work uses go away.
+class ServedThread {
+  public:
+    ServedThread() = default;
+    ServedThread(const ServedThread&) = delete;
+    ServedThread& operator=(const ServedThread&) = delete;
+
+    // Runs `work` on a new thread; nothing when one was started and not joined yet.
+    void Start(std::function<void()> work);
+    bool Joinable() const { return thread_.joinable(); }
+    bool Finished() const { return finished_.load(); }
+    // JoinServingRequests on the thread: false, with it still joinable, when the bound passed first.
+    bool Join(WaitBound bound = kWaitForever) { return JoinServingRequests(thread_, finished_, bound); }
+    // Joins without serving requests, for a thread that outlived its bound.
+    void JoinBlocking() { thread_.join(); }
+
+  private:
+    std::thread thread_;
+    std::atomic<bool> finished_{false};
+};

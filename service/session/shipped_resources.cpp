@@ -17,9 +17,7 @@ constexpr size_t kMaxValueLength = 256;
 }  // namespace
 
 std::filesystem::path ShippedResourceDir() {
-    std::wstring dir;
-    if (!GetAppDir(dir)) return {};
-    return WidePath(dir + L"data/reslib/");
+    return AppSubDir(L"data/reslib/");
 }
 
 std::filesystem::path ShippedSourceDir() {

@@ -36,9 +36,7 @@ void Log(const std::wstring& text, const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path ShippedWebPageDir() {
-    std::wstring dir;
-    if (!GetAppDir(dir)) return {};
-    return WidePath(dir + L"data/webPage/");
+    return AppSubDir(L"data/webPage/");
 }
 
 WebPageInstallResult InstallShippedWebPages(const std::filesystem::path& from,

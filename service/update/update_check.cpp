@@ -328,47 +328,41 @@ int Updater::RunUpdate(const UpdateProgress& progress) {
 }
 
 UpdateWorker::~UpdateWorker() {
-    if (thread_.joinable()) Wait();
+    if (thread_.Joinable()) Wait();
 }
 
 void UpdateWorker::Start(const MsgTarget& window) {
-    if (thread_.joinable()) return;
-    thread_ = std::thread([this, window] {
+    thread_.Start([this, window] {
         const int result = updater_.RunUpdate([&window](int percent, const std::wstring& text) {
             SendMsg(window, ZTM_UPDATE_PROGRESS, static_cast<WPARAM>(percent),
                     reinterpret_cast<LPARAM>(text.c_str()));
         });
         result_ = result;
         PostMsg(window, ZTM_UPDATE_RESULT, static_cast<WPARAM>(result), 0);
-        finished_ = true;
-        NotifyGuiWaiters();
     });
 }
 
 void UpdateWorker::Wait() {
-    if (thread_.joinable()) JoinServingRequests(thread_, finished_);
+    thread_.Join();
 }
 
 VersionFetchWorker::~VersionFetchWorker() {
-    if (thread_.joinable()) {
+    if (thread_.Joinable()) {
         Stop();
         Wait();
     }
 }
 
 void VersionFetchWorker::Start(const MsgTarget& window) {
-    if (thread_.joinable()) return;
-    thread_ = std::thread([this, window] {
+    thread_.Start([this, window] {
         fetched_ = updater_.FetchVersionTexts();
         PostMsg(window, ZTM_UPDATE_RESULT, fetched_ ? 1 : 0, 0);
-        finished_ = true;
-        NotifyGuiWaiters();
     });
 }
 
 void VersionFetchWorker::Wait() {
     // The fetch is bounded by its answer limits and ends within a stop slice once stopped.
-    if (thread_.joinable()) JoinServingRequests(thread_, finished_);
+    thread_.Join();
 }
 
 int RunUpdateCheck(Updater& updater, const UpdateUiHooks& hooks) {

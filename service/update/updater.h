@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
+#include "platform/ui/msg_bridge.h"
 #include "service/update/update_ui.h"
 
 class KVRResLib;
@@ -110,8 +110,7 @@ class VersionFetchWorker : public UpdateCheckJob {
 
   private:
     Updater& updater_;
-    std::thread thread_;
-    std::atomic<bool> finished_{false};
+    ServedThread thread_;
     std::atomic<bool> fetched_{false};
 };
 
@@ -128,8 +127,7 @@ class UpdateWorker : public UpdateJob {
 
   private:
     Updater& updater_;
-    std::thread thread_;
-    std::atomic<bool> finished_{false};
+    ServedThread thread_;
     std::atomic<int> result_{0};
 };
 

@@ -5,29 +5,27 @@
 AdvertFetch::AdvertFetch(std::function<std::wstring()> fetch,
                          std::function<void(const std::wstring&)> arrived)
     : arrived_(std::move(arrived)) {
-    thread_ = std::thread([this, fetch = std::move(fetch), target = MsgTarget(this)] {
+    thread_.Start([this, fetch = std::move(fetch), target = MsgTarget(this)] {
         std::wstring text = fetch();
         {
             std::lock_guard hold(lock_);
             text_ = std::move(text);
         }
         PostMsg(target, ZTM_ADVERT_ARRIVED, 0, 0);
-        finished_ = true;
-        NotifyGuiWaiters();
     });
 }
 
 AdvertFetch::~AdvertFetch() {
-    if (!thread_.joinable()) return;
-    if (!JoinServingRequests(thread_, finished_, kBound)) {
+    if (!thread_.Joinable()) return;
+    if (!thread_.Join(kBound)) {
         // The call series ends by itself; its context must go back before the pool does.
         kvr::ReportDiagnostic("the advertising line did not come in time");
-        thread_.join();
+        thread_.JoinBlocking();
     }
 }
 
 std::wstring AdvertFetch::Wait() {
-    return WaitServingRequests([this] { return finished_.load(); }, kBound) ? Text() : std::wstring();
+    return WaitServingRequests([this] { return thread_.Finished(); }, kBound) ? Text() : std::wstring();
 }
 
 LRESULT AdvertFetch::OnMessage(unsigned id, WPARAM, LPARAM) {

@@ -3,12 +3,10 @@
 // GUI thread when it comes.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <QObject>
 
@@ -37,6 +35,5 @@ class AdvertFetch : public QObject, public MsgReceiver {
     std::function<void(const std::wstring&)> arrived_;
     std::mutex lock_;
     std::wstring text_;
-    std::atomic<bool> finished_{false};
-    std::thread thread_;
+    ServedThread thread_;
 };

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "standin/service/data_files.h"
+
 namespace kvr::standin {
 namespace {
 
@@ -46,6 +48,14 @@ std::string CharPageName(char32_t character) {
     char name[32];
     std::snprintf(name, sizeof name, "zi_%04X.htm", static_cast<unsigned>(character));
     return name;
+}
+
+std::vector<std::string> PagedCharacters(const std::string& list) {
+    std::vector<std::string> paged;
+    for (std::string& character : SplitUtf8Chars(list)) {
+        if (static_cast<unsigned char>(character[0]) >= 0x80) paged.push_back(std::move(character));
+    }
+    return paged;
 }
 
 std::string CharPageHtml(const std::string& character, const std::string& pinyin,

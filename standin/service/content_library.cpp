@@ -1,31 +1,18 @@
 #include "standin/service/content_library.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include "platform/text/text_codec.h"
 #include "standin/service/char_pages.h"
+#include "standin/service/data_files.h"
 
 namespace kvr::standin {
 namespace {
 
 constexpr const char* kFieldSeparator = "#\t#";
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return pieces;
-        start = end + 1;
-    }
-}
 
 std::string Join(const std::vector<std::string>& pieces, const std::string& separator) {
     std::string out;
@@ -34,44 +21,6 @@ std::string Join(const std::vector<std::string>& pieces, const std::string& sepa
         out += pieces[i];
     }
     return out;
-}
-
-bool ReadFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    out = buffer.str();
-    return true;
-}
-
-// The whole file; a name ending in ".gz" is unpacked. Empty when unreadable.
-std::string ReadText(const std::filesystem::path& path) {
-    std::string text;
-    if (path.extension() != ".gz") {
-        ReadFile(path, text);
-        return text;
-    }
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (file == nullptr) return text;
-    char buffer[1 << 16];
-    int n;
-    while ((n = gzread(file, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    gzclose(file);
-    return text;
-}
-
-// The rows of a .tsv file (plain or gzip): comment and empty lines skipped, a CR before the LF dropped.
-std::vector<std::vector<std::string>> ReadTsv(const std::filesystem::path& path) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(ReadText(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        rows.push_back(Split(line, '\t'));
-    }
-    return rows;
 }
 
 std::vector<int> ParseInts(const std::string& text) {
@@ -94,29 +43,6 @@ std::string CoordinateText(const std::string& field) {
 }
 
 }  // namespace
-
-std::vector<std::string> SplitUtf8Chars(const std::string& text) {
-    std::vector<std::string> chars;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80           ? 1
-                        : (lead >> 5) == 0x6  ? 2
-                        : (lead >> 4) == 0xE  ? 3
-                        : (lead >> 3) == 0x1E ? 4
-                                              : 1;
-        if (i + length > text.size()) length = 1;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                length = 1;
-                break;
-            }
-        }
-        chars.push_back(text.substr(i, length));
-        i += length;
-    }
-    return chars;
-}
 
 bool ContentLibrary::Load(const std::filesystem::path& contentDir, std::string& error) {
     std::error_code ec;
@@ -164,10 +90,8 @@ bool ContentLibrary::Load(const std::filesystem::path& contentDir, std::string& 
     for (const auto& row : ReadTsv(dataDir / "reslib" / "hzpy.txt")) {
         if (row.size() == 2) pinyin_[row[0]] = row[1];
     }
-    // The characters that have a page of their own; others share the "*char*" page.
-    for (const std::string& character : SplitUtf8Chars(ReadText(dataDir / "glyphs" / "level1-chars.txt"))) {
-        if (static_cast<unsigned char>(character[0]) >= 0x80) pagedChars_.insert(character);
-    }
+    for (std::string& character : PagedCharacters(ReadText(dataDir / "glyphs" / "level1-chars.txt")))
+        pagedChars_.insert(std::move(character));
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "standin/service/card_listing.h"
+#include "standin/service/data_files.h"
 
 namespace kvr::standin {
 
@@ -96,8 +97,5 @@ class ContentLibrary {
 
 // Lines of an arithmetic drill.
 inline constexpr int kDrillLines = 40;
-
-// Every code point of a UTF-8 text as its own UTF-8 piece; a broken byte becomes a piece of its own.
-std::vector<std::string> SplitUtf8Chars(const std::string& text);
 
 }  // namespace kvr::standin

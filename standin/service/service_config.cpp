@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/files/app_dir.h"
+
 namespace kvr::standin {
 namespace {
 
@@ -140,12 +142,6 @@ const std::map<std::string, Setter>& Setters() {
         {"reward_content", TextSetter(&ServiceConfig::rewardContent)},
     };
     return setters;
-}
-
-std::filesystem::path ExecutableDir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
 }
 
 // The repository's data folder: beside the build tree of the executable, else the source tree.
