@@ -1,5 +1,6 @@
 #include "platform/ui/msg_bridge.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -141,14 +142,16 @@ GuiThreadScope::~GuiThreadScope() {
 
 namespace {
 
-// Runs the drop action when the posted call is destroyed without having delivered its message.
+// Runs the drop action when the posted call is destroyed without having delivered its message. The
+// last reference may go on either thread, ordered only by Qt's own reference count, so the flag
+// carries its own ordering.
 struct DropGuard {
     explicit DropGuard(std::function<void()> action) : dropped(std::move(action)) {}
     ~DropGuard() {
-        if (!delivered && dropped) dropped();
+        if (!delivered.load(std::memory_order_acquire) && dropped) dropped();
     }
     std::function<void()> dropped;
-    bool delivered = false;
+    std::atomic<bool> delivered{false};
 };
 
 }  // namespace
@@ -164,7 +167,7 @@ bool PostMsg(const MsgTarget& target, unsigned id, WPARAM wParam, LPARAM lParam,
         q.waker,
         [target, id, wParam, lParam, guard] {
             LRESULT ignored = 0;
-            guard->delivered = target.Deliver(id, wParam, lParam, ignored);
+            guard->delivered.store(target.Deliver(id, wParam, lParam, ignored), std::memory_order_release);
         },
         Qt::QueuedConnection);
     return true;
