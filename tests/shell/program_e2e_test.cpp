@@ -154,29 +154,31 @@ class ProgramTest : public ::testing::Test {
         };
     }
 
-    // Logs in, opens a lesson, previews it and chooses the printer in the print dialog of 打印.
-    static std::vector<std::string> PrintDialogScript(const std::string& printer) {
+    // Logs in and opens the lesson 小手; the title names it once its page is loaded and shown.
+    static std::vector<std::string> LessonScript() {
         return {
-            "wait loginDialog",
-            "set user demo",
-            "set password kvr2011",
-            "click ok",
-            "wait openDialog",
-            "select openList 课文",
-            "click openOk",
-            "select openList 一年级上册",
-            "click openOk",
-            "select openList 小手",
-            "click openOk",
-            "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
-            "click cmd57609",
-            "wait printOptions",
-            "click printOptionsOk",
-            "wait printPreview",
-            "click previewPrint",
-            "wait printers",
-            "select printers " + printer,
+            "wait loginDialog",     "set user demo",
+            "set password kvr2011", "click ok",
+            "wait openDialog",      "select openList 课文",
+            "click openOk",         "select openList 一年级上册",
+            "click openOk",         "select openList 小手",
+            "click openOk",         "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
         };
+    }
+
+    // The lesson previewed, and the printer chosen in the print dialog of 打印.
+    static std::vector<std::string> PrintDialogScript(const std::string& printer) {
+        std::vector<std::string> script = LessonScript();
+        script.insert(script.end(), {
+                                        "click cmd57609",
+                                        "wait printOptions",
+                                        "click printOptionsOk",
+                                        "wait printPreview",
+                                        "click previewPrint",
+                                        "wait printers",
+                                        "select printers " + printer,
+                                    });
+        return script;
     }
 
     // The script step that saves a picture of the window as file.png in the shot folder.
@@ -220,26 +222,15 @@ TEST_F(ProgramTest, LogsInShowsTheHomePageAndEndsCleanly) {
 TEST_F(ProgramTest, OpensALessonAndDemonstratesItsStrokes) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
-    const RunResult run = Run({
-        "wait loginDialog",
-        "set user demo",
-        "set password kvr2011",
-        "click ok",
-        "wait openDialog",
-        "select openList 课文",
-        "click openOk",
-        "select openList 一年级上册",
-        "click openOk",
-        "select openList 小手",
-        "click openOk",
-        // The title names the lesson once its page is loaded and shown.
-        "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
-        "shot mainFrame " + (outDir_ / "lesson_main.png").string(),
-        "click cmd32787",
-        "wait mainFrame",
-        "shot mainFrame " + (outDir_ / "lesson_demo.png").string(),
-        "close mainFrame",
-    });
+    std::vector<std::string> script = LessonScript();
+    script.insert(script.end(), {
+                                    "shot mainFrame " + (outDir_ / "lesson_main.png").string(),
+                                    "click cmd32787",
+                                    "wait mainFrame",
+                                    "shot mainFrame " + (outDir_ / "lesson_demo.png").string(),
+                                    "close mainFrame",
+                                });
+    const RunResult run = Run(script);
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.code, 0) << run.output << " (the animation worker and the loader end with the program)";
     const auto contents = service->Control().Captured("getContent");
