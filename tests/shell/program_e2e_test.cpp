@@ -154,6 +154,33 @@ class ProgramTest : public ::testing::Test {
         };
     }
 
+    // Logs in and opens the lesson 小手; the title names it once its page is loaded and shown.
+    static std::vector<std::string> LessonScript() {
+        return {
+            "wait loginDialog",     "set user demo",
+            "set password kvr2011", "click ok",
+            "wait openDialog",      "select openList 课文",
+            "click openOk",         "select openList 一年级上册",
+            "click openOk",         "select openList 小手",
+            "click openOk",         "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
+        };
+    }
+
+    // The lesson previewed, and the printer chosen in the print dialog of 打印.
+    static std::vector<std::string> PrintDialogScript(const std::string& printer) {
+        std::vector<std::string> script = LessonScript();
+        script.insert(script.end(), {
+                                        "click cmd57609",
+                                        "wait printOptions",
+                                        "click printOptionsOk",
+                                        "wait printPreview",
+                                        "click previewPrint",
+                                        "wait printers",
+                                        "select printers " + printer,
+                                    });
+        return script;
+    }
+
     // The script step that saves a picture of the window as file.png in the shot folder.
     std::string Shot(const std::string& window, const std::string& file) const {
         return "shot " + window + " " + (outDir_ / (file + ".png")).string();
@@ -195,26 +222,15 @@ TEST_F(ProgramTest, LogsInShowsTheHomePageAndEndsCleanly) {
 TEST_F(ProgramTest, OpensALessonAndDemonstratesItsStrokes) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
-    const RunResult run = Run({
-        "wait loginDialog",
-        "set user demo",
-        "set password kvr2011",
-        "click ok",
-        "wait openDialog",
-        "select openList 课文",
-        "click openOk",
-        "select openList 一年级上册",
-        "click openOk",
-        "select openList 小手",
-        "click openOk",
-        // The title names the lesson once its page is loaded and shown.
-        "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
-        "shot mainFrame " + (outDir_ / "lesson_main.png").string(),
-        "click cmd32787",
-        "wait mainFrame",
-        "shot mainFrame " + (outDir_ / "lesson_demo.png").string(),
-        "close mainFrame",
-    });
+    std::vector<std::string> script = LessonScript();
+    script.insert(script.end(), {
+                                    "shot mainFrame " + (outDir_ / "lesson_main.png").string(),
+                                    "click cmd32787",
+                                    "wait mainFrame",
+                                    "shot mainFrame " + (outDir_ / "lesson_demo.png").string(),
+                                    "close mainFrame",
+                                });
+    const RunResult run = Run(script);
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.code, 0) << run.output << " (the animation worker and the loader end with the program)";
     const auto contents = service->Control().Captured("getContent");
@@ -665,35 +681,18 @@ TEST_F(ProgramTest, PrintsALessonThroughThePrintDialogToTheCupsPdfQueue) {
         GTEST_SKIP() << "no CUPS scheduler with a CUPS-PDF printer answers here";
     }
     const std::filesystem::path output = CupsPdfOutput();
-    const std::set<std::filesystem::path> before = PdfFiles(output);
+    const PdfSnapshot before = PdfFiles(output);
     auto service = StartService(home_.path() / "service.db", 100);
     WriteEndpointSetting(service->Address());
-    const RunResult run = Run({
-        "wait loginDialog",
-        "set user demo",
-        "set password kvr2011",
-        "click ok",
-        "wait openDialog",
-        "select openList 课文",
-        "click openOk",
-        "select openList 一年级上册",
-        "click openOk",
-        "select openList 小手",
-        "click openOk",
-        "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
-        "click cmd57609",
-        "wait printOptions",
-        "click printOptionsOk",
-        "wait printPreview",
-        "click previewPrint",
-        "wait printers",
-        "select printers " + printer,
-        "shot title:打印 " + (outDir_ / "print_dialog.png").string(),
-        // The preview closes itself once the job is printed.
-        "click title:打印 打印",
-        "wait mainFrame",
-        "close mainFrame",
-    });
+    std::vector<std::string> script = PrintDialogScript(printer);
+    script.insert(script.end(), {
+                                    "shot title:打印 " + (outDir_ / "print_dialog.png").string(),
+                                    // The preview closes itself once the job is printed.
+                                    "click title:打印 打印",
+                                    "wait mainFrame",
+                                    "close mainFrame",
+                                });
+    const RunResult run = Run(script);
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
     const auto logs = service->Control().Captured("writePrintLog");
@@ -726,5 +725,34 @@ TEST_F(ProgramTest, PrintsALessonThroughThePrintDialogToTheCupsPdfQueue) {
     const auto dark =
         std::count_if(pixels.begin(), pixels.end(), [](char c) { return static_cast<uint8_t>(c) < 96; });
     EXPECT_GT(dark, 1000) << "of " << pixels.size() << " pixels";
+    service->Stop();
+}
+
+// A queue that refuses the job: the parent is told, the preview stays open, and no point is taken.
+TEST_F(ProgramTest, APrintTheSchedulerRefusesIsReportedAndCostsNothing) {
+    using namespace kvr::test;
+    const std::string queue = RefusingCupsQueue();
+    if (queue.empty()) {
+        if (CupsPdfRequired()) FAIL() << "CI is set, but the CUPS scheduler has no queue that refuses jobs";
+        GTEST_SKIP() << "no CUPS scheduler with a queue that refuses jobs answers here";
+    }
+    auto service = StartService(home_.path() / "service.db", 100);
+    WriteEndpointSetting(service->Address());
+    std::vector<std::string> script = PrintDialogScript(queue);
+    script.insert(script.end(), {
+                                    "click title:打印 打印",
+                                    "wait qt_msgbox_label 打印失败，没有扣除点数。",
+                                    Shot("messageBox", "print_refused"),
+                                    "click messageBox 确定",
+                                    "wait printPreview",
+                                    "close printPreview",
+                                    "wait mainFrame",
+                                    "close mainFrame",
+                                });
+    const RunResult run = Run(script);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(service->Control().Captured("writePrintLog").empty()) << run.output;
+    EXPECT_EQ(service->Store().GetPoints("demo"), 100);
     service->Stop();
 }
