@@ -411,7 +411,8 @@ int ZDY_GetLocalContent(const std::wstring& id, std::wstring& text, std::vector<
 
 int ZDY_GetTableContent(const std::wstring& id, std::wstring& text, std::vector<std::wstring>& annotations) {
     if (ZDY_GetLocalContent(id, text, annotations) == 1) return 1;
-    if (g_zdyStore == nullptr || g_zdyStore->Proxy() == nullptr) return 0;
+    // The service does not know a local table.
+    if (g_zdyStore == nullptr || g_zdyStore->Proxy() == nullptr || StartsWith(id, kZdyLocalPrefix)) return 0;
     return Remote_GetZDYContent(id, g_zdyStore->Proxy(), text, annotations, true);
 }
 

@@ -463,6 +463,9 @@ TEST_F(TablesTest, ADamagedTableFileIsListedByItsFileNameAndDeletedEverywhere) {
     EXPECT_EQ(ZDY_GetLocalContent(summer, chars, pinyin), 0);
     EXPECT_EQ(ZDY_GetTableContent(summer, chars, pinyin), 1);
     EXPECT_EQ(chars, L"夏");
+    const int fetched = Control().CallCount("GetZDYContent");
+    EXPECT_EQ(ZDY_GetTableContent(L"local_坏", chars, pinyin), 0);
+    EXPECT_EQ(Control().CallCount("GetZDYContent"), fetched) << "the service knows no local table";
 
     // Where the service answers, its title stands for the file's.
     Restart();
