@@ -576,6 +576,71 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
     service->Stop();
 }
 
+// Users named like an entry of the program folder keep their tables in a folder apart: a table made
+// there opens, and a damaged table file, listed by its file name, is deleted here and on the service.
+TEST_F(ProgramTest, AUserNamedLikeAProgramFolderMakesOpensAndDeletesTables) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    const std::string tableTitle = "title:凯瓦隆2011正式版--自定义生字表/我的字";
+    for (const std::string user : {"TMP", "KVRResLib"}) {
+        SCOPED_TRACE(user);
+        ASSERT_GT(service->Store().AddUser(user, "kvr2011", 0, 0), 0);
+        const auto folder = home_.path() / "program" / ".users" / user / "自定义生字表";
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(folder / "9.txt", "\xFF\xFE" + std::string(2u << 20, 'x'));
+        const RunResult run = Run({
+            "wait loginDialog",
+            "set user " + user,
+            "set password kvr2011",
+            "click ok",
+            "wait messageBox",
+            Shot("messageBox", user + "_damaged_table"),
+            "click messageBox 确定",
+            "wait openDialog",
+            "click openCancel",
+            "wait mainFrame",
+            "click cmd32814",
+            "wait newDialog",
+            "set newTitle 我的字",
+            "set newContent 天地人",
+            "click newOk",
+            "wait " + tableTitle,
+            "click cmd32787",
+            "wait mainFrame",
+            "click cmd32775",
+            "wait openDialog",
+            "select openList 我的字",
+            "click openOk",
+            "wait " + tableTitle,
+            "click cmd32787",
+            "wait mainFrame",
+            Shot("mainFrame", user + "_table_opened"),
+            "click cmd32779",
+            "wait deleteDialog",
+            "select deleteList 9.txt",
+            Shot("deleteDialog", user + "_delete_dialog"),
+            "click deleteOk",
+            "wait title:Qorv凯瓦隆软件",
+            "click messageBox 是",
+            "wait " + tableTitle,
+            "close mainFrame",
+        });
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.code, 0) << run.output;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        const std::string tables = service->Store().ListTables(user, "自定义生字表");
+        EXPECT_EQ(files, std::vector<std::string>{tables.substr(0, tables.find("#\t#")) + ".txt"}) << tables;
+        EXPECT_NE(tables.find("#\t#我的字#\t#"), std::string::npos) << tables;
+        const auto deleted = service->Control().Captured("DeleteZDYResources");
+        ASSERT_FALSE(deleted.empty()) << run.output;
+        EXPECT_EQ(deleted.back().request.Text("idStr"), "'9',''");
+        EXPECT_FALSE(std::filesystem::exists(home_.path() / "program" / user / "自定义生字表"));
+    }
+    service->Stop();
+}
+
 // The three panes show the program's copies of the service's pages; the character pane follows the
 // character under the mouse, each character with its own page.
 TEST_F(ProgramTest, TheInformationPanesShowTheirPagesAndTheCharacterUnderTheMouse) {
