@@ -78,6 +78,14 @@ class CommandTest : public PageTest {
             << "the loader did not end";
         CleanupFailedLoad(view_);
     }
+    // A table of three pages, shown on its first.
+    void OpenLongTable() {
+        Cmd_ShowHome(view_);
+        view_.next = {L"long", L"自定义生字表", L"长", L"表", {}, 0};
+        ASSERT_TRUE(Cmd_NewTable(view_));
+        FinishLoad();
+        ASSERT_EQ(Page().PageCount(), 3);
+    }
     // What the view's paint does: the page is rendered again and copied to the view.
     void Paint() {
         std::lock_guard<std::mutex> hold(g_drawLock);
@@ -315,11 +323,7 @@ TEST_F(CommandTest, PreviousOnTheFirstPageDoesNothing) {
 // A page turn returns at once and plays its frames from a timer; turning again while it plays shows
 // the end of the first turn at once and goes on.
 TEST_F(CommandTest, PageTurnsPlayFromATimerAndAQuickClickFinishesTheTurn) {
-    Cmd_ShowHome(view_);
-    view_.next = {L"long", L"自定义生字表", L"长", L"表", {}, 0};
-    ASSERT_TRUE(Cmd_NewTable(view_));
-    FinishLoad();
-    ASSERT_EQ(Page().PageCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(OpenLongTable());
     TracingViewController controller(view_, *handler_, Page());
     controller.OnNextPage();
     EXPECT_EQ(view_.framesShown, 1);
@@ -340,11 +344,7 @@ TEST_F(CommandTest, PageTurnsPlayFromATimerAndAQuickClickFinishesTheTurn) {
 // A turn cut short by a second click or by another command leaves its end page in the view, as a
 // paint of that page shows it, instead of the half-turned frame it had reached.
 TEST_F(CommandTest, ATurnEndedEarlyLeavesItsEndPageInTheView) {
-    Cmd_ShowHome(view_);
-    view_.next = {L"long", L"自定义生字表", L"长", L"表", {}, 0};
-    ASSERT_TRUE(Cmd_NewTable(view_));
-    FinishLoad();
-    ASSERT_EQ(Page().PageCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(OpenLongTable());
     TracingViewController controller(view_, *handler_, Page());
     using Command = std::function<void(TracingViewController&)>;
     const struct {
