@@ -1,7 +1,9 @@
 // The shipped catalogue: every arithmetic key gives questions whose answers the exact evaluator
-// confirms, every mathematics card writes both pages, and LibreOffice reads the answers back.
+// confirms, every mathematics card writes both pages, LibreOffice reads the answers back, and the
+// rounding cards read back from their files say what each item asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
