@@ -512,6 +512,7 @@ class RawPeer {
     struct Answer {
         std::string bytes;
         std::chrono::milliseconds gap{};
+        size_t atOnce = 0;  // bytes sent at once before the trickle
     };
 
     explicit RawPeer(std::string answer, std::chrono::milliseconds gap = {})
@@ -574,10 +575,10 @@ class RawPeer {
                 const Answer& answer = found != answers_.end() ? found->second : answers_[""];
                 std::unique_lock lock(mutex_);
                 paths_.push_back(path);
-                if (answer.gap.count() == 0) {
-                    send(fd, answer.bytes.data(), answer.bytes.size(), MSG_NOSIGNAL);
-                } else {
-                    for (size_t i = 0; i < answer.bytes.size() && !stopping_; ++i) {
+                const size_t atOnce = answer.gap.count() == 0 ? answer.bytes.size() : answer.atOnce;
+                send(fd, answer.bytes.data(), atOnce, MSG_NOSIGNAL);
+                if (atOnce < answer.bytes.size()) {
+                    for (size_t i = atOnce; i < answer.bytes.size() && !stopping_; ++i) {
                         if (send(fd, &answer.bytes[i], 1, MSG_NOSIGNAL) != 1) break;
                         wake_.wait_for(lock, answer.gap, [this] { return stopping_; });
                     }
@@ -772,9 +773,9 @@ TEST_F(UpdateCheckTest, ASlowServerCannotHoldTheStart) {
     }
 }
 
-// A pack trickled under an announced 512 MiB ends at its lowest rate, and one that keeps within
-// every limit still ends at once when the user closes the update window; either way the program
-// folder stays as it was.
+// A pack whose header announces 512 MiB at once and whose bytes then trickle ends at its lowest
+// rate, and one that keeps within every limit still ends at once when the user closes the update
+// window; either way the program folder stays as it was.
 TEST_F(UpdateCheckTest, AStalledPackEndsAtItsRateOrWhenTheWindowCloses) {
     const auto Served = [](const std::string& body) {
         return RawPeer::Answer{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
@@ -782,6 +783,7 @@ TEST_F(UpdateCheckTest, AStalledPackEndsAtItsRateOrWhenTheWindowCloses) {
     };
     const std::string prefix = kUpdatePathPrefix;
     const std::string packPath = prefix + "kvr_1_0_4.pack";
+    const std::string packHeader = "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\n";
     struct Case {
         const char* name;
         std::chrono::milliseconds window;
@@ -798,8 +800,7 @@ TEST_F(UpdateCheckTest, AStalledPackEndsAtItsRateOrWhenTheWindowCloses) {
              Served("resVersion=1 0 0,resDiscription=(updateDescription=())")},
             {prefix + "kvr_versioninfo.txt", Served("New in 1.0.4\r\n")},
             {packPath,
-             {"HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\n" + std::string(100000, 'x'),
-              std::chrono::milliseconds(20)}},
+             {packHeader + std::string(100000, 'x'), std::chrono::milliseconds(20), packHeader.size()}},
         });
         UpdateSettings settings = Settings();
         settings.port = peer.Port();
