@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/text/string_helpers.h"
+#include "platform/ui/prompt_provider.h"
 #include "service/remote/remote_tables.h"
 #include "service/session/glyph_coords.h"
 #include "service/session/service_session.h"
@@ -108,6 +109,15 @@ std::unique_ptr<SheetItem> PrepareBookPart(const SheetKind& kind, const BookStep
     return part;
 }
 
+// Whether the user goes on without the named parts.
+bool AskToGoOnWithout(const std::vector<std::wstring>& parts) {
+    std::wstring text = kEmptyBookPartsText;
+    for (const std::wstring& part : parts) text += L"\n“" + part + L"”";
+    text += L"\n\n";
+    text += kEmptyBookPartsQuestion;
+    return KvrMessageBox(text, L"", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 }  // namespace
 
 std::vector<BookLine> ParseBookList(const std::wstring& text) {
@@ -179,15 +189,24 @@ bool BoundBook::Fetch(const std::wstring& resourceId) {
     if (!CWSTransManager::Execute_PT(MsgTarget(), &manager, true, -1)) return false;
 
     // The pages follow the list, whatever order the rows finished in.
-    std::lock_guard<std::mutex> hold(lock_);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& entry = entries_[i];
-        if (!entry.part) return false;
-        const int pages = entry.part->PageCount();
-        for (int p = 0; p < pages; ++p) index_.push_back({entry.category, i, total_});
-        total_ += pages;
+    std::vector<std::wstring> empty;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& entry = entries_[i];
+            if (!entry.part) return false;
+            const int pages = entry.part->PageCount();
+            if (pages <= 0) {
+                empty.push_back(lines[i].key);
+                continue;
+            }
+            for (int p = 0; p < pages; ++p) index_.push_back({entry.category, i, total_});
+            total_ += pages;
+        }
     }
-    return true;
+    // Leaving a part out silently would charge the rest as if it were the whole book. A book with no
+    // page at all is reported as such by the printing.
+    return empty.empty() || total_ == 0 || AskToGoOnWithout(empty);
 }
 
 bool BoundBook::AddBookItem(const MsgTarget& window, size_t line, const BookLine& item, int segment) {

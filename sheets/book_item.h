@@ -17,6 +17,11 @@
 #include "sheets/sheet_item.h"
 #include "sheets/sheet_transfer.h"
 
+// Asked before a book is shown or printed when parts of it have no page: the text names them, and
+// only "yes" goes on without them.
+inline constexpr wchar_t kEmptyBookPartsText[] = L"合订本中以下部分没有可以打印的内容：";
+inline constexpr wchar_t kEmptyBookPartsQuestion[] = L"是否不打印这些部分，继续打印合订本的其余内容？";
+
 // One line of the book's list: key "\t" count "\t" parameter.
 struct BookLine {
     std::wstring key;
@@ -42,7 +47,8 @@ class BoundBook : public SheetItem {
     BoundBook& operator=(const BoundBook&) = delete;
 
     // Forgets the previous book, then fetches the list and prepares every item; false when the
-    // content, an item or the transaction failed (nothing is kept then).
+    // content, an item or the transaction failed, or when items have no page and the user chose
+    // not to go on without them (nothing is kept then).
     bool Load(const std::wstring& resourceId);
     bool Prepare(const SheetRequest& request) override { return Load(request.resourceId); }
     void UseTransfer(const SheetTransfer& where) override { transfer = where; }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "platform/text/diagnostics.h"
 #include "service/calls/service_proxy.h"
 #include "service/calls/soap_pool.h"
 #include "service/remote/remote_content.h"
@@ -156,9 +157,9 @@ int ServiceSession::GetPageMargin(const std::wstring& id, const std::wstring& ki
     const int result = LocalFirst(
         text, [&](std::wstring& v) { return Local_GetPageMargin(lib_, id, v, kind); },
         [&](std::wstring& v) { return Refresh_GetPageMargin(cell_.get(), lib_, id, kind, v); });
-    if (result == 1) {
-        const std::vector<int> parsed = ParseMarginList(text);
-        margins.insert(margins.end(), parsed.begin(), parsed.end());
+    if (result == 1 && !ReadPageMargins(text, margins)) {
+        kvr::ReportDiagnostic("a page margin answer lies outside the page; refused as damaged");
+        return 0;
     }
     return result;
 }
@@ -179,10 +180,9 @@ int ServiceSession::GetImgDpi(const std::wstring& id, int& dpiX, int& dpiY) {
     const int result = LocalFirst(
         text, [&](std::wstring& v) { return Local_GetImgDpi(lib_, id, v); },
         [&](std::wstring& v) { return Refresh_GetImgDpi(cell_.get(), lib_, id, v); });
-    if (result == 1) {
-        const size_t comma = text.find(L',');
-        dpiX = LeadingInt(text.substr(0, comma));
-        dpiY = comma == std::wstring::npos ? 0 : LeadingInt(text.substr(comma + 1));
+    if (result == 1 && !ReadImgDpi(text, dpiX, dpiY)) {
+        kvr::ReportDiagnostic("a picture resolution answer is out of range; refused as damaged");
+        return 0;
     }
     return result;
 }
@@ -316,4 +316,22 @@ std::vector<int> ParseMarginList(const std::wstring& text) {
     for (size_t comma; (comma = text.find(L',', start)) != std::wstring::npos; start = comma + 1)
         margins.push_back(LeadingInt(text.substr(start, comma - start)));
     return margins;
+}
+
+bool ReadPageMargins(const std::wstring& text, std::vector<int>& margins) {
+    const std::vector<int> parsed = ParseMarginList(text);
+    if (std::any_of(parsed.begin(), parsed.end(), [](int mm) { return mm < 0 || mm > kMaxPageMarginMm; }))
+        return false;
+    margins.insert(margins.end(), parsed.begin(), parsed.end());
+    return true;
+}
+
+bool ReadImgDpi(const std::wstring& text, int& dpiX, int& dpiY) {
+    const size_t comma = text.find(L',');
+    const int x = LeadingInt(text.substr(0, comma));
+    const int y = comma == std::wstring::npos ? 0 : LeadingInt(text.substr(comma + 1));
+    if (x > kMaxPictureDpi || y > kMaxPictureDpi) return false;
+    dpiX = x;
+    dpiY = y;
+    return true;
 }

@@ -105,5 +105,15 @@ void LoadImageFromBytes(const unsigned char* bytes, size_t length, QImage& pictu
 void SortUniqueChars(std::wstring& text);
 // Each integer in front of a "," (its leading digits, 0 without); a last piece without "," is ignored.
 std::vector<int> ParseMarginList(const std::wstring& text);
+// What a page can hold: no margin beyond the long side of an A4 sheet, no picture finer than
+// 9600 dpi. Answers outside are damaged and refused.
+inline constexpr int kMaxPageMarginMm = 297;
+inline constexpr int kMaxPictureDpi = 9600;
+// The margins of a GetPageMargin answer (ParseMarginList); false, leaving margins as they were,
+// when one lies outside 0..kMaxPageMarginMm.
+bool ReadPageMargins(const std::wstring& text, std::vector<int>& margins);
+// The two resolutions of a getDpi answer ("x,y"; a missing one is 0, which counts as 72 later);
+// false, leaving them as they were, when one is above kMaxPictureDpi.
+bool ReadImgDpi(const std::wstring& text, int& dpiX, int& dpiY);
 // The leading decimal digits (with an optional sign) as an int, 0 without.
 int LeadingInt(const std::wstring& text);

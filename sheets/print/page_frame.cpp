@@ -1,5 +1,7 @@
 #include "sheets/print/page_frame.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/gdi/region.h"
@@ -19,8 +21,10 @@ double SheetScale(const DeviceContext& dc) {
 namespace {
 
 int Millimetres(int mm, int logPixels, int offset) {
-    // The product is an integer; the division and the offset are in double and truncated toward zero.
-    return static_cast<int>(static_cast<double>(mm * logPixels) / 25.4 - offset);
+    // In double throughout: millimetres times a printer's resolution pass 32 bits long before a
+    // double loses a digit. Truncated toward zero, held within int so the conversion is defined.
+    const double pixels = static_cast<double>(mm) * logPixels / 25.4 - offset;
+    return static_cast<int>(std::clamp(pixels, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 }  // namespace

@@ -161,11 +161,13 @@ bool PrintController::Preview(QPrinter& printer, QWidget* parent) {
     if (!CountPages(dispatch_, count)) return false;
     PrintPreviewDialog preview(dispatch_, printer, count, parent);
     // The pages show at once; the advertising line follows when its answer comes.
-    AdvertFetch advert([this] { return dispatch_.FetchAdvert(); },
-                       [this, &preview](const std::wstring& text) {
-                           dispatch_.SetAdvert(text);
-                           preview.Redraw();
-                       });
+    // The fetch may outlive this controller: it holds on to the dispatch only.
+    AdvertFetch advert(
+        dispatch_.AdvertFetches(), [&dispatch = dispatch_] { return dispatch.FetchAdvert(); },
+        [this, &preview](const std::wstring& text) {
+            dispatch_.SetAdvert(text);
+            preview.Redraw();
+        });
     preview.SetPrintAction([this, &printer, &advert] {
         dispatch_.SetAdvert(advert.Wait());
         return PrintPrepared(printer, true);

@@ -13,6 +13,7 @@
 #include "sheets/jianbihua_item.h"
 #include "sheets/jpg_item.h"
 #include "sheets/kewen_item.h"
+#include "sheets/print/advert_fetch.h"
 #include "sheets/print/print_options.h"
 #include "sheets/puzzle_item.h"
 #include "sheets/sheet_item.h"
@@ -77,6 +78,9 @@ class PrintDispatch {
     bool Prepare(Advert advert = Advert::Now);
     // The job's advertising line; safe on any thread.
     std::wstring FetchAdvert() { return account_.GetAdvert(); }
+    // Where a preview's fetch of the line goes on after the preview closed; joined before the
+    // dispatch goes.
+    AdvertFetchPark& AdvertFetches() { return advertFetches_; }
     void SetAdvert(const std::wstring& advert);
     bool GetPageCount(int& count);
     // Before real printing: (to − from + 1) × copies points are needed.
@@ -124,4 +128,6 @@ class PrintDispatch {
     PrintAccount& account_;
     OptionsDialogRunner runDialog_;
     TipPresenter showTip_;
+    // Last, so that its threads are joined before anything they use goes.
+    AdvertFetchPark advertFetches_;
 };

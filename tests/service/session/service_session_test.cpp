@@ -387,6 +387,54 @@ TEST_F(SessionTest, CachedPicturesAndLocalCardFiles) {
     EXPECT_EQ(length, 0u);
 }
 
+// Margins and picture resolutions are bounded by what a page can hold; an answer beyond that is
+// damaged: the getter fails and leaves its outputs as they were.
+TEST_F(SessionTest, MarginAndResolutionAnswersBeyondAPageAreRefused) {
+    struct MarginCase {
+        const wchar_t* answer;
+        bool accepted;
+        std::vector<int> margins;
+    };
+    const MarginCase margins[] = {
+        {L"15,15,20,", true, {15, 15, 20}}, {L"0,297,0,", true, {0, 297, 0}},
+        {L"3579140,15,20,", false, {}},     {L"15,298,20,", false, {}},
+        {L"15,15,-1,", false, {}},          {L"99999999999999,1,1,", false, {}},
+    };
+    for (const MarginCase& c : margins) {
+        SCOPED_TRACE(kvr::WideToUtf8(c.answer));
+        ASSERT_TRUE(lib_->PutText(kResContent, L"GetPageMargin_T1题卡", c.answer));
+        std::vector<int> out{7};
+        EXPECT_EQ(session_->GetPageMargin(L"T1", L"题卡", out), c.accepted ? 1 : 0);
+        std::vector<int> expected{7};
+        expected.insert(expected.end(), c.margins.begin(), c.margins.end());
+        EXPECT_EQ(out, expected);
+    }
+
+    struct DpiCase {
+        const wchar_t* answer;
+        bool accepted;
+        int x;
+        int y;
+    };
+    const DpiCase resolutions[] = {
+        {L"72,72", true, 72, 72},
+        {L"9600,300", true, 9600, 300},
+        {L"0,-5", true, 0, -5},  // no resolution given: the sheet takes 72
+        {L"150", true, 150, 0},
+        {L"9601,72", false, -1, -1},
+        {L"72,2147483647", false, -1, -1},
+    };
+    for (const DpiCase& c : resolutions) {
+        SCOPED_TRACE(kvr::WideToUtf8(c.answer));
+        ASSERT_TRUE(lib_->PutText(kResContent, L"GetImgDpi_图片/猫.jpg", c.answer));
+        int x = -1, y = -1;
+        EXPECT_EQ(session_->GetImgDpi(L"图片/猫.jpg", x, y), c.accepted ? 1 : 0);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+    EXPECT_EQ(Calls("GetPageMargin") + Calls("getDpi"), 0);
+}
+
 TEST(SessionHelpers, NumberTextsAndCharacterSets) {
     EXPECT_EQ(ParseMarginList(L"10,20,30"), (std::vector<int>{10, 20}));
     EXPECT_EQ(ParseMarginList(L"10,x,-3,7a,"), (std::vector<int>{10, 0, -3, 7}));

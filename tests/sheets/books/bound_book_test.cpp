@@ -1,6 +1,6 @@
 // The bound book: its list and title parsers, a book of one item of each kind printed to PDF in list
-// order with the book's page numbers, the same PDF whichever row finishes first, and a failing item
-// that ends the transaction instead of hanging it.
+// order with the book's page numbers, the same PDF whichever row finishes first, a failing item
+// that ends the transaction instead of hanging it, and a part with nothing to print.
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -221,6 +221,48 @@ TEST_F(BookTest, AFailingItemFailsTheWholeBook) {
         EXPECT_EQ(dispatch_->book.PageCount(), 0);
         EXPECT_TRUE(dispatch_->book.PageIndex().empty());
         g_cancelTransfer = 0;
+    }
+}
+
+// A part with nothing to print is named before anything is charged: nothing prints and nothing is
+// charged unless the user goes on without it, and then only the rest is.
+TEST_F(BookTest, APartWithNothingToPrintIsNamedBeforeAnythingIsCharged) {
+    Open(AddBook("空的一项", "文本/写字姿势歌\t1\t0\n益智—提高注意力/舒尔特表\t0\t5\n"), L"book");
+    struct Case {
+        const char* name;
+        bool answered;
+        int answer;
+        bool prints;
+    };
+    const Case cases[] = {
+        {"no", true, IDNO, false},
+        {"closed without a choice", false, 0, false},
+        {"yes", true, IDYES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.answered) script_->Push(c.answer);
+        const size_t shownBefore = script_->Count();
+        const int points = service_->Store().GetPoints("demo");
+        Control().ClearCaptured();
+        const fs::path pdf = home_.path() / (std::string(c.name) + ".pdf");
+
+        EXPECT_EQ(PrintToPdf(pdf), c.prints);
+        const auto shown = script_->History();
+        ASSERT_EQ(shown.size(), shownBefore + 1);
+        EXPECT_EQ(shown.back().type & MB_TYPEMASK, MB_YESNO);
+        EXPECT_NE(shown.back().text.find(L"“益智—提高注意力/舒尔特表”"), std::wstring::npos)
+            << kvr::WideToUtf8(shown.back().text);
+        EXPECT_EQ(shown.back().text.find(L"写字姿势歌"), std::wstring::npos);
+        EXPECT_EQ(fs::exists(pdf), c.prints);
+        EXPECT_EQ(Control().Captured("writePrintLog").size(), c.prints ? 1u : 0u);
+        EXPECT_EQ(service_->Store().GetPoints("demo"), points - (c.prints ? 1 : 0));
+        if (c.prints) {
+            EXPECT_EQ(PdfPages(pdf), 1);
+            EXPECT_EQ(dispatch_->book.PageCount(), 1);
+        } else {
+            EXPECT_EQ(dispatch_->book.PageCount(), 0);
+        }
     }
 }
 

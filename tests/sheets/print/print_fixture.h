@@ -45,18 +45,7 @@ class PrintJobTest : public ::testing::Test {
         lib_ = std::make_unique<KVRResLib>(home_.wide() + L"KVRResLib/");
         session_ = std::make_unique<ServiceSession>(pool_, *lib_);
         account_ = MakeSessionPrintAccount(session_.get(), [this] { ++closeRequests_; });
-        dispatch_ = std::make_unique<PrintDispatch>([this] { return subject_; }, *account_,
-                                                    [this](OptionsDialog& d) { return AnswerOptions(d); });
-        auto outlines = [this](wchar_t ch) {
-            std::wstring text;
-            GetCachedLkCoords(*lib_, ch, text);
-            return text;
-        };
-        dispatch_->keWen = KeWenItem(outlines);
-        dispatch_->szb = SZBItem(outlines);
-        controller_ = std::make_unique<PrintController>(
-            *dispatch_, [this](QPrinter& p, int maxPage) { return AnswerPrintDialog(p, maxPage); },
-            &printing_);
+        MakeDispatch(*account_);
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setOutputFormat(QPrinter::PdfFormat);
         printer_->setResolution(600);
@@ -71,6 +60,23 @@ class PrintJobTest : public ::testing::Test {
         session_.reset();
         lib_.reset();
         standin_.Stop(service_);
+    }
+
+    // The dispatch and controller over the account, the sheets drawing the library's outlines.
+    void MakeDispatch(PrintAccount& account) {
+        controller_.reset();
+        dispatch_ = std::make_unique<PrintDispatch>([this] { return subject_; }, account,
+                                                    [this](OptionsDialog& d) { return AnswerOptions(d); });
+        auto outlines = [this](wchar_t ch) {
+            std::wstring text;
+            GetCachedLkCoords(*lib_, ch, text);
+            return text;
+        };
+        dispatch_->keWen = KeWenItem(outlines);
+        dispatch_->szb = SZBItem(outlines);
+        controller_ = std::make_unique<PrintController>(
+            *dispatch_, [this](QPrinter& p, int maxPage) { return AnswerPrintDialog(p, maxPage); },
+            &printing_);
     }
 
     // Opens a resource as the Open dialog and the page loader leave it: title and pinyin from the

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -14,7 +15,9 @@
 #include "sheets/print/print_commands.h"
 #include "sheets/print/print_preview.h"
 #include "tests/sheets/print/print_fixture.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/run_text.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -259,6 +262,94 @@ TEST_F(PrintJobTest, APreviewShowsItsPagesBeforeTheAdvertComes) {
     };
     EXPECT_GT(footInk(after), footInk(before));
     EXPECT_EQ(Calls("GetAD"), 2);
+}
+
+// The session's account with its advertising call held until the test lets it go, or a bound passes
+// (a close that waited for the call returns only then).
+class HeldAdvertAccount : public PrintAccount {
+  public:
+    static constexpr std::chrono::seconds kHold{20};
+
+    explicit HeldAdvertAccount(PrintAccount& inner) : inner_(inner) {}
+    bool CheckCommand() override { return inner_.CheckCommand(); }
+    bool GetPoints(int& points) override { return inner_.GetPoints(points); }
+    std::vector<std::wstring> GetTip(const std::wstring& flag) override { return inner_.GetTip(flag); }
+    std::wstring GetAdvert() override {
+        started = true;
+        {
+            std::unique_lock hold(lock_);
+            if (!released_.wait_for(hold, kHold, [this] { return open_; })) heldToTheBound = true;
+        }
+        std::wstring advert = inner_.GetAdvert();
+        returned = true;
+        return advert;
+    }
+    void WritePrintLog(const std::wstring& resourceId, int copies, int pages, const std::wstring& device,
+                       const std::wstring& tag) override {
+        inner_.WritePrintLog(resourceId, copies, pages, device, tag);
+    }
+    void Release() {
+        std::lock_guard hold(lock_);
+        open_ = true;
+        released_.notify_all();
+    }
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> heldToTheBound{false};
+    std::atomic<bool> returned{false};
+
+  private:
+    PrintAccount& inner_;
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool open_ = false;
+};
+
+class PreviewCloseTest : public PrintJobTest {
+  protected:
+    void SetUp() override {
+        PrintJobTest::SetUp();
+        held_ = std::make_unique<HeldAdvertAccount>(*account_);
+        MakeDispatch(*held_);
+    }
+    void TearDown() override {
+        held_->Release();
+        controller_.reset();
+        dispatch_.reset();
+        held_.reset();
+        PrintJobTest::TearDown();
+    }
+    std::unique_ptr<HeldAdvertAccount> held_;
+};
+
+// Closing a preview returns while its advertising call still runs; the call goes on elsewhere, and
+// its answer reaches neither the closed preview nor the dispatch.
+TEST_F(PreviewCloseTest, ClosingAPreviewDoesNotWaitForItsAdvertCall) {
+    GuiThreadScope gui;
+    OpenResource(kLesson);
+    QTimer::singleShot(0, [&] {
+        PrintPreviewDialog* preview = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = dynamic_cast<PrintPreviewDialog*>(w)) preview = p;
+        }
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(kvr::test::WaitUntil("the advertising call", std::chrono::seconds(10),
+                                         [&] { return held_->started.load(); }));
+        preview->Button(QStringLiteral("关闭"))->click();
+    });
+    EXPECT_TRUE(controller_->Preview(*printer_, nullptr));
+    const bool closedWhileHeld = !held_->heldToTheBound && !held_->returned;
+    EXPECT_TRUE(closedWhileHeld) << "the close waited for the advertising call";
+    EXPECT_EQ(dispatch_->AdvertFetches().Running(), closedWhileHeld ? 1u : 0u);
+    const kvr::DeviceFacts facts = kvr::PrinterFacts(*printer_);
+    const QImage closed = RenderPreviewPage(*dispatch_, facts, 1, 0.1);
+
+    held_->Release();
+    EXPECT_TRUE(kvr::test::PumpUntil([&] { return dispatch_->AdvertFetches().Running() == 0; }, 30))
+        << "the advertising call did not end";
+    EXPECT_EQ(Calls("GetAD"), 1);
+    // The line that came is nobody's: the page draws as it did when the preview closed.
+    EXPECT_EQ(RenderPreviewPage(*dispatch_, facts, 1, 0.1), closed);
 }
 
 // Scaled down to the screen, the printer's one-pixel cell outlines stay solid black lines.

@@ -1,5 +1,7 @@
 // Geometry of the page frame and of the lesson, character-table and plain text sheets on the
 // recording backend, at 600 and 300 dpi.
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "platform/gdi/recording_dc.h"
@@ -26,6 +28,30 @@ TEST(PageFrame, MillimetresTitleAndOutlinesFollowTheDevice) {
     EXPECT_EQ(ClipOf(dc, L"春"), (RECT{2030, 300, 2330, 600}));
     EXPECT_EQ(ClipOf(dc, L"天"), (RECT{2330, 300, 2630, 600}));
     EXPECT_EQ(TextsOf(dc, L"春").front()->text.font.height, 160);
+}
+
+// Millimetres times the resolution is worked out wide: a margin of 3579140 mm at 600 dpi passes 32
+// bits in the product though the result fits.
+TEST(PageFrame, MillimetresDoNotOverflowInTheProduct) {
+    struct Case {
+        int mm;
+        int dpi;
+        int offset;
+        int margin;  // trunc(mm × dpi / 25.4 − offset)
+        int length;  // trunc(mm × dpi / 25.4)
+    };
+    const Case cases[] = {
+        {20, 600, 100, 372, 472},    {3579140, 600, 100, 84546514, 84546614}, {297, 9600, 0, 112251, 112251},
+        {-20, 600, 100, -572, -472}, {INT_MAX, 600, 0, INT_MAX, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mm) + " mm at " + std::to_string(c.dpi) + " dpi");
+        RecordingDC dc(DeviceFacts::Page(c.dpi, 4960, 7016, c.offset, c.offset, 4760, 6814));
+        EXPECT_EQ(MarginX(dc, c.mm), c.margin);
+        EXPECT_EQ(MarginY(dc, c.mm), c.margin);
+        EXPECT_EQ(LengthX(dc, c.mm), c.length);
+        EXPECT_EQ(LengthY(dc, c.mm), c.length);
+    }
 }
 
 TEST(PageFrame, OutlineTextsParseIntoPolygons) {
