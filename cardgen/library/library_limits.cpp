@@ -24,7 +24,7 @@ constexpr int64_t I(int32_t v) {
 }
 
 // Measured with the shipped cards' rules, fonts and grids: one more row overlaps the time footer,
-// one more column runs off the page's right edge. Cells the card's grid has no row for are not
+// one more column runs off the page's right edge (text or box). Cells the card's grid has no row for are not
 // drawn at all (and an answer would count them), so such counts stop at the card's grid.
 constexpr Bound kBounds[] = {
     // 20 digits a line, 18 lines above the footer; a last line under 20 digits is never drawn.
@@ -72,13 +72,13 @@ constexpr Bound kBounds[] = {
     {true, L"单行加减法", "rows (integer 0 x question count)",
      [](const CardInfo& c, const AttentionItem&) { return I(c.integer[0]) * c.questionCount; }, 0, 9},
     {true, L"单行加减法", "cells per row (integer 1)",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[1]); }, 0, 25},
+     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[1]); }, 0, 24},
     {true, L"双行加减法", "columns", [](const CardInfo& c, const AttentionItem&) { return I(c.columns); }, 1,
      1},
     {true, L"双行加减法", "row pairs (integer 0 x question count)",
      [](const CardInfo& c, const AttentionItem&) { return I(c.integer[0]) * c.questionCount; }, 0, 6},
     {true, L"双行加减法", "cells per row (integer 1)",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[1]); }, 0, 25},
+     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[1]); }, 0, 24},
     {true, L"宫格填数字", "columns", [](const CardInfo& c, const AttentionItem&) { return I(c.columns); }, 1,
      1},
     {true, L"宫格填数字", "question count",

@@ -55,6 +55,24 @@ inline std::string PageFault(const std::vector<kvr::DrawCall>& calls) {
     return {};
 }
 
+// The first line or box of one page that leaves the page, or empty.
+inline std::string ShapeOffPage(const std::vector<kvr::DrawCall>& calls) {
+    auto off = [](const kvr::POINT& p) {
+        return p.x < 0 || p.y < 0 || p.x >= kPageWidth || p.y >= kPageHeight;
+    };
+    for (const kvr::DrawCall& call : calls) {
+        if (call.kind == kvr::DrawCall::Kind::Polyline || call.kind == kvr::DrawCall::Kind::Polygons) {
+            for (const auto& line : call.points)
+                for (const kvr::POINT& p : line)
+                    if (off(p)) return "off the page: " + kvr::Describe(call);
+        } else if (call.kind == kvr::DrawCall::Kind::Rectangle &&
+                   !Inside(call.rect, kvr::RECT{0, 0, kPageWidth, kPageHeight})) {
+            return "off the page: " + kvr::Describe(call);
+        }
+    }
+    return {};
+}
+
 // The first fault of a card's two recorded pages (answer page first), or empty.
 inline std::string CardFault(const std::vector<std::vector<kvr::DrawCall>>& pages) {
     if (pages.size() != 2u) return "the card was not drawn";

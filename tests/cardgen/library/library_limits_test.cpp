@@ -150,12 +150,14 @@ class AtTheLimits : public ShippedCards {
         return text;
     }
 
-    // The first fault of the card over several draws, or empty.
+    // The first fault of the card over several draws, or empty: a box cut by the page's edge
+    // counts too.
     std::string Fault(const std::wstring& card) {
         for (int32_t draw = 0; draw < 8; ++draw) {
             SetSeedCounter(3 + draw);
-            const std::string fault =
-                CardFault(RecordCard(card, dir_.path() / "q.emf", dir_.path() / "a.emf"));
+            const auto pages = RecordCard(card, dir_.path() / "q.emf", dir_.path() / "a.emf");
+            std::string fault = CardFault(pages);
+            for (size_t p = 0; p < pages.size() && fault.empty(); ++p) fault = ShapeOffPage(pages[p]);
             if (!fault.empty()) return "draw " + std::to_string(draw) + ", " + fault;
         }
         return {};
@@ -222,23 +224,27 @@ TEST_F(AtTheLimits, CardsFitAtTheLimitAndAreRefusedBeyondIt) {
          {{kItems, "数独四十空", 1, 81}},
          {{{kItems, "数独四十空", 1, 82}, "cells to empty 82 is outside 0..81"}}},
         {L"$提高注意力-连加个位数",
-         {{kCards, "$提高注意力-连加个位数", 2, 25}},
+         {{kCards, "$提高注意力-连加个位数", 2, 24}},
          {{{kCards, "$提高注意力-连加个位数", 1, 4}, "rows (integer 0 x question count) 12 is outside 0..9"},
           {{kCards, "$提高注意力-连加个位数", 1, 6}, "rows (integer 0 x question count) 18 is outside 0..9"},
-          {{kCards, "$提高注意力-连加个位数", 2, 26}, "cells per row (integer 1) 26 is outside 0..25"},
+          {{kCards, "$提高注意力-连加个位数", 2, 25}, "cells per row (integer 1) 25 is outside 0..24"},
           {{kCards, "$提高注意力-连加个位数", 3, 2}, "columns 2 is outside 1..1"}}},
         {L"$提高注意力-连加个位数",
-         {{kCards, "$提高注意力-连加个位数", 1, 1}, {kCards, "$提高注意力-连加个位数", 4, 9}},
+         {{kCards, "$提高注意力-连加个位数", 1, 1},
+          {kCards, "$提高注意力-连加个位数", 4, 9},
+          {kCards, "$提高注意力-连加个位数", 2, 24}},
          {{{kCards, "$提高注意力-连加个位数", 4, 10},
            "rows (integer 0 x question count) 10 is outside 0..9"}}},
         {L"$提高注意力-连减个位数",
-         {{kCards, "$提高注意力-连减个位数", 2, 25}},
+         {{kCards, "$提高注意力-连减个位数", 2, 24}},
          {{{kCards, "$提高注意力-连减个位数", 4, 3},
            "row pairs (integer 0 x question count) 9 is outside 0..6"},
-          {{kCards, "$提高注意力-连减个位数", 2, 26}, "cells per row (integer 1) 26 is outside 0..25"},
+          {{kCards, "$提高注意力-连减个位数", 2, 25}, "cells per row (integer 1) 25 is outside 0..24"},
           {{kCards, "$提高注意力-连减个位数", 3, 2}, "columns 2 is outside 1..1"}}},
         {L"$提高注意力-连减个位数",
-         {{kCards, "$提高注意力-连减个位数", 1, 1}, {kCards, "$提高注意力-连减个位数", 4, 6}},
+         {{kCards, "$提高注意力-连减个位数", 1, 1},
+          {kCards, "$提高注意力-连减个位数", 4, 6},
+          {kCards, "$提高注意力-连减个位数", 2, 24}},
          {{{kCards, "$提高注意力-连减个位数", 4, 7},
            "row pairs (integer 0 x question count) 7 is outside 0..6"}}},
         {L"$提高注意力-宫格填数字4x4",
