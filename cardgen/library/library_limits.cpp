@@ -23,75 +23,71 @@ constexpr int64_t I(int32_t v) {
     return v;
 }
 
+template <size_t N>
+int64_t ItemInt(const CardInfo&, const AttentionItem& a) {
+    return a.integer[N];
+}
+template <size_t N>
+int64_t CardInt(const CardInfo& c, const AttentionItem&) {
+    return c.integer[N];
+}
+int64_t ItemCells(const CardInfo&, const AttentionItem& a) {
+    return I(a.integer[2]) * a.integer[3];
+}
+int64_t CardCells(const CardInfo& c) {
+    return I(c.integer[0]) * c.integer[1];
+}
+int64_t CardDigits(const CardInfo& c) {
+    return c.integer[1];
+}
+int64_t Columns(const CardInfo& c, const AttentionItem&) {
+    return c.columns;
+}
+int64_t Questions(const CardInfo& c, const AttentionItem&) {
+    return c.questionCount;
+}
+int64_t RowsOfAllQuestions(const CardInfo& c, const AttentionItem&) {
+    return I(c.integer[0]) * c.questionCount;
+}
+
 // Measured with the shipped cards' rules, fonts and grids: one more row overlaps the time footer,
-// one more column runs off the page's right edge (text or box). Cells the card's grid has no row for are not
-// drawn at all (and an answer would count them), so such counts stop at the card's grid.
+// one more column runs off the page's right edge (text or box). Cells the card's grid has no row
+// for are not drawn at all (and an answer would count them), so such counts stop at the grid.
 constexpr Bound kBounds[] = {
     // 20 digits a line, 18 lines above the footer; a last line under 20 digits is never drawn.
-    {false, L"读数字", "digit count", [](const CardInfo&, const AttentionItem& a) { return I(a.integer[0]); },
-     0, 379},
-    {false, L"填数字", "blanks per row",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[1]); }, 0, 29},
-    {false, L"填数字", "rows", [](const CardInfo&, const AttentionItem& a) { return I(a.integer[2]); }, 0, 8},
-    {false, L"填数字", "digits per row",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[3]); }, 0, 29},
-    {false, L"视觉分辨/填数字", "blank rows",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[1]); }, 0, 12},
-    {false, L"视觉分辨/填数字", "rows",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[2]); }, 0, 12},
-    {false, L"视觉分辨/填数字", "columns",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[3]); }, 0, 12},
-    {false, L"视觉分辨/填数字", "cells (rows x columns)",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[2]) * a.integer[3]; }, 0, 144,
-     [](const CardInfo& c) { return I(c.integer[0]) * c.integer[1]; }},
-    {false, L"视觉分辨/数图形数目", "rows",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[2]); }, 0, 24},
-    {false, L"视觉分辨/数图形数目", "columns",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[3]); }, 0, 24},
-    {false, L"视觉分辨/数图形数目", "figures (rows x columns)",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[2]) * a.integer[3]; }, 0, 576,
-     [](const CardInfo& c) { return I(c.integer[0]) * c.integer[1]; }},
+    {false, L"读数字", "digit count", ItemInt<0>, 0, 379},
+    {false, L"填数字", "blanks per row", ItemInt<1>, 0, 29},
+    {false, L"填数字", "rows", ItemInt<2>, 0, 8},
+    {false, L"填数字", "digits per row", ItemInt<3>, 0, 29},
+    {false, L"视觉分辨/填数字", "blank rows", ItemInt<1>, 0, 12},
+    {false, L"视觉分辨/填数字", "rows", ItemInt<2>, 0, 12},
+    {false, L"视觉分辨/填数字", "columns", ItemInt<3>, 0, 12},
+    {false, L"视觉分辨/填数字", "cells (rows x columns)", ItemCells, 0, 144, CardCells},
+    {false, L"视觉分辨/数图形数目", "rows", ItemInt<2>, 0, 24},
+    {false, L"视觉分辨/数图形数目", "columns", ItemInt<3>, 0, 24},
+    {false, L"视觉分辨/数图形数目", "figures (rows x columns)", ItemCells, 0, 576, CardCells},
     // No more pairs than the largest grid holds.
-    {false, L"视觉分辨/数字串数目", "pairs planted",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[0]); }, 0, 17 * 29 / 2},
-    {false, L"视觉分辨/数字串数目", "rows",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[2]); }, 0, 17},
-    {false, L"视觉分辨/数字串数目", "digits per row",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[3]); }, 0, 29},
+    {false, L"视觉分辨/数字串数目", "pairs planted", ItemInt<0>, 0, 17 * 29 / 2},
+    {false, L"视觉分辨/数字串数目", "rows", ItemInt<2>, 0, 17},
+    {false, L"视觉分辨/数字串数目", "digits per row", ItemInt<3>, 0, 29},
     // The card's integer 1 picks the cell width; two rows of as many digits fit beside each other.
-    {false, L"视觉分辨/找不同数字", "digit count",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[0]); }, 0, 7,
-     [](const CardInfo& c) { return I(c.integer[1]); }},
-    {false, L"视觉分辨/找相同序列", "lines per group",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[0]); }, 0, 10},
-    {false, L"数独", "cells to empty",
-     [](const CardInfo&, const AttentionItem& a) { return I(a.integer[0]); }, 0, 81},
+    {false, L"视觉分辨/找不同数字", "digit count", ItemInt<0>, 0, 7, CardDigits},
+    {false, L"视觉分辨/找相同序列", "lines per group", ItemInt<0>, 0, 10},
+    {false, L"数独", "cells to empty", ItemInt<0>, 0, 81},
     // Questions side by side run off the page; stacked, their rows add up.
-    {true, L"单行加减法", "columns", [](const CardInfo& c, const AttentionItem&) { return I(c.columns); }, 1,
-     1},
-    {true, L"单行加减法", "rows (integer 0 x question count)",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[0]) * c.questionCount; }, 0, 9},
-    {true, L"单行加减法", "cells per row (integer 1)",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[1]); }, 0, 24},
-    {true, L"双行加减法", "columns", [](const CardInfo& c, const AttentionItem&) { return I(c.columns); }, 1,
-     1},
-    {true, L"双行加减法", "row pairs (integer 0 x question count)",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[0]) * c.questionCount; }, 0, 6},
-    {true, L"双行加减法", "cells per row (integer 1)",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[1]); }, 0, 24},
-    {true, L"宫格填数字", "columns", [](const CardInfo& c, const AttentionItem&) { return I(c.columns); }, 1,
-     1},
-    {true, L"宫格填数字", "question count",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.questionCount); }, 1, 2},
-    {true, L"宫格填数字", "grid rows (integer 0)",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[0]); }, 0, 5},
-    // Two questions a row.
-    {true, L"比较数字", "question count",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.questionCount); }, 1, 28},
-    {true, L"比较数字", "digits per row (integer 1)",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[1]); }, 0, 7},
-    {true, L"找相同序列", "groups per row (integer 1)",
-     [](const CardInfo& c, const AttentionItem&) { return I(c.integer[1]); }, 0, 3},
+    {true, L"单行加减法", "columns", Columns, 1, 1},
+    {true, L"单行加减法", "rows (integer 0 x question count)", RowsOfAllQuestions, 0, 9},
+    {true, L"单行加减法", "cells per row (integer 1)", CardInt<1>, 0, 24},
+    {true, L"双行加减法", "columns", Columns, 1, 1},
+    {true, L"双行加减法", "row pairs (integer 0 x question count)", RowsOfAllQuestions, 0, 6},
+    {true, L"双行加减法", "cells per row (integer 1)", CardInt<1>, 0, 24},
+    {true, L"宫格填数字", "columns", Columns, 1, 1},
+    {true, L"宫格填数字", "question count", Questions, 1, 2},
+    {true, L"宫格填数字", "grid rows (integer 0)", CardInt<0>, 0, 5},
+    // Two questions a row; digits wider than their cell from integer 1 = 8 on.
+    {true, L"比较数字", "question count", Questions, 1, 28},
+    {true, L"比较数字", "digits per row (integer 1)", CardInt<1>, 0, 7},
+    {true, L"找相同序列", "groups per row (integer 1)", CardInt<1>, 0, 3},
 };
 
 std::string OutOfRange(const char* what, int64_t value, int64_t min, int64_t max) {
