@@ -83,7 +83,7 @@ constexpr Bound kBounds[] = {
     {true, L"双行加减法", "cells per row (integer 1)", CardInt<1>, 0, 24},
     {true, L"宫格填数字", "columns", Columns, 1, 1},
     {true, L"宫格填数字", "question count", Questions, 1, 2},
-    {true, L"宫格填数字", "grid rows (integer 0)", CardInt<0>, 0, 5},
+    {true, L"宫格填数字", "grid rows (integer 0 x question count)", RowsOfAllQuestions, 0, 9},
     // Two questions a row; digits wider than their cell from integer 1 = 8 on.
     {true, L"比较数字", "question count", Questions, 1, 28},
     {true, L"比较数字", "digits per row (integer 1)", CardInt<1>, 0, 7},
