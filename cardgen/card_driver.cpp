@@ -176,6 +176,10 @@ bool GenerateAttentionQuestions(GenerationContext& context, const CardInfo& card
                                 std::vector<AttentionQuestion>& questions) {
     questions.clear();
     if (card.questionCount < 1 || card.templateKeys.empty()) return false;
+    // Counts that the card's grid has no room for.
+    AttentionItem item;
+    if (FindAttentionItem(card.templateKeys.front(), item) && !AttentionItemLimitProblem(item, &card).empty())
+        return false;
     for (int32_t q = 0; q < card.questionCount; ++q) {
         AttentionQuestion question;
         if (!GenerateAttentionQuestion(question, card.templateKeys.front(), context.baseDir)) {

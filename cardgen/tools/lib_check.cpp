@@ -84,9 +84,10 @@ class Checker {
         return fields;
     }
 
-    void CheckRecordFile(const RecordFile& file, std::map<std::wstring, int>& keys) {
+    // False when the file could not be read.
+    bool CheckRecordFile(const RecordFile& file, std::map<std::wstring, int>& keys) {
         std::vector<std::wstring> lines;
-        if (!ReadLines(file.path, lines)) return;
+        if (!ReadLines(file.path, lines)) return false;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string where = Name(file.path) + ":" + std::to_string(i + 1);
             std::vector<std::wstring> fields = Fields(lines[i], where);
@@ -100,6 +101,7 @@ class Checker {
             if (fields[0].empty()) Report(where, "empty key");
             ++keys[fields[0]];
         }
+        return true;
     }
 
     static int ParseKeyCount(const std::wstring& field) {
@@ -192,6 +194,11 @@ class Checker {
                 Report(where, "attention key not in the library: " + kvr::WideToUtf8(key));
             else if (!IsExerciseType(item.text[1]))
                 Report(where, "unknown exercise type: " + kvr::WideToUtf8(item.text[1]));
+            // Counts beyond the card's grid; those beyond any page are named with the exercise.
+            else if (AttentionItemLimitProblem(item).empty()) {
+                const std::string limit = AttentionItemLimitProblem(item, &card);
+                if (!limit.empty()) Report(where, kvr::WideToUtf8(key) + ": " + limit);
+            }
         }
         std::vector<std::wstring> rules;
         ReadKeyedSection(base_, kRulesFile, card.text[2], rules);
@@ -248,7 +255,8 @@ class Checker {
         std::map<std::wstring, int> cards;
         std::map<std::wstring, int> templates;
         std::map<std::wstring, int> attention;
-        CheckRecordFile(kCatalogue, cards);
+        // Every card name a host asks for would fail.
+        if (CheckRecordFile(kCatalogue, cards) && cards.empty()) Report(Name(kCardCatalogueFile), "no cards");
         CheckRecordFile(kTemplates, templates);
         CheckRecordFile(kAttention, attention);
         CheckSections(kRulesFile);

@@ -101,18 +101,32 @@ TEST_F(LibraryCheckFaults, EachFaultIsNamed) {
         {"TiKaInfor.txt",
          {"$提高注意力-c;3;100000;0;1;一;二;50;30;规则;单表字符串;1;读;"},
          "integer 1 100000 is outside 0..32"},
-        {"ConcentrationLib.txt", {"读;10000000;;0;读数字;0;0;;;"}, "digit count 10000000 is outside 0..500"},
+        {"ConcentrationLib.txt", {"读;10000000;;0;读数字;0;0;;;"}, "digit count 10000000 is outside 0..379"},
         {"ConcentrationLib.txt",
          {"读;100;;0;读数字;0;0;;;", "宫格;0;;1;视觉分辨/填数字;46341;46341;;;"},
          "ConcentrationLib.txt 宫格: rows 46341 is outside 0..12"},
         {"TikaLib.txt",
          {"加法;0;0;0;0;0;100000;0;0;0;0;0;0;0;0;0;算式;整数;加法运算;进位加法;直接填空;" +
           std::string(27, ';')},
-         "numbers per question (integer 4) 100000 is outside 0..10"},
+         "numbers per question (integer 4) 100000 is outside 0..7"},
         {"TikaLib.txt",
          {"加法;0;1;10;0;0;2;100000;0;0;0;0;0;0;0;0;算式;整数;加法运算;进位加法;直接填空;" +
           std::string(22, ';') + "倍数;;;;"},
          "multiples up to 100000 (integer 5) of 1 (integer 0) are more than 60"},
+        // Templates that can never make their question: a 倍数 range from 0, a 因数 range holding a
+        // number with too many factors to list, ten numbers a question.
+        {"TikaLib.txt",
+         {"加法;0;0;10;0;0;2;60;0;0;0;0;0;0;0;0;算式;整数;加法运算;进位加法;直接填空;" +
+          std::string(22, ';') + "倍数;;;;"},
+         "smallest number (integer 0) 0 is below 1"},
+        {"TikaLib.txt",
+         {"加法;0;720000;720721;0;0;2;0;0;0;0;0;0;0;0;0;算式;整数;加法运算;进位加法;直接填空;" +
+          std::string(22, ';') + "因数;;;;"},
+         "largest number to factor (integer 1 - 1) 720720 is outside 1..7559"},
+        {"TikaLib.txt",
+         {"加法;0;0;0;0;0;10;0;0;0;0;0;0;0;0;0;算式;整数;加法运算;进位加法;直接填空;" + std::string(27, ';')},
+         "numbers per question (integer 4) 10 is outside 0..7"},
+        {"TiKaInfor.txt", {}, "TiKaInfor.txt: no cards"},
         {"TiKaInfor.txt",
          {"$小学数学题-a;0;0;2;10;一;二;50;0;标题;填空;1;减法;"},
          "template key not in the library"},
