@@ -1,8 +1,9 @@
-# Sourced: start_cups starts a CUPS scheduler of this run alone, with a CUPS-PDF queue "PDF", and
-# exports CUPS_SERVER so that lpstat, the tests and the program reach it; stop_cups stops it and
-# removes its folder. Its configuration, spool (with the filters' temporary files, which the
-# scheduler makes writable for them), logs and socket live in a temporary folder, so it depends on
-# nothing the machine's own scheduler holds. Needs root, as the CUPS-PDF backend does.
+# Sourced: start_cups starts a CUPS scheduler of this run alone, with a CUPS-PDF queue "PDF", a queue
+# "Refusing" that takes no jobs and a stopped queue "Stopped" that holds them, and exports
+# CUPS_SERVER so that lpstat, the tests and the program reach it; stop_cups stops it and removes its
+# folder. Its configuration, spool (with the filters' temporary files, which the scheduler makes
+# writable for them), logs and socket live in a temporary folder, so it depends on nothing the
+# machine's own scheduler holds. Needs root, as the CUPS-PDF backend does.
 cups_dir=""
 cups_pid=""
 
@@ -49,6 +50,7 @@ ErrorLog $cups_dir/error_log
 AccessLog $cups_dir/access_log
 PageLog $cups_dir/page_log
 SystemGroup root
+FileDevice Yes
 CONF
   cupsd -f -c "$cups_dir/cupsd.conf" -s "$cups_dir/cups-files.conf" &
   cups_pid=$!
@@ -67,5 +69,10 @@ CONF
     return 1
   fi
   lpadmin -p PDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+  # The two others never print: what reaches them goes nowhere.
+  lpadmin -p Refusing -E -v file:/dev/null -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+  cupsreject Refusing
+  lpadmin -p Stopped -E -v file:/dev/null -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+  cupsdisable Stopped
   lpstat -v PDF
 }

@@ -40,7 +40,7 @@ endfunction()
 # it for KVR_FUZZ_SECONDS from the seeds (label libfuzzer); the corpus it grows stays in the build
 # folder, and what it finds is written there as crash-, leak- or timeout- files and fails the test.
 function(kvr_add_fuzz)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;MAX_LEN" "SOURCES;LIBS;SEEDS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY KVR_FUZZ_TARGETS ${F_NAME})
   if(NOT KVR_LIBFUZZER)
     add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_main.cpp)
@@ -57,8 +57,14 @@ function(kvr_add_fuzz)
   if(F_SEEDS)
     string(REPLACE ";" "," seeds "-seed_inputs=${F_SEEDS}")
   endif()
+  # libFuzzer's default length is that of the largest seed; a target whose real inputs run longer
+  # names its own.
+  set(max_len)
+  if(F_MAX_LEN)
+    set(max_len -max_len=${F_MAX_LEN})
+  endif()
   add_test(NAME ${F_NAME}
-    COMMAND sh -c "mkdir -p \"$1\" && exec \"$0\" \"$@\"" $<TARGET_FILE:${F_NAME}> ${corpus} ${seeds}
+    COMMAND sh -c "mkdir -p \"$1\" && exec \"$0\" \"$@\"" $<TARGET_FILE:${F_NAME}> ${corpus} ${seeds} ${max_len}
       -max_total_time=${KVR_FUZZ_SECONDS} -timeout=30 -print_final_stats=1
       -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-)
   math(EXPR limit "${KVR_FUZZ_SECONDS} + 300")

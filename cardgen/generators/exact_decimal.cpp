@@ -71,7 +71,7 @@ std::optional<Decimal> Divide(Decimal a, Decimal b, int32_t maxPlaces) {
 
 Decimal RoundHalfUp(Decimal a, int32_t places) {
     places = std::max(places, 0);
-    if (a.places <= places) return a;
+    if (a.places <= places) return Aligned(a, places);
     const int64_t scale = PowerOfTen(a.places - places);
     int64_t q = a.scaled / scale;
     int64_t r = a.scaled % scale;
@@ -80,7 +80,7 @@ Decimal RoundHalfUp(Decimal a, int32_t places) {
         r += scale;
     }
     if (r * 2 >= scale) ++q;  // halves go up, as CSMath::Round does
-    return Trimmed({q, places});
+    return {q, places};
 }
 
 Decimal Trimmed(Decimal a) {
@@ -100,7 +100,10 @@ int Compare(Decimal a, Decimal b) {
 }
 
 std::wstring DecimalText(Decimal a) {
-    a = Trimmed(a);
+    return PlacesText(Trimmed(a));
+}
+
+std::wstring PlacesText(Decimal a) {
     const bool negative = a.scaled < 0;
     std::wstring digits = std::to_wstring(negative ? -a.scaled : a.scaled);
     if (a.places > 0) {

@@ -25,7 +25,8 @@ Decimal Multiply(Decimal a, Decimal b);
 // a / b when the quotient ends within `maxPlaces` places; nothing for a zero divisor or a quotient
 // that does not end (1 / 3) or needs more places.
 std::optional<Decimal> Divide(Decimal a, Decimal b, int32_t maxPlaces = 12);
-// Rounded to `places` places, halves up (四舍五入); fewer places are left as they are.
+// Rounded to exactly `places` places, halves up (四舍五入); fewer places are filled with zeros, so the
+// places asked for stay (99.03 -> 99.0, 2 -> 2.00).
 Decimal RoundHalfUp(Decimal a, int32_t places);
 // The same value with its trailing zero places dropped.
 Decimal Trimmed(Decimal a);
@@ -33,6 +34,8 @@ int Compare(Decimal a, Decimal b);
 
 // "12.05", "-3", "0.5": every place, no trailing zeros.
 std::wstring DecimalText(Decimal a);
+// Every place the number holds, trailing zeros too: a rounded answer as asked for ("99.0", "2.00").
+std::wstring PlacesText(Decimal a);
 // A number item for a card: a double while the card's six printed places hold the value exactly,
 // else the exact text.
 object DecimalObject(Decimal a);

@@ -48,14 +48,15 @@ Rational Make(__int128 num, __int128 den) {
     return {num / a, den / a};
 }
 
+std::optional<Rational> DecimalValue(std::optional<Decimal> d) {
+    if (!d) return std::nullopt;
+    __int128 den = 1;
+    for (int32_t i = 0; i < d->places; ++i) den *= 10;
+    return Make(d->scaled, den);
+}
+
 std::optional<Rational> ItemValue(const object& item) {
-    if (item.Type() != object::kString) {
-        std::optional<Decimal> d = ReadDecimal(item);
-        if (!d) return std::nullopt;
-        __int128 den = 1;
-        for (int32_t i = 0; i < d->places; ++i) den *= 10;
-        return Make(d->scaled, den);
-    }
+    if (item.Type() != object::kString) return DecimalValue(ReadDecimal(item));
     // "a,b" or "w,a,b"
     std::vector<int64_t> parts;
     const std::wstring text = item.ToString();
@@ -130,6 +131,33 @@ class Evaluator {
     size_t pos_ = 0;
 };
 
+// A number item as a card prints it: a number, a decimal text ("47.0") or a fraction text.
+std::optional<Rational> PrintedValue(const object& item) {
+    if (item.Type() == object::kString && item.ToString().find(L',') == std::wstring::npos)
+        return DecimalValue(ParseDecimal(item.ToString()));
+    return ItemValue(item);
+}
+
+bool IsToken(const std::wstring& text) {
+    return IsOperator(text) || text == L"(" || text == L")";
+}
+
+// Whether the expression's last item is its exact value; false when an item cannot be read.
+bool ResultIsExact(const ArrayList& expression) {
+    const int32_t n = expression.Count();
+    if (n < 2) return false;
+    std::vector<std::wstring> texts;
+    std::vector<std::optional<Rational>> values;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        const object& item = expression[i];
+        texts.push_back(item.Type() == object::kString ? item.ToString() : L"");
+        values.push_back(IsToken(texts.back()) ? std::nullopt : PrintedValue(item));
+    }
+    const std::optional<Rational> value = Evaluator(values, texts).Run();
+    const std::optional<Rational> result = PrintedValue(expression[n - 1]);
+    return value && result && value->num == result->num && value->den == result->den;
+}
+
 int64_t Power10(int32_t k) {
     int64_t p = 1;
     while (k-- > 0) p *= 10;
@@ -181,41 +209,56 @@ bool DrawRange(const QuestionTemplate& t) {
     return t.integer[0] >= 0 && t.integer[0] < t.integer[1];
 }
 
-// Both sides of a blank pair end with what the rounding asks for.
-std::unique_ptr<ArrayList> WithNote(std::unique_ptr<ArrayList> pair, const std::wstring& note) {
+// Both sides of a blank pair say what the question asks for: after it (what a rounding keeps), or
+// ahead of it (the form wanted).
+std::unique_ptr<ArrayList> WithNote(std::unique_ptr<ArrayList> pair, const std::wstring& note,
+                                    bool ahead = false) {
     if (!pair || pair->Count() != 2 || !(*pair)[0].List() || !(*pair)[1].List()) return pair;
-    (*pair)[0].List()->AddString(note);
-    (*pair)[1].List()->AddString(note);
+    for (int32_t side = 0; side < 2; ++side) {
+        if (ahead)
+            (*pair)[side].List()->InsertString(0, note);
+        else
+            (*pair)[side].List()->AddString(note);
+    }
     return pair;
 }
 
 std::unique_ptr<ArrayList> RoundedInteger(const QuestionTemplate& t) {
     if (!DrawRange(t) || t.integer[14] < 1) return nullptr;
-    const int32_t d = CSRandom::Next(t.integer[0], t.integer[1]);
-    const int32_t length = static_cast<int32_t>(std::to_wstring(d).size());
-    int64_t rounded = d;
-    // The place kept depends on the number's length, so the question names it.
-    const int32_t zeros = std::max(length - t.integer[14], 0);
-    if (zeros > 0) {
+    for (int32_t attempt = 0; attempt < kMaxRedrawAttempts; ++attempt) {
+        const int32_t d = CSRandom::Next(t.integer[0], t.integer[1]);
+        const int32_t length = static_cast<int32_t>(std::to_wstring(d).size());
+        // The place kept depends on the number's length, so the question names it.
+        const int32_t zeros = std::max(length - t.integer[14], 0);
         const int64_t unit = Power10(zeros);
         // Halves up; a carry into a new leading digit keeps every zero (9950 -> 10000).
-        rounded = (d + unit / 2) / unit * unit;
+        const int64_t rounded = (d + unit / 2) / unit * unit;
+        // A number the rounding leaves as it is would be its own answer.
+        if (rounded == d) continue;
+        return WithNote(Blanked(object::FromInt(d), object::FromString(std::to_wstring(rounded)), t,
+                                RoundingMarker(true)),
+                        RoundingPlaceNote(zeros));
     }
-    return WithNote(Blanked(object::FromInt(d), object::FromString(std::to_wstring(rounded)), t,
-                            RoundingMarker(rounded != d)),
-                    RoundingPlaceNote(zeros));
+    return nullptr;
 }
 
 std::unique_ptr<ArrayList> RoundedDecimal(const QuestionTemplate& t) {
-    if (!DrawRange(t) || t.integer[14] < 0) return nullptr;
+    const int32_t keep = t.integer[14];
+    if (!DrawRange(t) || keep < 0) return nullptr;
     const int32_t n = CSRandom::Next(t.integer[0], t.integer[1]);
-    std::optional<Decimal> f = FractionDraw(std::nullopt);
-    if (!f) return nullptr;
+    // The number has more places than the rounding keeps, else it would be its own answer (41.2 for
+    // one place); past three kept places the fraction gets one place more than kept.
+    std::optional<Decimal> f;
+    for (int32_t attempt = 0; attempt < kMaxRedrawAttempts; ++attempt) {
+        f = FractionDraw(keep < 3 ? std::nullopt : std::optional<int32_t>(keep + 1));
+        if (!f || f->places > keep) break;
+    }
+    if (!f || f->places <= keep) return nullptr;
     const Decimal v = Add(DecimalFromInt(n), *f);
-    const Decimal rounded = Trimmed(RoundHalfUp(v, t.integer[14]));
-    return WithNote(Blanked(DecimalObject(v), object::FromString(DecimalText(rounded)), t,
-                            RoundingMarker(Compare(rounded, v) != 0)),
-                    DecimalPlacesNote(t.integer[14], false));
+    // The answer keeps every place asked for: 99.03 is about 99.0, not 99.
+    return WithNote(Blanked(DecimalObject(v), object::FromString(PlacesText(RoundHalfUp(v, keep))), t,
+                            RoundingMarker(true)),
+                    DecimalPlacesNote(keep, false));
 }
 
 std::unique_ptr<ArrayList> MorePlaces(const QuestionTemplate& t) {
@@ -226,7 +269,9 @@ std::unique_ptr<ArrayList> MorePlaces(const QuestionTemplate& t) {
     std::optional<Decimal> f = FractionDraw(drawn);
     if (!f) return nullptr;
     const Decimal v = Add(DecimalFromInt(n), *f);
-    return Blanked(DecimalObject(v), object::FromString(JoinedText(n, *f, places)), t, t.text[13]);
+    // "71.4 = (  )" alone does not say how many places 71.400 should have.
+    return WithNote(Blanked(DecimalObject(v), object::FromString(JoinedText(n, *f, places)), t, t.text[13]),
+                    RewrittenPlacesNote(places), true);
 }
 
 std::unique_ptr<ArrayList> FewerPlaces(const QuestionTemplate& t) {
@@ -270,6 +315,8 @@ std::unique_ptr<ArrayList> InUnits(const QuestionTemplate& t) {
     shownAnswer.Add(answer);
     question.AddString(unit);
     shownAnswer.AddString(unit);
+    // "≈" says what it keeps: a whole number of 亿.
+    if (rounded) return WithNote(Pair(question, shownAnswer), DecimalPlacesNote(0, false));
     return Pair(question, shownAnswer);
 }
 
@@ -364,6 +411,15 @@ std::unique_ptr<ArrayList> LargestFillToQuestion(const ArrayList& fill) {
     const int32_t blank = CSRandom::Next(0, 2) == 1 ? 2 : 0;
     question[blank] = object::FromString(L"填空");
     return Pair(question, items);
+}
+
+std::unique_ptr<ArrayList> BlankExpression(const ArrayList& expression, const QuestionTemplate& t) {
+    if (t.text[13] != L"近似值") return PlaceBlank(&expression, t.text[4], t.text[13]);
+    // "≈" only stands where the rounding changed the result, and then says what it keeps; an exact
+    // result (10 x 0.8 = 8) gets "=".
+    const bool rounded = !ResultIsExact(expression);
+    std::unique_ptr<ArrayList> pair = PlaceBlank(&expression, t.text[4], RoundingMarker(rounded));
+    return rounded ? WithNote(std::move(pair), DecimalPlacesNote(t.integer[14], false)) : std::move(pair);
 }
 
 std::unique_ptr<ArrayList> GenerateSimplifiedNumber(const QuestionTemplate& t) {

@@ -24,6 +24,11 @@ std::unique_ptr<ArrayList> GenerateLargestFill(const QuestionTemplate& t);
 // [a, "乘号", b, "小于号", w] with a or b blanked; null for a list that is not four items.
 std::unique_ptr<ArrayList> LargestFillToQuestion(const ArrayList& fill);
 
+// PlaceBlank's pair for a drawn expression. With text 13 "近似值" the sign is "≈" only when the
+// result differs from the expression's exact value, and such a question ends with what the rounding
+// keeps (integer 14 places); an exact result gets "=".
+std::unique_ptr<ArrayList> BlankExpression(const ArrayList& expression, const QuestionTemplate& t);
+
 // The blank pair of the rewriting kind of text 27; null for an unknown kind or unusable places.
 std::unique_ptr<ArrayList> GenerateSimplifiedNumber(const QuestionTemplate& t);
 

@@ -99,9 +99,14 @@ std::unique_ptr<ArrayList> GenerateDecimalTimesDecimal(const QuestionTemplate& t
         operands.push_back(DecimalObject(z));
         product = Multiply(z, product);
     }
-    // An approximate answer is rounded half up; the blank then shows "≈".
-    if (t.text[13] == L"近似值") product = RoundHalfUp(product, t.integer[14]);
-    return ExpressionList(operands, kTimes, object::FromString(DecimalText(product)));
+    std::wstring result = DecimalText(product);
+    // An approximate answer is rounded half up and keeps every place asked for (47.0); a product the
+    // rounding leaves as it is stays exact, and its blank then shows "=".
+    if (t.text[13] == L"近似值") {
+        const Decimal rounded = RoundHalfUp(product, t.integer[14]);
+        if (Compare(rounded, product) != 0) result = PlacesText(rounded);
+    }
+    return ExpressionList(operands, kTimes, object::FromString(result));
 }
 
 std::unique_ptr<ArrayList> GenerateFractionTimesInteger(const QuestionTemplate& t) {

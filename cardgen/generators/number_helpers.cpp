@@ -166,14 +166,23 @@ std::wstring RoundingPlaceNote(int32_t zeros) {
     return std::wstring(L"（精确到") + kPlaces[std::clamp(zeros, 0, last)] + L"）";
 }
 
+namespace {
+
+// "两", as the count of places is said ("两位"), not "二".
+std::wstring PlacesCount(int32_t places) {
+    return places == 2 ? L"两" : places < 10 ? g_digitNames[places] : std::to_wstring(places);
+}
+
+}  // namespace
+
 std::wstring DecimalPlacesNote(int32_t places, bool percent) {
     const std::wstring front = percent ? L"（百分号前保留" : L"（保留";
     if (places <= 0) return front + L"整数）";
-    // "两位", as the count is said, not "二位".
-    const std::wstring count = places == 2   ? L"两"
-                               : places < 10 ? g_digitNames[places]
-                                             : std::to_wstring(places);
-    return front + count + L"位小数）";
+    return front + PlacesCount(places) + L"位小数）";
+}
+
+std::wstring RewrittenPlacesNote(int32_t places) {
+    return L"改写成" + PlacesCount(std::max(places, 1)) + L"位小数：";
 }
 
 }  // namespace pelgrum

@@ -62,5 +62,7 @@ int32_t DigitCount(int64_t n);
 // for a percentage.
 std::wstring RoundingPlaceNote(int32_t zeros);
 std::wstring DecimalPlacesNote(int32_t places, bool percent);
+// What a question that adds decimal places asks for, ahead of it: "改写成三位小数：".
+std::wstring RewrittenPlacesNote(int32_t places);
 
 }  // namespace pelgrum

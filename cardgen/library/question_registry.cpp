@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "cardgen/generators/fill_and_simplify.h"
 #include "cardgen/library/library_files.h"
 #include "cardgen/library/library_limits.h"
 #include "cardgen/library/question_conversions.h"
@@ -47,7 +48,7 @@ std::unique_ptr<Question> ListToQuestion(std::unique_ptr<ArrayList> blankPair, c
 std::unique_ptr<Question> Expression(Questions g, QuestionArgs in) {
     std::unique_ptr<ArrayList> expression = Call(g.expression, in.t0);
     if (!expression) return nullptr;
-    return ListToQuestion(PlaceBlank(expression.get(), in.t0.text[4], in.t0.text[13]), in.t0);
+    return ListToQuestion(BlankExpression(*expression, in.t0), in.t0);
 }
 
 // An expression whose operators cannot be told from it (2 + 2 and 2 x 2 are both 4) gives no pair

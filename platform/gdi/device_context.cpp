@@ -259,6 +259,12 @@ SIZE DeviceContext::GetTextExtent(std::wstring_view text) const {
     return {metrics_->TextWidth(state_.font, text), metrics_->Metrics(state_.font).height};
 }
 
+int32_t RunWidth(std::span<const int32_t> dx) {
+    int64_t total = 0;
+    for (int32_t a : dx) total += a;
+    return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN / 2, INT32_MAX / 2));
+}
+
 void DeviceContext::EmitLine(std::wstring_view line, std::span<const int32_t> dx, int x, int y,
                              const std::optional<RECT>& clip) {
     if (line.empty()) return;
@@ -295,9 +301,7 @@ void DeviceContext::ExtTextOut(int x, int y, unsigned options, const RECT* rect,
         for (wchar_t ch : text)
             advances.push_back(metrics_->CharWidth(state_.font, static_cast<char32_t>(ch)));
     }
-    int64_t total = 0;
-    for (int32_t a : advances) total += a;
-    const int32_t width = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN / 2, INT32_MAX / 2));
+    const int32_t width = RunWidth(advances);
     const unsigned align = state_.textAlign;
     if ((align & TA_CENTER) == TA_CENTER) {
         x -= width / 2;

@@ -59,6 +59,10 @@ struct TextRun {
     friend bool operator==(const TextRun&, const TextRun&) = default;
 };
 
+// The summed advances of a run, added in 64 bits and held to half the int32 range, so a played
+// metafile's long run of wide advances cannot overflow a position computed from it.
+int32_t RunWidth(std::span<const int32_t> dx);
+
 class DeviceContext {
   public:
     explicit DeviceContext(const DeviceFacts& facts, FontMetricsProvider* metrics = nullptr);

@@ -246,8 +246,7 @@ void EmfDC::DoText(const TextRun& run) {
         dx.push_back(i < run.dx.size() ? run.dx[i] : 0);
         for (size_t k = before + 1; k < units.size(); ++k) dx.push_back(0);
     }
-    int32_t width = 0;
-    for (int32_t d : dx) width += d;
+    const int32_t width = RunWidth(dx);
     RECT box{run.origin.x, run.origin.y, run.origin.x + std::max(width, 1) - 1,
              run.origin.y + std::max(run.cellHeight, 1) - 1};
 

@@ -133,18 +133,19 @@ void QPainterDC::DoText(const TextRun& run) {
     if (run.clip)
         painter_->setClipRect(QRect(run.clip->left, run.clip->top, run.clip->Width(), run.clip->Height()),
                               Qt::IntersectClip);
-    int32_t width = 0;
-    for (int32_t d : run.dx) width += d;
+    const int32_t width = RunWidth(run.dx);
     if (run.opaque)
         painter_->fillRect(QRect(run.origin.x, run.origin.y, width, run.cellHeight), ToQColor(run.bkColor));
     painter_->setFont(FontFor(run.font));
     painter_->setPen(ToQColor(run.color));
     // Each character at the advance the layout gave it, so every backend places text alike.
-    int32_t x = run.origin.x;
+    // The pen position is kept in 64 bits: a played run may advance far past the int32 range.
+    int64_t x = run.origin.x;
     const int32_t baseline = run.origin.y + run.ascent;
     for (size_t i = 0; i < run.text.size(); ++i) {
+        if (x < INT32_MIN / 2 || x > INT32_MAX / 2) break;
         char32_t ch = static_cast<char32_t>(run.text[i]);
-        painter_->drawText(QPoint(x, baseline), QString::fromUcs4(&ch, 1));
+        painter_->drawText(QPoint(static_cast<int>(x), baseline), QString::fromUcs4(&ch, 1));
         x += i < run.dx.size() ? run.dx[i] : 0;
     }
     painter_->restore();

@@ -241,7 +241,8 @@ int Updater::Fail(std::string message) {
 
 bool Updater::FetchPack(std::string& pack, std::string& signature, const UpdateProgress& progress) {
     UpdateConnection connection(settings_.host, settings_.port, settings_.timeout);
-    connection.LimitAnswers(settings_.packLimit, settings_.packMinRate);
+    connection.LimitAnswers(settings_.packLimit, settings_.packMinRate, settings_.packRateWindow);
+    connection.StopWhen(&cancel_);
     if (!connection.Connect()) {
         error_ = "cannot connect to " + settings_.host + ":" + std::to_string(settings_.port);
         return false;
@@ -289,9 +290,10 @@ int Updater::RunUpdate(const UpdateProgress& progress) {
     if (progress) progress(0, kDownloadingText);
     std::string pack;
     std::string signature;
-    if (!(local_ ? ReadLocalPack(pack, signature, progress) : FetchPack(pack, signature, progress))) {
-        return Fail(error_);
-    }
+    const bool got = local_ ? ReadLocalPack(pack, signature, progress) : FetchPack(pack, signature, progress);
+    // Nothing is in the program folder before the installation below.
+    if (cancel_) return Fail("the download was cancelled");
+    if (!got) return Fail(error_);
     if (progress) progress(90, kDownloadingText);
     std::vector<UpdatePublicKey> keys;
     if (!ParseTrustedKeys(settings_.trustedKeys, keys) || keys.empty())

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <limits>
 
 namespace {
 
@@ -73,6 +75,50 @@ HttpFetch ParseHeader(std::string_view header, int& status, bool& hasLength, siz
     return HttpFetch::Ok;
 }
 
+// The lowest rate of an answer over a sliding window: the bytes received by each moment, kept at
+// points at least a sixteenth of the window apart, so that the answer grows by its due within every
+// window from its request on.
+class RateFloor {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    RateFloor(size_t minRate, std::chrono::milliseconds window, Clock::time_point start)
+        : window_(window), points_{{start, 0}}, last_{start, 0} {
+        const auto ms = static_cast<size_t>(std::max<long long>(window.count(), 0));
+        due_ = ms != 0 && minRate > std::numeric_limits<size_t>::max() / ms
+                   ? std::numeric_limits<size_t>::max()
+                   : minRate * ms / 1000;
+    }
+
+    // The answer's bytes so far, at `now`.
+    void Note(size_t bytes, Clock::time_point now) {
+        last_ = {now, bytes};
+        if (now - points_.back().at >= window_ / 16) points_.push_back(last_);
+        // Only the latest point a whole window back still counts.
+        while (points_.size() > 1 && points_[1].at <= now - window_) points_.pop_front();
+    }
+
+    // When the answer falls below the rate unless more arrives; never without a rate.
+    Clock::time_point Deadline() const {
+        if (due_ == 0) return Clock::time_point::max();
+        for (const Point& point : points_) {
+            if (last_.bytes - point.bytes < due_) return Later(point.at, window_);
+        }
+        return Later(last_.at, window_);
+    }
+
+  private:
+    struct Point {
+        Clock::time_point at;
+        size_t bytes;
+    };
+
+    std::chrono::milliseconds window_;
+    size_t due_ = 0;
+    std::deque<Point> points_;
+    Point last_;
+};
+
 }  // namespace
 
 UpdateConnection::UpdateConnection(std::string host, int port, std::chrono::milliseconds receiveTimeout)
@@ -82,9 +128,11 @@ UpdateConnection::~UpdateConnection() {
     Close();
 }
 
-void UpdateConnection::LimitAnswers(std::chrono::milliseconds base, size_t minRate) {
-    answerBase_ = base;
+void UpdateConnection::LimitAnswers(std::chrono::milliseconds ceiling, size_t minRate,
+                                    std::chrono::milliseconds window) {
+    ceiling_ = ceiling;
     minRate_ = minRate;
+    rateWindow_ = window;
 }
 
 HttpFetch UpdateConnection::WaitReady(short events, Clock::time_point end) const {
@@ -120,7 +168,7 @@ bool UpdateConnection::Connect() {
         if (connect(fd_, found->ai_addr, found->ai_addrlen) == 0) {
             connected = true;
         } else if (errno == EINPROGRESS || errno == EINTR) {
-            const auto end = Later(Clock::now(), std::min(timeout_, answerBase_));
+            const auto end = Later(Clock::now(), std::min(timeout_, ceiling_));
             int error = 0;
             socklen_t length = sizeof error;
             connected = WaitReady(POLLOUT, end) == HttpFetch::Ok &&
@@ -163,7 +211,17 @@ HttpFetch UpdateConnection::Get(const std::string& path, size_t maxBody, HttpAns
                                 const std::function<void(size_t, size_t)>& received) {
     answer = HttpAnswer{};
     if (fd_ < 0) return HttpFetch::NotConnected;
-    auto answerEnd = Later(Clock::now(), answerBase_);
+    const auto start = Clock::now();
+    const auto answerEnd = Later(start, ceiling_);
+    RateFloor floor(minRate_, rateWindow_, start);
+    size_t arrived = 0;
+    const auto receive = [&] {
+        const size_t before = pending_.size();
+        const HttpFetch got = Receive(std::min(answerEnd, floor.Deadline()));
+        arrived += pending_.size() - before;
+        floor.Note(arrived, Clock::now());
+        return got;
+    };
     const std::string request = RequestText(host_, path);
     size_t sent = 0;
     while (sent < request.size()) {
@@ -175,7 +233,7 @@ HttpFetch UpdateConnection::Get(const std::string& path, size_t maxBody, HttpAns
     size_t headerEnd;
     while ((headerEnd = pending_.find("\r\n\r\n")) == std::string::npos) {
         if (pending_.size() > kMaxHeader) return HttpFetch::HeaderTooLarge;
-        if (const HttpFetch got = Receive(answerEnd); got != HttpFetch::Ok) return got;
+        if (const HttpFetch got = receive(); got != HttpFetch::Ok) return got;
     }
     if (headerEnd > kMaxHeader) return HttpFetch::HeaderTooLarge;
     bool hasLength = false;
@@ -187,15 +245,10 @@ HttpFetch UpdateConnection::Get(const std::string& path, size_t maxBody, HttpAns
     }
     if (!hasLength) return HttpFetch::NoLength;
     if (length > maxBody) return HttpFetch::TooLarge;
-    if (minRate_ > 0) {
-        const auto allowance =
-            std::chrono::milliseconds(length / minRate_ * 1000 + length % minRate_ * 1000 / minRate_);
-        answerEnd = Later(answerEnd, allowance);
-    }
     pending_.erase(0, headerEnd + 4);
     while (pending_.size() < length) {
         if (received) received(pending_.size(), length);
-        if (const HttpFetch got = Receive(answerEnd); got != HttpFetch::Ok) return got;
+        if (const HttpFetch got = receive(); got != HttpFetch::Ok) return got;
     }
     if (pending_.size() == length) {
         answer.body.swap(pending_);

@@ -1,7 +1,7 @@
 // The update server's HTTP/1.1 side of the program: GET requests with exactly the program's request
 // line and two header lines on one kept-alive connection, and bounded reads of the answers (a header
 // within 64 KB, a Content-Length no larger than the caller's cap, a time-out on every receive and,
-// when asked, on each answer as a whole).
+// when asked, a ceiling and a lowest rate on each answer as a whole).
 #pragma once
 
 #include <atomic>
@@ -35,10 +35,12 @@ class UpdateConnection {
     UpdateConnection(const UpdateConnection&) = delete;
     UpdateConnection& operator=(const UpdateConnection&) = delete;
 
-    // Bounds every later answer as a whole: `base` from its request on, plus the time its announced
-    // body takes at `minRate` bytes per second (0: no allowance for the body). A server that trickles
-    // its answer then holds the caller no longer than that. The connect takes at most `base` too.
-    void LimitAnswers(std::chrono::milliseconds base, size_t minRate = 0);
+    // Bounds every later answer as a whole: it ends within `ceiling` from its request on and, when
+    // `minRate` is set, grows by at least minRate bytes a second over every `window` until it is
+    // whole. The length the server announces moves neither bound, so a server that trickles its
+    // answer holds the caller no longer than the caller chose. The connect takes at most `ceiling`.
+    void LimitAnswers(std::chrono::milliseconds ceiling, size_t minRate = 0,
+                      std::chrono::milliseconds window = std::chrono::milliseconds(0));
     // Every later wait ends early, with HttpFetch::Stopped or a failed connect, once `stop` is set.
     void StopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
 
@@ -65,8 +67,9 @@ class UpdateConnection {
     std::string host_;
     int port_;
     std::chrono::milliseconds timeout_;
-    std::chrono::milliseconds answerBase_ = std::chrono::milliseconds::max();
+    std::chrono::milliseconds ceiling_ = std::chrono::milliseconds::max();
     size_t minRate_ = 0;
+    std::chrono::milliseconds rateWindow_{0};
     const std::atomic<bool>* stop_ = nullptr;
     int fd_ = -1;
     std::string pending_;  // bytes received beyond the last answer

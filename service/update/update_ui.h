@@ -44,11 +44,13 @@ struct UpdateOffer {
 // window takes messages; from then on the worker sends ZTM_UPDATE_PROGRESS (wParam the percent
 // 0..100; lParam a `const wchar_t*` status text valid only during the call, or 0 for "text
 // unchanged") and posts ZTM_UPDATE_RESULT once (wParam kUpdateResultInstalled..kUpdateResultSkipped, lParam
-// 0). The window calls Wait before it goes away; Wait serves GUI requests while it waits.
+// 0). Stop asks it to end early (the user closed the window); it still posts its result. The
+// window calls Wait before it goes away; Wait serves GUI requests while it waits.
 class UpdateJob {
   public:
     virtual ~UpdateJob() = default;
     virtual void Start(const MsgTarget& window) = 0;
+    virtual void Stop() = 0;
     virtual void Wait() = 0;
 };
 
@@ -56,10 +58,7 @@ class UpdateJob {
 // window takes messages; the job posts ZTM_UPDATE_RESULT once when it has ended (wParam 1 when the
 // texts were fetched, else 0). Stop asks it to end at once (the user skipped the check), Wait joins
 // it and serves GUI requests meanwhile.
-class UpdateCheckJob : public UpdateJob {
-  public:
-    virtual void Stop() = 0;
-};
+class UpdateCheckJob : public UpdateJob {};
 
 // What the running program hands the self-replacing copy. Every path lies inside programFolder.
 struct SelfReplaceRequest {
@@ -75,7 +74,8 @@ struct UpdateUiHooks {
     std::function<bool(UpdateCheckJob& job)> runCheckWindow;
     // The update dialog: true when the user pressed "开始升级".
     std::function<bool(const UpdateOffer& offer)> askUpdate;
-    // The update window, modal: starts the job, shows its progress and returns the result it posted.
+    // The update window, modal: starts the job, shows its progress and returns the result it posted;
+    // closing it stops the job.
     std::function<int(UpdateJob& job)> runUpdateWindow;
     // Starts the self-replacing copy; false when it could not be started (the update is then undone
     // and fails). Called on the worker thread after every other file is in place.

@@ -27,11 +27,13 @@ struct UpdateSettings {
     std::filesystem::path programFolder;
     std::wstring programName;                  // the running executable's file name
     std::chrono::milliseconds timeout{10000};  // each receive
-    // Each answer as a whole: a version text within textLimit; the pack and its signature within
-    // packLimit plus the time the pack's size takes at packMinRate bytes per second.
+    // Each answer as a whole: a version text within textLimit; the pack and its signature each
+    // within packLimit and at packMinRate bytes a second or more over every packRateWindow. The size
+    // the server announces stretches neither.
     std::chrono::milliseconds textLimit{4000};
-    std::chrono::milliseconds packLimit{20000};
+    std::chrono::milliseconds packLimit{std::chrono::minutes(15)};
     size_t packMinRate = 16 * 1024;
+    std::chrono::milliseconds packRateWindow{30000};
     KVRResLib* resLib = nullptr;  // the program's library when null
 };
 
@@ -57,6 +59,8 @@ class Updater {
     int Decide(bool fetched, std::wstring& description);
     // Ends a fetch of the version texts that runs on another thread early, as failed.
     void StopFetch() { stop_ = true; }
+    // Ends a running update's download early, as failed, before anything is installed.
+    void StopUpdate() { cancel_ = true; }
     void ParseVersionTexts();
     int DecideSoftware();
     void UpdateResources();
@@ -93,6 +97,7 @@ class Updater {
     bool mandatory_ = false;
     std::string error_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> cancel_{false};
 };
 
 // Fetches the version texts on its own thread for the check window, so that a slow update server
@@ -121,6 +126,7 @@ class UpdateWorker : public UpdateJob {
     ~UpdateWorker() override;
 
     void Start(const MsgTarget& window) override;
+    void Stop() override { updater_.StopUpdate(); }
     void Wait() override;
     // The posted result; 0 while running.
     int Result() const { return result_.load(); }

@@ -22,9 +22,7 @@ inline constexpr wchar_t kNothingToPrintText[] = L"没有可以打印的内容�
 // disk or a device that takes no data ends the job without a word. A whole PDF is a regular file
 // that ends with its trailer.
 bool OutputFileWhole(const QPrinter& printer) {
-    const QString name = printer.outputFileName();
-    if (name.isEmpty()) return true;
-    const std::filesystem::path path(name.toStdString());
+    const std::filesystem::path path(printer.outputFileName().toStdString());
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -67,6 +65,37 @@ std::wstring DeviceUri(const QString& printerName) {
 #else
     (void)printerName;
     return {};
+#endif
+}
+
+// The highest number of this user's jobs that the scheduler holds for the printer's queue, done ones
+// included; 0 when it holds none or does not answer.
+int LastHeldJob(const QPrinter& printer) {
+#ifdef KVR_HAVE_CUPS
+    // The scheduler knows a queue without the instance part of its name, as Qt submits the job.
+    const QByteArray queue = printer.printerName().section(QLatin1Char('/'), 0, 0).toUtf8();
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 1, CUPS_WHICHJOBS_ALL);
+    int last = 0;
+    for (int i = 0; i < count; ++i) last = std::max(last, jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    return last;
+#else
+    (void)printer;
+    return 0;
+#endif
+}
+
+// Whether the job reached its end: a whole file, or a job the scheduler accepted. Qt hands a job to
+// CUPS inside end() and drops the answer, so a queue that refuses it is only seen in what the
+// scheduler holds afterwards.
+bool JobDelivered(const QPrinter& printer, int lastJobBefore) {
+    if (!printer.outputFileName().isEmpty()) return OutputFileWhole(printer);
+#ifdef KVR_HAVE_CUPS
+    return LastHeldJob(printer) > lastJobBefore;
+#else
+    (void)lastJobBefore;
+    return true;
 #endif
 }
 
@@ -177,7 +206,8 @@ bool PrintController::PrintPrepared(QPrinter& printer, bool showDialog) {
         }
     }
     // Only a job that reached its end is logged, and with the log charged.
-    if (!dc.End() || !OutputFileWhole(printer)) {
+    const int lastJobBefore = printer.outputFileName().isEmpty() ? LastHeldJob(printer) : 0;
+    if (!dc.End() || !JobDelivered(printer, lastJobBefore)) {
         outputFailed_ = true;
         KvrMessageBox(kPrintFailedText, L"", MB_OK | MB_ICONWARNING);
         return false;

@@ -133,7 +133,6 @@ bool CMiaoHongHandler::StopTracing() {
     return changed_.wait_for(hold, kStopBound, [this] { return !busy_ || finished_; });
 }
 
-// A paused demonstration that has played to its end has nothing left to resume.
 bool CMiaoHongHandler::DemoLeft() {
     std::lock_guard<std::mutex> hold(state_);
     return busy_ || !queue_.LooksEmpty();

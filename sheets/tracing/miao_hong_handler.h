@@ -54,6 +54,9 @@ class CMiaoHongHandler {
     // answer within the bound.
     bool StopTracing();
 
+    // Strokes still queued or animating; a demonstration that has played to its end has none.
+    bool DemoLeft();
+
     bool HandleClick(int x, int y);
     void HandleHover(int x, int y);
     void ClearTracing();
@@ -68,7 +71,6 @@ class CMiaoHongHandler {
     void Gate();
     void Wake();
     bool Check();
-    bool DemoLeft();
 
     TracePage& page_;
     TraceRequestQueue& queue_;

@@ -29,7 +29,7 @@ bool PageTurner::Start(int direction, const kvr::RECT& client) {
 
 void PageTurner::Finish() {
     if (!page_.PageTurnRunning()) return;
-    page_.EndPageTurn();
+    page_.EndPageTurn(&view_);
     Ended();
 }
 

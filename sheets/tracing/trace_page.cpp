@@ -29,7 +29,8 @@ kvr::DeviceFacts CanvasFacts(int width, int height) {
     return kvr::DeviceFacts::Screen(width, height);
 }
 
-// Line breaks and blanks take a cell but draw nothing, so they have no coordinates to fetch.
+// Line breaks and blanks take a cell but draw nothing, so they have no coordinates nor page address
+// to fetch.
 std::wstring DrawnCharacters(const std::wstring& text) {
     std::wstring drawn;
     for (const wchar_t c : text) {
@@ -110,10 +111,11 @@ bool TracePage::Load(const std::wstring& resourceId) {
         }
     }
     if (g_appQuitting) return false;
-    if (FetchGlyphCoords(nullptr, resourceId, DrawnCharacters(text), -1, true) != 1) return false;
-    if (!text.empty()) {
+    const std::wstring drawn = DrawnCharacters(text);
+    if (FetchGlyphCoords(nullptr, resourceId, drawn, -1, true) != 1) return false;
+    if (!drawn.empty()) {
         std::vector<std::wstring> urls;
-        if (session->GetMultipleWebUrl(L"#MUL#" + text, urls) != 1) return false;
+        if (session->GetMultipleWebUrl(L"#MUL#" + drawn, urls) != 1) return false;
     }
     if (g_appQuitting) return false;
     // The home picture (fetched at login) comes with a load from the cache, never inside a paint.
@@ -371,7 +373,7 @@ struct TracePage::PageTurn {
 };
 
 bool TracePage::BeginPageTurn(const RECT& client, int direction) {
-    EndPageTurn();
+    EndPageTurn(nullptr);
     const int current = currentPage_;
     if (direction == 1 ? current >= pageCount_ : current <= 1) return false;
     auto turn = std::make_unique<PageTurn>();
@@ -427,17 +429,24 @@ bool TracePage::ShowPageTurnFrame(ViewSurface& view) {
     }
     view.RepaintNow();
     if (t.next < t.frames) return true;
-    EndPageTurn();
+    // The last frame shown is the end page already.
+    EndPageTurn(nullptr);
     return false;
 }
 
-void TracePage::EndPageTurn() {
+void TracePage::EndPageTurn(ViewSurface* view) {
     if (!turn_) return;
+    const RECT client = turn_->client;
     currentPage_ = turn_->endPage;
     shownPage_ = currentPage_.load();
     turn_.reset();
-    std::lock_guard<std::mutex> hold(g_drawLock);
-    Render();
+    {
+        std::lock_guard<std::mutex> hold(g_drawLock);
+        Render();
+        // Cut short, the view still holds a half-turned frame.
+        if (view != nullptr) Blit(client, view->SurfaceContext());
+    }
+    if (view != nullptr) view->RequestRepaint();
 }
 
 void TracePage::DrawGrid(kvr::DeviceContext& dc) {

@@ -63,10 +63,11 @@ class TracePage {
     // The slide to the previous (0) or next (1) page, one frame at a time, so that the caller can
     // keep the window answering between frames. Begin renders both pages (false: no page that
     // way); each ShowPageTurnFrame copies the next frame to the view and is false once the last
-    // was shown, which ends the turn; EndPageTurn ends it at once. Call without g_drawLock.
+    // was shown, which ends the turn; EndPageTurn ends it at once and, given the view, puts the
+    // end page in it in place of the frame last shown. Call without g_drawLock.
     bool BeginPageTurn(const kvr::RECT& client, int direction);
     bool ShowPageTurnFrame(ViewSurface& view);
-    void EndPageTurn();
+    void EndPageTurn(ViewSurface* view);
     bool PageTurnRunning() const { return turn_ != nullptr; }
     void UpdateCellOffset();
     void UpdateScreenOffset();

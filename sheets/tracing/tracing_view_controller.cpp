@@ -31,7 +31,8 @@ void TracingViewController::OnDemo() {
     if (!BeginCommand()) return;
     practice_ = false;
     page_.SetPractice(false);
-    demo_ = !demo_;
+    // A demonstration that has played to its end counts as off: this press starts it again.
+    demo_ = !(demo_ && handler_.DemoLeft());
     if (demo_) {
         handler_.StartDemo();
     } else {

@@ -1,12 +1,16 @@
 // KelVaRon: start-up, the message loop, and the orderly end of every thread.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 
 #include "platform/log/zt_log.h"
+#include "platform/os/stuck_thread.h"
 #include "platform/settings/registry.h"
+#include "platform/text/diagnostics.h"
 #include "platform/text/text_codec.h"
 #include "platform/ui/msg_bridge.h"
 #include "service/transfer/glyph_transaction.h"
@@ -23,6 +27,21 @@
 #define KVR_BUILD_STAMP "unknown"
 #endif
 
+namespace {
+
+// The threads that run before Qt starts (a sanitizer's own) are no part of the program.
+std::vector<pid_t> g_threadsAtStart;
+
+// Registered before Qt starts, so it runs after the static destructors of what Qt makes later, one
+// of which stops Qt's D-Bus thread; the process ends only once such threads are gone too.
+void WaitForLibraryThreads() {
+    constexpr std::chrono::seconds kBound(1);
+    if (!WaitForThreadsSince(g_threadsAtStart, kBound))
+        kvr::ReportDiagnostic("some library threads still run at the end of the process");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // The self-replacing copy needs no display, and must not open the run log or the resource
     // library that the new program it starts is about to use.
@@ -32,6 +51,8 @@ int main(int argc, char** argv) {
         RunCopyModeCommand(args);
         return 0;
     }
+    g_threadsAtStart = ThreadIds();
+    std::atexit(WaitForLibraryThreads);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KelVaRon"));
     GuiThreadScope gui;

@@ -117,15 +117,26 @@ std::vector<std::wstring> TableFileNames(const fs::path& folder) {
     return names;
 }
 
-bool ListHasId(const std::wstring& list, const std::wstring& id) {
+// Where the id's entry starts in a list, npos when the list has none.
+size_t EntryOf(const std::wstring& list, const std::wstring& id) {
     const std::wstring key = id + kField;
     for (size_t start = 0; start < list.size();) {
-        if (list.compare(start, key.size(), key) == 0) return true;
+        if (list.compare(start, key.size(), key) == 0) return start;
         const size_t next = list.find(L'\n', start);
         if (next == std::wstring::npos) break;
         start = next + 1;
     }
-    return false;
+    return std::wstring::npos;
+}
+
+bool ListHasId(const std::wstring& list, const std::wstring& id) {
+    return EntryOf(list, id) != std::wstring::npos;
+}
+
+// The length of the entry at `start` with its "\n" (to the end of the list when none follows).
+size_t EntryLength(const std::wstring& list, size_t start) {
+    const size_t next = list.find(L'\n', start);
+    return next == std::wstring::npos ? std::wstring::npos : next + 1 - start;
 }
 
 // A table file beyond this is no table of the user's (a real one holds at most a few kilobytes):
@@ -235,17 +246,24 @@ void ZDY_OnLogin() {
     ZDY_MigrateWebTables();
 }
 
+bool ZDY_UserFolder(const fs::path& programFolder, const std::wstring& user, fs::path& out) {
+    fs::path parent = programFolder;
+    if (ZDY_IsProgramFolderName(user) && !ConfineName(programFolder, kZdyApartUsersFolder, parent))
+        return false;
+    return ZDY_ConfineName(parent, user, out);
+}
+
 bool ZDY_PrepareUserFolder() {
     if (g_zdyStore == nullptr) return false;
     const std::wstring user = g_userName.Get();
     std::wstring appDir;
     fs::path folder;
-    if (user.empty() || !GetAppDir(appDir) || !ZDY_ConfineName(WidePath(appDir), user, folder)) return false;
-    if (ZDY_IsProgramFolderName(user)) {
-        g_log.WriteLine(L"The user name names a folder of the program: the tables stay on the service.");
-        return false;
-    }
+    if (user.empty() || !GetAppDir(appDir) || !ZDY_UserFolder(WidePath(appDir), user, folder)) return false;
     std::error_code ec;
+    if (ZDY_IsProgramFolderName(user)) {
+        fs::create_directory(folder.parent_path(), ec);
+        if (!IsRealFolder(folder.parent_path())) return false;
+    }
     fs::create_directory(folder, ec);
     if (!IsRealFolder(folder)) return false;
     g_zdyStore->userFolder = folder;
@@ -288,15 +306,22 @@ void ZDY_StoreWebTables(const std::wstring& list) {
         fs::path folder, file;
         if (!TypeFolder(type, folder) || !TableFile(folder, id, file)) continue;
         const auto indexed = store.lists.find(type);
-        if ((indexed != store.lists.end() && ListHasId(indexed->second, id)) ||
+        const size_t entry = indexed == store.lists.end() ? std::wstring::npos : EntryOf(indexed->second, id);
+        // A damaged file is listed under its file name without content: the service has its title.
+        const bool damaged = entry != std::wstring::npos && store.contents.count(id) == 0;
+        if ((entry != std::wstring::npos && !damaged) ||
             std::find(deleted.begin(), deleted.end(), id) != deleted.end())
             continue;
         std::wstring content;
         std::vector<std::wstring> unused;
-        if (store.Proxy() == nullptr || Remote_GetZDYContent(id, store.Proxy(), content, unused, false) != 1)
+        if (store.Proxy() == nullptr ||
+            Remote_GetZDYContent(id, store.Proxy(), content, unused, false) != 1) {
+            if (damaged) continue;
             content.clear();
-        // A file that is there but not indexed (damaged) is left as it is. Whether written or not,
-        // the table is listed: it is on the service.
+        }
+        if (damaged) indexed->second.replace(entry, EntryLength(indexed->second, entry), line + L"\n");
+        // A file that is there but unreadable or not indexed is left as it is. Whether written or
+        // not, the table is listed: it is on the service.
         std::error_code ec;
         fs::create_directory(folder, ec);
         if (IsRealFolder(folder) && !fs::exists(fs::symlink_status(file, ec)))
@@ -330,12 +355,11 @@ void ZDY_IndexTypeFolder(const std::wstring& type) {
         fs::path checked;
         if (!ZDY_ConfineName(folder, id, checked) || ListHasId(list, id)) continue;
         std::wstring content, title;
-        if (!ZDY_ReadTableFile(folder / WidePath(name), content, title)) {
-            damaged += (damaged.empty() ? L"" : L"、") + name;
-            continue;
-        }
-        list += id + kField + title + kField + type + L"\n";
-        store.contents.emplace(id, content);
+        // A damaged table is listed all the same, with no content, so that it can be deleted.
+        const bool readable = ZDY_ReadTableFile(folder / WidePath(name), content, title);
+        if (!readable) damaged += (damaged.empty() ? L"" : L"、") + name;
+        list += id + kField + (title.empty() ? name : title) + kField + type + L"\n";
+        if (readable) store.contents.emplace(id, content);
     }
     store.lists[type] = list;
     if (!damaged.empty()) KvrMessageBox(kZdyDamagedFileText + damaged, kProgramName);
@@ -385,6 +409,13 @@ int ZDY_GetLocalContent(const std::wstring& id, std::wstring& text, std::vector<
     return result;
 }
 
+int ZDY_GetTableContent(const std::wstring& id, std::wstring& text, std::vector<std::wstring>& annotations) {
+    if (ZDY_GetLocalContent(id, text, annotations) == 1) return 1;
+    // The service does not know a local table.
+    if (g_zdyStore == nullptr || g_zdyStore->Proxy() == nullptr || StartsWith(id, kZdyLocalPrefix)) return 0;
+    return Remote_GetZDYContent(id, g_zdyStore->Proxy(), text, annotations, true);
+}
+
 void ZDY_IndexAdd(const std::wstring& content, const std::wstring& type, const std::wstring& id,
                   const std::wstring& entry) {
     if (g_zdyStore == nullptr) return;
@@ -400,18 +431,11 @@ bool ZDY_IndexRemove(const std::wstring& id) {
     const auto found = g_zdyStore->lists.find(type);
     if (found == g_zdyStore->lists.end()) return false;
     std::wstring& list = found->second;
-    const std::wstring key = id + kField;
-    for (size_t start = 0; start < list.size();) {
-        const size_t next = list.find(L'\n', start);
-        if (list.compare(start, key.size(), key) == 0) {
-            list.erase(start, next == std::wstring::npos ? std::wstring::npos : next + 1 - start);
-            g_zdyStore->contents.erase(id);
-            return true;
-        }
-        if (next == std::wstring::npos) break;
-        start = next + 1;
-    }
-    return false;
+    const size_t start = EntryOf(list, id);
+    if (start == std::wstring::npos) return false;
+    list.erase(start, EntryLength(list, start));
+    g_zdyStore->contents.erase(id);
+    return true;
 }
 
 int ZDY_CheckLocalTitle(const std::wstring& type, const std::wstring& title, const std::wstring& reply,

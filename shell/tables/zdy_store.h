@@ -78,8 +78,15 @@ bool ZDY_ConfineName(const std::filesystem::path& folder, const std::wstring& na
                      std::filesystem::path& out);
 bool ZDY_IsValidName(const std::wstring& name);
 // Whether a user name is one of the names the program gives to its own folder's entries (TMP,
-// KVRResLib, lib, data, ...), in any letter case: such a user gets no folder of tables here.
+// KVRResLib, lib, data, ...), in any letter case: such a user's folder is kept apart.
 bool ZDY_IsProgramFolderName(const std::wstring& name);
+// The folder apart in the program folder for users named like one of its entries. No user folder
+// has this name: a user name with a leading dot names no folder.
+inline constexpr wchar_t kZdyApartUsersFolder[] = L".users";
+// The user's folder of tables: program folder + user name, or program folder + the folder apart +
+// user name for a name of the program's own entries; false when the name cannot name a folder.
+bool ZDY_UserFolder(const std::filesystem::path& programFolder, const std::wstring& user,
+                    std::filesystem::path& out);
 inline constexpr wchar_t kZdyDamagedFileText[] = L"生字表文件已损坏，无法读取：";
 inline constexpr wchar_t kZdyRefusedNameText[] =
     L"生字表的标题不能含有“/”、“\\”或控制字符，也不能以“.”开头，请修改后再保存！";
@@ -106,6 +113,9 @@ bool ZDY_ReadTableFile(const std::filesystem::path& path, std::wstring& content,
 int ZDY_GetLocalList(const std::wstring& type, std::wstring& list);
 // 1 and the table's characters with one annotation (pinyin) each; 0, empty, when not indexed.
 int ZDY_GetLocalContent(const std::wstring& id, std::wstring& text, std::vector<std::wstring>& annotations);
+// ZDY_GetLocalContent, else the service's copy through the store's proxy (a table listed from the
+// service for want of a user folder, a damaged file); the page loader reads tables through it.
+int ZDY_GetTableContent(const std::wstring& id, std::wstring& text, std::vector<std::wstring>& annotations);
 void ZDY_IndexAdd(const std::wstring& content, const std::wstring& type, const std::wstring& id,
                   const std::wstring& entry);
 // Removes the table from the index of the current type (the dialogs' type when none is current).

@@ -158,9 +158,12 @@ void UpdateWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Escape:
             event->accept();
             logic_.OnEndRequest();
+            return;
+        case Qt::Key_Escape:
+            event->accept();
+            logic_.OnCloseRequest();
             return;
         default:
             QDialog::keyPressEvent(event);
@@ -173,7 +176,7 @@ void UpdateWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    logic_.OnEndRequest();
+    logic_.OnCloseRequest();
 }
 
 void UpdateWindow::reject() {
@@ -181,7 +184,7 @@ void UpdateWindow::reject() {
         QDialog::reject();
         return;
     }
-    logic_.OnEndRequest();
+    logic_.OnCloseRequest();
 }
 
 void UpdateWindow::accept() {

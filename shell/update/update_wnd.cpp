@@ -66,6 +66,14 @@ void ZtUpdateWnd::OnEndRequest() {
     if (resultArrived_) End();
 }
 
+void ZtUpdateWnd::OnCloseRequest() {
+    if (resultArrived_) {
+        End();
+    } else if (started_) {
+        job_.Stop();
+    }
+}
+
 int ZtUpdateWnd::FilledWidth() const {
     return std::clamp(percent_ * (kBarWidth / 100), 0, kBarWidth);
 }

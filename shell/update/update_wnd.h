@@ -1,7 +1,8 @@
 // The update window's logic: it starts the accepted update's worker once it takes messages, keeps
 // the percent and the status text the worker sends, and ends 1.5 s after the worker's result with
-// that result. Enter, Esc and close are ignored until the result has arrived, so no key press can
-// stand in for the worker's result. The widgets (UpdateWindow) are a thin view over it.
+// that result. No key press stands in for the worker's result: Enter is ignored until it has
+// arrived, and Esc or close before it only ask the worker to stop, which then posts its result.
+// The widgets (UpdateWindow) are a thin view over it.
 #pragma once
 
 #include <string>
@@ -39,8 +40,11 @@ class ZtUpdateWnd : public QObject, public MsgReceiver {
     void OnInitDialog();
     LRESULT OnMessage(unsigned id, WPARAM wParam, LPARAM lParam) override;
     void OnTimer();
-    // Enter, Esc or close: ignored until the result has arrived, then it ends the window with it.
+    // Enter: ignored until the result has arrived, then it ends the window with it.
     void OnEndRequest();
+    // Esc or close: stops the worker while it runs, so a stalled download cannot hold the window;
+    // once the result has arrived it ends the window with it.
+    void OnCloseRequest();
 
     int Percent() const { return percent_; }
     // The filled width of the bar in pixels: percent x 3, at most the bar width.

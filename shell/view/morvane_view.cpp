@@ -33,9 +33,9 @@ CMorvaneView::CMorvaneView(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("morvaneView"));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
-    // The page loader reads the user's own tables from the table store, on its thread while the
-    // view ignores commands, so no dialog uses the store meanwhile.
-    g_printState->Page().SetCustomTableSource(ZDY_GetLocalContent);
+    // The page loader reads the user's own tables from the table store (else from the service), on
+    // its thread while the view ignores commands, so no dialog uses the store meanwhile.
+    g_printState->Page().SetCustomTableSource(ZDY_GetTableContent);
     handler_ = std::make_unique<CMiaoHongHandler>(g_printState->Page(), GlobalTraceQueue());
     controller_ = std::make_unique<TracingViewController>(*this, *handler_, g_printState->Page());
     print_ = std::make_unique<ViewPrintCommands>(ViewPrintCommands::PrintStateHooks(

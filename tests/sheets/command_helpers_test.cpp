@@ -78,6 +78,14 @@ class CommandTest : public PageTest {
             << "the loader did not end";
         CleanupFailedLoad(view_);
     }
+    // A table of three pages, shown on its first.
+    void OpenLongTable() {
+        Cmd_ShowHome(view_);
+        view_.next = {L"long", L"自定义生字表", L"长", L"表", {}, 0};
+        ASSERT_TRUE(Cmd_NewTable(view_));
+        FinishLoad();
+        ASSERT_EQ(Page().PageCount(), 3);
+    }
     // What the view's paint does: the page is rendered again and copied to the view.
     void Paint() {
         std::lock_guard<std::mutex> hold(g_drawLock);
@@ -210,8 +218,10 @@ TEST_F(CommandTest, AFailedLoadKeepsThePageShown) {
     EXPECT_EQ(Messages(), (std::vector<std::wstring>{message, message}));
 }
 
-// Line breaks and blanks take cells but draw nothing: no coordinates are asked for them.
+// Line breaks and blanks take cells but draw nothing: neither coordinates nor page addresses are
+// asked for them.
 TEST_F(CommandTest, OnlyDrawnCharactersAreFetched) {
+    TraceLog log;
     Cmd_ShowHome(view_);
     tables_[L"lines"] = L"口\n二 口\r\n\u3000二";
     for (const wchar_t* c : {L"\n", L"\r", L" ", L"\u3000"})
@@ -222,6 +232,9 @@ TEST_F(CommandTest, OnlyDrawnCharactersAreFetched) {
     FinishLoad();
     EXPECT_EQ(fetched_, L"二口");
     EXPECT_EQ(Page().GetText(), tables_[L"lines"]);
+    const std::string asked =
+        TraceLog::Lines({L"操作:Local_GetMultipleWebUrl 开始时间: 09:05:07 ", L"参数 key : 二口"});
+    EXPECT_NE(log.Bytes().find(asked), std::string::npos) << "page addresses asked for more than 二口";
 }
 
 // A picture shown only in preview: when its transfer fails the user is told, and the home page it
@@ -310,11 +323,7 @@ TEST_F(CommandTest, PreviousOnTheFirstPageDoesNothing) {
 // A page turn returns at once and plays its frames from a timer; turning again while it plays shows
 // the end of the first turn at once and goes on.
 TEST_F(CommandTest, PageTurnsPlayFromATimerAndAQuickClickFinishesTheTurn) {
-    Cmd_ShowHome(view_);
-    view_.next = {L"long", L"自定义生字表", L"长", L"表", {}, 0};
-    ASSERT_TRUE(Cmd_NewTable(view_));
-    FinishLoad();
-    ASSERT_EQ(Page().PageCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(OpenLongTable());
     TracingViewController controller(view_, *handler_, Page());
     controller.OnNextPage();
     EXPECT_EQ(view_.framesShown, 1);
@@ -330,6 +339,62 @@ TEST_F(CommandTest, PageTurnsPlayFromATimerAndAQuickClickFinishesTheTurn) {
     EXPECT_EQ(view_.framesShown, 8);
     // The last page shows the rest of the table: 140 - 2 * 63 glyphs.
     EXPECT_EQ(Page().ShownPage(), 3);
+}
+
+// A turn cut short by a second click or by another command leaves its end page in the view, as a
+// paint of that page shows it, instead of the half-turned frame it had reached.
+TEST_F(CommandTest, ATurnEndedEarlyLeavesItsEndPageInTheView) {
+    ASSERT_NO_FATAL_FAILURE(OpenLongTable());
+    TracingViewController controller(view_, *handler_, Page());
+    using Command = std::function<void(TracingViewController&)>;
+    const struct {
+        const char* name;
+        bool next;
+        Command end;
+        int endPage;
+    } cases[] = {
+        {"上一页 twice", false, [](TracingViewController& c) { c.OnPrevPage(); }, 1},
+        {"下一页, then 设置", true,
+         [this](TracingViewController& c) {
+             if (c.BeginCommand()) Cmd_Settings(view_);
+         },
+         3},
+        {"下一页, then a resize", true, [](TracingViewController& c) { c.FinishPageTurn(); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From page 2, turned to as a user would.
+        while (Page().CurrentPage() != 2) {
+            if (Page().CurrentPage() < 2) {
+                controller.OnNextPage();
+            } else {
+                controller.OnPrevPage();
+            }
+            ASSERT_TRUE(kvr::test::PumpUntil([&] { return !controller.Turning(); }, 10))
+                << "a turn to page 2";
+        }
+        const int shown = view_.framesShown;
+        if (c.next) {
+            controller.OnNextPage();
+        } else {
+            controller.OnPrevPage();
+        }
+        ASSERT_TRUE(kvr::test::PumpUntil([&] { return view_.framesShown >= shown + 3; }, 10))
+            << "the turn's third frame";
+        ASSERT_TRUE(controller.Turning());
+        const QImage torn = view_.BackBuffer()->Image().copy();
+        c.end(controller);
+        EXPECT_FALSE(controller.Turning());
+        EXPECT_EQ(Page().CurrentPage(), c.endPage);
+        FakeView painted(kScreenW, kScreenH);
+        {
+            std::lock_guard<std::mutex> hold(g_drawLock);
+            PaintView(painted, painted.SurfaceContext(), 0, 0);
+        }
+        const QImage& endPage = painted.BackBuffer()->Image();
+        EXPECT_NE(torn, endPage) << "the turn was cut before it showed a frame of its own";
+        EXPECT_EQ(view_.BackBuffer()->Image(), endPage) << "the view does not show the end page";
+    }
 }
 
 // The print state's end waits for a loader still inside the page's load: the loader is let go only

@@ -154,6 +154,33 @@ class ProgramTest : public ::testing::Test {
         };
     }
 
+    // Logs in and opens the lesson 小手; the title names it once its page is loaded and shown.
+    static std::vector<std::string> LessonScript() {
+        return {
+            "wait loginDialog",     "set user demo",
+            "set password kvr2011", "click ok",
+            "wait openDialog",      "select openList 课文",
+            "click openOk",         "select openList 一年级上册",
+            "click openOk",         "select openList 小手",
+            "click openOk",         "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
+        };
+    }
+
+    // The lesson previewed, and the printer chosen in the print dialog of 打印.
+    static std::vector<std::string> PrintDialogScript(const std::string& printer) {
+        std::vector<std::string> script = LessonScript();
+        script.insert(script.end(), {
+                                        "click cmd57609",
+                                        "wait printOptions",
+                                        "click printOptionsOk",
+                                        "wait printPreview",
+                                        "click previewPrint",
+                                        "wait printers",
+                                        "select printers " + printer,
+                                    });
+        return script;
+    }
+
     // The script step that saves a picture of the window as file.png in the shot folder.
     std::string Shot(const std::string& window, const std::string& file) const {
         return "shot " + window + " " + (outDir_ / (file + ".png")).string();
@@ -195,26 +222,15 @@ TEST_F(ProgramTest, LogsInShowsTheHomePageAndEndsCleanly) {
 TEST_F(ProgramTest, OpensALessonAndDemonstratesItsStrokes) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
-    const RunResult run = Run({
-        "wait loginDialog",
-        "set user demo",
-        "set password kvr2011",
-        "click ok",
-        "wait openDialog",
-        "select openList 课文",
-        "click openOk",
-        "select openList 一年级上册",
-        "click openOk",
-        "select openList 小手",
-        "click openOk",
-        // The title names the lesson once its page is loaded and shown.
-        "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
-        "shot mainFrame " + (outDir_ / "lesson_main.png").string(),
-        "click cmd32787",
-        "wait mainFrame",
-        "shot mainFrame " + (outDir_ / "lesson_demo.png").string(),
-        "close mainFrame",
-    });
+    std::vector<std::string> script = LessonScript();
+    script.insert(script.end(), {
+                                    "shot mainFrame " + (outDir_ / "lesson_main.png").string(),
+                                    "click cmd32787",
+                                    "wait mainFrame",
+                                    "shot mainFrame " + (outDir_ / "lesson_demo.png").string(),
+                                    "close mainFrame",
+                                });
+    const RunResult run = Run(script);
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.code, 0) << run.output << " (the animation worker and the loader end with the program)";
     const auto contents = service->Control().Captured("getContent");
@@ -560,6 +576,71 @@ TEST_F(ProgramTest, CreatesOpensAndDeletesAnOwnTable) {
     service->Stop();
 }
 
+// Users named like an entry of the program folder keep their tables in a folder apart: a table made
+// there opens, and a damaged table file, listed by its file name, is deleted here and on the service.
+TEST_F(ProgramTest, AUserNamedLikeAProgramFolderMakesOpensAndDeletesTables) {
+    auto service = StartService(home_.path() / "service.db");
+    WriteEndpointSetting(service->Address());
+    const std::string tableTitle = "title:凯瓦隆2011正式版--自定义生字表/我的字";
+    for (const std::string user : {"TMP", "KVRResLib"}) {
+        SCOPED_TRACE(user);
+        ASSERT_GT(service->Store().AddUser(user, "kvr2011", 0, 0), 0);
+        const auto folder = home_.path() / "program" / ".users" / user / "自定义生字表";
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(folder / "9.txt", "\xFF\xFE" + std::string(2u << 20, 'x'));
+        const RunResult run = Run({
+            "wait loginDialog",
+            "set user " + user,
+            "set password kvr2011",
+            "click ok",
+            "wait messageBox",
+            Shot("messageBox", user + "_damaged_table"),
+            "click messageBox 确定",
+            "wait openDialog",
+            "click openCancel",
+            "wait mainFrame",
+            "click cmd32814",
+            "wait newDialog",
+            "set newTitle 我的字",
+            "set newContent 天地人",
+            "click newOk",
+            "wait " + tableTitle,
+            "click cmd32787",
+            "wait mainFrame",
+            "click cmd32775",
+            "wait openDialog",
+            "select openList 我的字",
+            "click openOk",
+            "wait " + tableTitle,
+            "click cmd32787",
+            "wait mainFrame",
+            Shot("mainFrame", user + "_table_opened"),
+            "click cmd32779",
+            "wait deleteDialog",
+            "select deleteList 9.txt",
+            Shot("deleteDialog", user + "_delete_dialog"),
+            "click deleteOk",
+            "wait title:Qorv凯瓦隆软件",
+            "click messageBox 是",
+            "wait " + tableTitle,
+            "close mainFrame",
+        });
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.code, 0) << run.output;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        const std::string tables = service->Store().ListTables(user, "自定义生字表");
+        EXPECT_EQ(files, std::vector<std::string>{tables.substr(0, tables.find("#\t#")) + ".txt"}) << tables;
+        EXPECT_NE(tables.find("#\t#我的字#\t#"), std::string::npos) << tables;
+        const auto deleted = service->Control().Captured("DeleteZDYResources");
+        ASSERT_FALSE(deleted.empty()) << run.output;
+        EXPECT_EQ(deleted.back().request.Text("idStr"), "'9',''");
+        EXPECT_FALSE(std::filesystem::exists(home_.path() / "program" / user / "自定义生字表"));
+    }
+    service->Stop();
+}
+
 // The three panes show the program's copies of the service's pages; the character pane follows the
 // character under the mouse, each character with its own page.
 TEST_F(ProgramTest, TheInformationPanesShowTheirPagesAndTheCharacterUnderTheMouse) {
@@ -665,35 +746,18 @@ TEST_F(ProgramTest, PrintsALessonThroughThePrintDialogToTheCupsPdfQueue) {
         GTEST_SKIP() << "no CUPS scheduler with a CUPS-PDF printer answers here";
     }
     const std::filesystem::path output = CupsPdfOutput();
-    const std::set<std::filesystem::path> before = PdfFiles(output);
+    const PdfSnapshot before = PdfFiles(output);
     auto service = StartService(home_.path() / "service.db", 100);
     WriteEndpointSetting(service->Address());
-    const RunResult run = Run({
-        "wait loginDialog",
-        "set user demo",
-        "set password kvr2011",
-        "click ok",
-        "wait openDialog",
-        "select openList 课文",
-        "click openOk",
-        "select openList 一年级上册",
-        "click openOk",
-        "select openList 小手",
-        "click openOk",
-        "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
-        "click cmd57609",
-        "wait printOptions",
-        "click printOptionsOk",
-        "wait printPreview",
-        "click previewPrint",
-        "wait printers",
-        "select printers " + printer,
-        "shot title:打印 " + (outDir_ / "print_dialog.png").string(),
-        // The preview closes itself once the job is printed.
-        "click title:打印 打印",
-        "wait mainFrame",
-        "close mainFrame",
-    });
+    std::vector<std::string> script = PrintDialogScript(printer);
+    script.insert(script.end(), {
+                                    "shot title:打印 " + (outDir_ / "print_dialog.png").string(),
+                                    // The preview closes itself once the job is printed.
+                                    "click title:打印 打印",
+                                    "wait mainFrame",
+                                    "close mainFrame",
+                                });
+    const RunResult run = Run(script);
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
     const auto logs = service->Control().Captured("writePrintLog");
@@ -726,5 +790,34 @@ TEST_F(ProgramTest, PrintsALessonThroughThePrintDialogToTheCupsPdfQueue) {
     const auto dark =
         std::count_if(pixels.begin(), pixels.end(), [](char c) { return static_cast<uint8_t>(c) < 96; });
     EXPECT_GT(dark, 1000) << "of " << pixels.size() << " pixels";
+    service->Stop();
+}
+
+// A queue that refuses the job: the parent is told, the preview stays open, and no point is taken.
+TEST_F(ProgramTest, APrintTheSchedulerRefusesIsReportedAndCostsNothing) {
+    using namespace kvr::test;
+    const std::string queue = RefusingCupsQueue();
+    if (queue.empty()) {
+        if (CupsPdfRequired()) FAIL() << "CI is set, but the CUPS scheduler has no queue that refuses jobs";
+        GTEST_SKIP() << "no CUPS scheduler with a queue that refuses jobs answers here";
+    }
+    auto service = StartService(home_.path() / "service.db", 100);
+    WriteEndpointSetting(service->Address());
+    std::vector<std::string> script = PrintDialogScript(queue);
+    script.insert(script.end(), {
+                                    "click title:打印 打印",
+                                    "wait qt_msgbox_label 打印失败，没有扣除点数。",
+                                    Shot("messageBox", "print_refused"),
+                                    "click messageBox 确定",
+                                    "wait printPreview",
+                                    "close printPreview",
+                                    "wait mainFrame",
+                                    "close mainFrame",
+                                });
+    const RunResult run = Run(script);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(service->Control().Captured("writePrintLog").empty()) << run.output;
+    EXPECT_EQ(service->Store().GetPoints("demo"), 100);
     service->Stop();
 }

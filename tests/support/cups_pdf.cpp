@@ -1,6 +1,7 @@
 #include "tests/support/cups_pdf.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,8 +14,26 @@ namespace kvr::test {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool SchedulerAnswers() {
+    return RunText("lpstat -r 2>/dev/null").find("scheduler is running") != std::string::npos;
+}
+
+// The first queue whose line in the output of the lpstat command reads `state`.
+std::string QueueIn(const std::string& command, const std::string& state) {
+    if (!SchedulerAnswers()) return {};
+    std::smatch match;
+    const std::string lines = RunText("LC_ALL=C " + command + " 2>/dev/null");
+    return std::regex_search(lines, match, std::regex("(?:^|\\n)(?:printer )?(\\S+) " + state))
+               ? match[1].str()
+               : std::string();
+}
+
+}  // namespace
+
 std::string CupsPdfPrinter() {
-    if (RunText("lpstat -r 2>/dev/null").find("scheduler is running") == std::string::npos) return {};
+    if (!SchedulerAnswers()) return {};
     std::smatch match;
     const std::string devices = RunText("lpstat -v 2>/dev/null");
     return std::regex_search(devices, match, std::regex("device for ([^:]+): cups-pdf:/")) ? match[1].str()
@@ -40,25 +59,43 @@ fs::path CupsPdfOutput() {
     return out;
 }
 
-std::set<fs::path> PdfFiles(const fs::path& folder) {
-    std::set<fs::path> files;
+std::string RefusingCupsQueue() {
+    return QueueIn("lpstat -a", "not accepting requests");
+}
+
+std::string StoppedCupsQueue() {
+    const std::string queue = QueueIn("lpstat -p", "disabled");
+    return queue.empty() || queue == RefusingCupsQueue() ? std::string() : queue;
+}
+
+bool FileStamp::operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+}
+
+PdfSnapshot PdfFiles(const fs::path& folder) {
+    PdfSnapshot files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.path().extension() == ".pdf") files.insert(entry.path());
+        struct stat facts {};
+        if (entry.path().extension() != ".pdf" || stat(entry.path().c_str(), &facts) != 0) continue;
+        files[entry.path()] = {facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim, facts.st_ctim};
     }
     return files;
 }
 
-fs::path WaitForWrittenPdf(const std::string& printer, const fs::path& folder,
-                           const std::set<fs::path>& before, std::chrono::seconds bound) {
+fs::path WaitForWrittenPdf(const std::string& printer, const fs::path& folder, const PdfSnapshot& before,
+                           std::chrono::seconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     fs::path written;
     uintmax_t lastSize = 0;
     int sameLooks = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         if (written.empty()) {
-            for (const fs::path& file : PdfFiles(folder)) {
-                if (!before.contains(file)) written = file;
+            for (const auto& [file, stamp] : PdfFiles(folder)) {
+                const auto old = before.find(file);
+                if (old == before.end() || !(old->second == stamp)) written = file;
             }
         }
         if (!written.empty()) {

@@ -233,6 +233,10 @@ TEST(ArithmeticBranches, ExactDecimalsRoundHalfUpAndPrintEveryPlace) {
     EXPECT_EQ(DecimalText(RoundHalfUp({245, 2}, 1)), L"2.5");
     EXPECT_EQ(DecimalText(RoundHalfUp({244, 2}, 1)), L"2.4");
     EXPECT_EQ(DecimalText(RoundHalfUp({9996, 3}, 2)), L"10");
+    // A rounded answer keeps the places it was asked for.
+    EXPECT_EQ(PlacesText(RoundHalfUp({9903, 2}, 1)), L"99.0");
+    EXPECT_EQ(PlacesText(RoundHalfUp({9996, 3}, 2)), L"10.00");
+    EXPECT_EQ(PlacesText(RoundHalfUp({2, 0}, 2)), L"2.00");
     EXPECT_EQ(DecimalText(Multiply({3, 1}, {7, 7})), L"0.00000021");
     EXPECT_EQ(DecimalObject({1234567, 7}).Type(), object::kString);
     EXPECT_EQ(DecimalObject({123, 2}).ToString(), L"1.23");

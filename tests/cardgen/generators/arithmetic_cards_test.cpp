@@ -1,7 +1,9 @@
 // The shipped catalogue: every arithmetic key gives questions whose answers the exact evaluator
-// confirms, every mathematics card writes both pages, and LibreOffice reads the answers back.
+// confirms, every mathematics card writes both pages, LibreOffice reads the answers back, and the
+// rounding cards read back from their files say what each item asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +17,12 @@
 #include "cardgen/library/library_files.h"
 #include "cardgen/library/question_generators.h"
 #include "cardgen/library/question_registry.h"
+#include "cardgen/pages/page_metafiles.h"
 #include "cardgen/pelgrum.h"
 #include "cardgen/runtime/cs_random.h"
 #include "platform/files/app_dir.h"
+#include "platform/gdi/emf_player.h"
+#include "platform/gdi/recording_dc.h"
 #include "platform/text/text_codec.h"
 #include "tests/cardgen/generators/arithmetic_test_kit.h"
 #include "tests/cardgen/shipped_cards.h"
@@ -40,9 +45,11 @@ std::string SideText(const ElementList& side) {
     return s;
 }
 
-// The answer side reads "expression sign result": the result must be the expression's value, or
-// its rounding for "≈", or "q......r" for a division with a remainder.
-void CheckAnswerSide(const ElementList& side, const std::string& where) {
+// The answer side reads "expression sign result", and a "≈" then says what it keeps: the result
+// must be the expression's value, or its rounding for "≈", or "q......r" for a division with a
+// remainder.
+void CheckAnswerSide(ElementList side, const std::string& where) {
+    if (!side.empty() && side.back().text.starts_with(L"（")) side.pop_back();
     size_t sign = 0;
     while (sign < side.size() && side[sign].text != L"等号" && side[sign].text != L"约等号") ++sign;
     ASSERT_LT(sign + 1, side.size()) << where;
@@ -420,6 +427,165 @@ TEST_F(ArithmeticCards, CommonMultipleAndDivisorQuestionsNameDifferentNumbers) {
             }
         }
         EXPECT_EQ(items, kDrawsRead * 2 * g_cardInfoMap[c.card].questionCount);
+    }
+}
+
+// A page read back from its file as a teacher reads it: the texts of each cell that holds an item
+// (more than one text), in drawing order.
+using Cell = std::vector<std::wstring>;
+
+std::vector<Cell> PageCells(const fs::path& file) {
+    std::unique_ptr<kvr::EnhMetaFile> emf = kvr::EnhMetaFile::FromFile(PathToWide(file));
+    EXPECT_TRUE(emf) << file;
+    if (!emf) return {};
+    kvr::RecordingDC dc(ReferenceScreenFacts(), &CardFontMetrics());
+    EXPECT_TRUE(kvr::PlayEnhMetaFile(dc, *emf, {0, 0, kPageWidth, kPageHeight}));
+    std::vector<std::pair<kvr::RECT, Cell>> cells;
+    for (const kvr::DrawCall& call : dc.Calls()) {
+        if (call.kind != kvr::DrawCall::Kind::Text || !call.text.clip) continue;
+        const kvr::RECT& clip = *call.text.clip;
+        // Each text is clipped from where it starts to the end of its cell.
+        auto same = [&clip](const auto& cell) {
+            return cell.first.top == clip.top && cell.first.right == clip.right &&
+                   cell.first.bottom == clip.bottom;
+        };
+        auto found = std::find_if(cells.begin(), cells.end(), same);
+        if (found == cells.end()) found = cells.insert(cells.end(), {clip, {}});
+        found->second.push_back(call.text.text);
+    }
+    std::vector<Cell> items;
+    for (auto& [clip, cell] : cells)
+        if (cell.size() > 1) items.push_back(std::move(cell));
+    return items;
+}
+
+std::string CellText(const Cell& cell) {
+    std::string s;
+    for (const std::wstring& text : cell) s += Narrow(text) + " ";
+    return s;
+}
+
+// What a note after a rounding keeps: decimal places, or minus the zeros of 精确到十位, 百位, ...
+std::optional<int> NotePlaces(const std::wstring& note) {
+    static const std::map<std::wstring, int> kNotes = {
+        {L"（保留整数）", 0},    {L"（保留一位小数）", 1}, {L"（保留两位小数）", 2}, {L"（保留三位小数）", 3},
+        {L"（精确到十位）", -1}, {L"（精确到百位）", -2},  {L"（精确到千位）", -3},  {L"（精确到万位）", -4},
+    };
+    auto found = kNotes.find(note);
+    if (found == kNotes.end()) return std::nullopt;
+    return found->second;
+}
+
+int PlacesOf(const std::wstring& number) {
+    const size_t point = number.find(L'.');
+    return point == std::wstring::npos ? 0 : static_cast<int>(number.size() - point - 1);
+}
+
+Exact Rounded(Exact value, int places) {
+    if (places >= 0) return testing::RoundedHalfUp(value, places);
+    __int128 unit = 1;
+    for (int i = 0; i < -places; ++i) unit *= 10;
+    return testing::RoundedHalfUp(value * Exact::Of(1, unit), 0) * Exact::Of(unit, 1);
+}
+
+struct ItemCounts {
+    int approximate = 0;
+    int exact = 0;
+    int rewritten = 0;
+};
+
+// One item as its question and answer cells show it: the question is the answer with one blank, and
+// says all the answer needs: what a rounding keeps (with "≈" only on a changed result, "=" on an exact
+// one, never on a number that is its own answer) and how many places a rewritten decimal gets.
+void CheckItem(const Cell& question, const Cell& answer, ItemCounts& counts) {
+    SCOPED_TRACE(CellText(answer));
+    ASSERT_EQ(question.size(), answer.size()) << CellText(question);
+    int blanks = 0;
+    for (size_t i = 0; i < answer.size(); ++i) {
+        if (question[i] == answer[i]) continue;
+        ++blanks;
+        EXPECT_TRUE(question[i] == L"(   )" || question[i] == L"□") << CellText(question);
+    }
+    EXPECT_EQ(blanks, 1) << CellText(question);
+
+    static const std::map<std::wstring, std::wstring> kSigns = {
+        {L"+", L"加号"}, {L"-", L"减号"}, {L"×", L"乘号"}, {L"÷", L"除号"}};
+    size_t first = 0;
+    std::wstring form;
+    if (answer.front().ends_with(L"：")) form = answer[first++];
+    const auto sign = std::find_if(answer.begin(), answer.end(),
+                                   [](const std::wstring& text) { return text == L"=" || text == L"≈"; });
+    ASSERT_TRUE(sign != answer.end() && sign + 1 != answer.end());
+    std::vector<std::wstring> tokens;
+    for (auto it = answer.begin() + static_cast<std::ptrdiff_t>(first); it != sign; ++it)
+        tokens.push_back(kSigns.count(*it) ? kSigns.at(*it) : *it);
+    const std::wstring& result = *(sign + 1);
+    std::optional<int> kept;
+    __int128 unit = 1;
+    for (auto it = sign + 2; it != answer.end(); ++it) {
+        if (*it == L"万" || *it == L"亿") {
+            unit = *it == L"万" ? 10000 : 100000000;
+        } else {
+            kept = NotePlaces(*it);
+            ASSERT_TRUE(kept) << "what follows the answer: " << Narrow(*it);
+        }
+    }
+    if (result.find(L"......") != std::wstring::npos) return;  // a remainder, checked with the expression
+    std::optional<Exact> value = ExactEvaluator::Evaluate(tokens);
+    const std::optional<Exact> printed = ParseNumber(result);
+    ASSERT_TRUE(value && printed);
+    *value = *value * Exact::Of(1, unit);
+
+    if (*sign == L"≈") {
+        ++counts.approximate;
+        EXPECT_NE(printed->Text(), value->Text()) << "≈ on an exact result";
+        ASSERT_TRUE(kept) << "≈ without what it keeps";
+        EXPECT_EQ(printed->Text(), Rounded(*value, *kept).Text());
+        // The places asked for stay, trailing zeros too (99.0, 2.00).
+        EXPECT_EQ(PlacesOf(result), std::max(*kept, 0));
+    } else {
+        ++counts.exact;
+        EXPECT_FALSE(kept) << "a rounding that is its own answer";
+        EXPECT_EQ(printed->Text(), value->Text());
+    }
+    // An answer with more places than its number (71.4 = 71.400) is asked for ahead of the item.
+    if (tokens.size() == 1 && PlacesOf(result) > PlacesOf(tokens[0])) {
+        ++counts.rewritten;
+        const wchar_t* const kCounts[] = {L"", L"一", L"两", L"三", L"四"};
+        ASSERT_LT(PlacesOf(result), 5);
+        EXPECT_EQ(Narrow(form), Narrow(std::wstring(L"改写成") + kCounts[PlacesOf(result)] + L"位小数："));
+    }
+}
+
+TEST_F(ArithmeticCards, RoundingAndRewritingItemsSayWhatTheyAskAndKeepIt) {
+    const struct {
+        const wchar_t* card;
+        bool rewrites;
+    } cards[] = {
+        {L"$小学数学题-四年级-化简数和近似数", true},
+        {L"$小学数学题-五年级-小数乘法", false},
+        {L"$小学数学题-三年级-除法综合练习", false},
+    };
+    const fs::path q = dir_.path() / "q.emf";
+    const fs::path a = dir_.path() / "a.emf";
+    for (const auto& c : cards) {
+        SCOPED_TRACE(Narrow(c.card));
+        ItemCounts counts;
+        for (int32_t draw = 0; draw < 40; ++draw) {
+            SCOPED_TRACE("draw " + std::to_string(draw));
+            SetSeedCounter(3 + draw);
+            ASSERT_TRUE(GenerateCard(c.card, q, a));
+            const std::vector<Cell> questions = PageCells(q);
+            const std::vector<Cell> answers = PageCells(a);
+            ASSERT_EQ(questions.size(), answers.size());
+            ASSERT_GE(answers.size(), 20u);
+            for (size_t i = 0; i < answers.size(); ++i) CheckItem(questions[i], answers[i], counts);
+        }
+        EXPECT_GT(counts.approximate, 0);
+        EXPECT_GT(counts.exact, 0);
+        if (c.rewrites) {
+            EXPECT_GT(counts.rewritten, 0);
+        }
     }
 }
 

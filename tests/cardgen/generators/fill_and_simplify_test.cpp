@@ -177,10 +177,11 @@ TEST(SimplifiedNumber, ScriptedKinds) {
          {4567},
          {},
          "4567 约等号 填空 （精确到千位） | 4567 约等号 5000 （精确到千位）"},
-        {kind(L"整数四舍五入").Int(14, 4).Text(13, L"近似值"),
-         {4567},
+        // A number the rounding leaves as it is would be its own answer: drawn again.
+        {kind(L"整数四舍五入").Int(14, 2).Text(13, L"近似值"),
+         {4500, 4567},
          {},
-         "4567 等号 填空 （精确到个位） | 4567 等号 4567 （精确到个位）"},
+         "4567 约等号 填空 （精确到百位） | 4567 约等号 4600 （精确到百位）"},
         // The carry into a new digit keeps its zeros.
         {kind(L"整数四舍五入").Int(14, 2),
          {9950},
@@ -191,18 +192,27 @@ TEST(SimplifiedNumber, ScriptedKinds) {
          {3},
          {8192, 16384},
          "3.25 约等号 填空 （保留一位小数） | 3.25 约等号 3.3 （保留一位小数）"},
+        // The places asked for stay: 99.03 (raw 983, two places) is about 99.0.
+        {kind(L"小数四舍五入").Int(14, 1),
+         {99},
+         {983, 16384},
+         "99.03 约等号 填空 （保留一位小数） | 99.03 约等号 99.0 （保留一位小数）"},
+        // 3.25 has no third place to round: drawn again with four places, 3.2136 (raw 7000).
         {kind(L"小数四舍五入").Int(14, 3).Text(13, L"近似值"),
          {3},
-         {8192, 16384},
-         "3.25 等号 填空 （保留三位小数） | 3.25 等号 3.25 （保留三位小数）"},
+         {8192, 7000},
+         "3.2136 约等号 填空 （保留三位小数） | 3.2136 约等号 3.214 （保留三位小数）"},
         {kind(L"化简小数位"), {3}, {8192, 16384}, "3.25000 等号 填空 | 3.25000 等号 3.25"},
         {kind(L"改写单位").Text(26, L"初级"), {35}, {}, "350000 等号 填空 万 | 350000 等号 35 万"},
         // Without "≈" the number of 亿 is exact; with it, rounded half up.
         {kind(L"改写单位"), {35}, {}, "350000000 等号 填空 亿 | 350000000 等号 3.5 亿"},
-        {kind(L"改写单位").Text(13, L"近似值"), {35}, {}, "350000000 约等号 填空 亿 | 350000000 约等号 4 亿"},
+        {kind(L"改写单位").Text(13, L"近似值"),
+         {35},
+         {},
+         "350000000 约等号 填空 亿 （保留整数） | 350000000 约等号 4 亿 （保留整数）"},
     };
     for (const auto& c : cases) {
-        script.Draw(c.draws[0]);
+        for (int32_t d : c.draws) script.Draw(d);
         for (int32_t r : c.raws) script.Raw(r);
         if (std::wstring(c.t.text[27]) == L"化简小数位") script.Draw(2);
         EXPECT_EQ(Pair(c.t), c.pair);
@@ -210,7 +220,8 @@ TEST(SimplifiedNumber, ScriptedKinds) {
     }
     // 增加小数位 with places 4: n, the places (2), then the fraction 0.25.
     script.Draws({3, 2}).Raw(8192);
-    EXPECT_EQ(Pair(kind(L"增加小数位").Int(14, 4)), "3.25 等号 填空 | 3.25 等号 3.2500");
+    EXPECT_EQ(Pair(kind(L"增加小数位").Int(14, 4)),
+              "改写成四位小数： 3.25 等号 填空 | 改写成四位小数： 3.25 等号 3.2500");
     EXPECT_TRUE(script.Errors().empty()) << script.Errors().front();
     EXPECT_EQ(Pair(kind(L"别的")), "null");
     EXPECT_EQ(Pair(kind(L"增加小数位").Int(14, 0)), "null");
@@ -232,11 +243,20 @@ TEST(SimplifiedNumber, AnswersEqualOrRoundTheNumber) {
         ForSeeds(400, [&](uint32_t seed) {
             std::unique_ptr<ArrayList> pair = GenerateSimplifiedNumber(t);
             ASSERT_TRUE(pair) << seed;
-            const ArrayList& a = *(*pair)[1].List();
-            // Roundings say to which place or how many places they round.
+            ArrayList a = *(*pair)[1].List();
+            // Roundings say to which place or how many places they round, after the item; added
+            // places are asked for ahead of it.
             const bool rounding = std::wstring(c.kind).find(L"四舍五入") != std::wstring::npos;
-            ASSERT_EQ(a.Count(), rounding ? 4 : 3);
+            const bool morePlaces = std::wstring(c.kind) == L"增加小数位";
+            ASSERT_EQ(a.Count(), rounding || morePlaces ? 4 : 3);
+            if (morePlaces) {
+                EXPECT_EQ(a[0].ToString(), RewrittenPlacesNote(c.places));
+                EXPECT_EQ((*(*pair)[0].List())[0].ToString(), a[0].ToString());
+                a.RemoveAt(0);
+            }
             if (rounding) {
+                // Never its own answer: a rounding always changes the number.
+                EXPECT_EQ(a[1].ToString(), L"约等号") << ListText(a);
                 const std::wstring note = a[3].ToString();
                 EXPECT_EQ(note, std::wstring(c.kind) == L"小数四舍五入"
                                     ? DecimalPlacesNote(c.places, false)
@@ -251,6 +271,7 @@ TEST(SimplifiedNumber, AnswersEqualOrRoundTheNumber) {
                 EXPECT_EQ(answer, shown) << ListText(a);
             } else if (std::wstring(c.kind) == L"小数四舍五入") {
                 EXPECT_EQ(answer, RoundedHalfUp(shown, c.places)) << ListText(a);
+                EXPECT_EQ(answerText.size() - answerText.find(L'.') - 1, static_cast<size_t>(c.places));
             } else {
                 const std::wstring digits = a[0].ToString();
                 long long unit = 1;
@@ -258,7 +279,7 @@ TEST(SimplifiedNumber, AnswersEqualOrRoundTheNumber) {
                 EXPECT_EQ(answer, RoundedHalfUp(shown * Exact::Of(1, unit), 0) * Exact::Of(unit, 1))
                     << ListText(a);
             }
-            if (std::wstring(c.kind) == L"增加小数位") {
+            if (morePlaces) {
                 EXPECT_EQ(answerText.size() - answerText.find(L'.') - 1, static_cast<size_t>(c.places));
             }
         });

@@ -377,11 +377,8 @@ TEST(EmfTest, FixtureFilesLoadAndPlay) {
     const struct {
         const char* name;
         size_t calls;
-    } cases[] = {{"title_line.emf", 4},
-                 {"sample_page.emf", 12},
-                 {"foreign_records.emf", 5},
-                 {"far_bounds.emf", 0},
-                 {"far_frame.emf", 0}};
+    } cases[] = {{"title_line.emf", 4}, {"sample_page.emf", 12}, {"foreign_records.emf", 5},
+                 {"far_bounds.emf", 0}, {"far_frame.emf", 0},    {"long_text_run.emf", 1}};
     const char* root = std::getenv("KVR_TEST_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
     FixedMetrics metrics;
@@ -393,6 +390,32 @@ TEST(EmfTest, FixtureFilesLoadAndPlay) {
         ASSERT_TRUE(PlayEnhMetaFile(dc, *emf, kPage)) << c.name;
         EXPECT_EQ(dc.Calls().size(), c.calls) << c.name;
     }
+}
+
+// One text record of 2048 characters at the player's largest advance: their sum passes the int32
+// range, and the writer and the canvas must carry it without overflowing.
+TEST(EmfTest, ARunWiderThanTheInt32RangePlaysIntoTheWriterAndTheCanvas) {
+    const char* root = std::getenv("KVR_TEST_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::unique_ptr<EnhMetaFile> emf = EnhMetaFile::FromFile(
+        Utf8ToWide(std::string(root) + "/tests/platform/gdi/fixtures/emf/long_text_run.emf"));
+    ASSERT_NE(emf, nullptr);
+    FixedMetrics metrics;
+
+    EmfDC writer(kFrame, Reference(), &metrics);
+    ASSERT_TRUE(PlayEnhMetaFile(writer, *emf, RECT{0, 0, 100, 100}));
+    const std::vector<uint8_t>& bytes = writer.Finish();
+    emf::ByteReader r(bytes);
+    size_t at = 0;
+    while (at < bytes.size() && r.U32(at) != emf::EMR_EXTTEXTOUTW) at += r.U32(at + 4);
+    ASSERT_LT(at, bytes.size()) << "no text record written";
+    // The record's bounds run from the origin far to the right, not wrapped back onto it.
+    EXPECT_EQ(r.I32(at + 8), 0);
+    EXPECT_GT(r.I32(at + 16), 1 << 29);
+
+    ASSERT_TRUE(EnsureGuiApplication());
+    MemoryDC canvas(Reference(), 100, 100, &metrics);
+    ASSERT_TRUE(PlayEnhMetaFile(canvas, *emf, RECT{0, 0, 100, 100}));
 }
 
 // Converts a written file with LibreOffice, when it is installed, and looks for the drawing.

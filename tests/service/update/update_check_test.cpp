@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "service/update/updater.h"
 #include "standin/update/update_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace fs = std::filesystem;
 using kvr::standin::GzipBytes;
@@ -502,12 +504,20 @@ TEST(UpdateConnection, RefusesAHostThatWouldAddHeaderLines) {
 
 namespace {
 
-// One connection's canned answer, byte for byte, to reach the reader's limits: all at once, or
-// trickled one byte every `gap` as a slow server sends it, until the peer is destroyed.
+// Canned answers, byte for byte, to reach the reader's limits: each sent all at once, or trickled
+// one byte every `gap` as a slow server sends it, until the peer is destroyed. The answer goes by
+// the request's path ("" for any path), to any number of requests on connections one after another.
 class RawPeer {
   public:
+    struct Answer {
+        std::string bytes;
+        std::chrono::milliseconds gap{};
+        size_t atOnce = 0;  // bytes sent at once before the trickle
+    };
+
     explicit RawPeer(std::string answer, std::chrono::milliseconds gap = {})
-        : answer_(std::move(answer)), gap_(gap) {
+        : RawPeer(std::map<std::string, Answer>{{"", {std::move(answer), gap}}}) {}
+    explicit RawPeer(std::map<std::string, Answer> answers) : answers_(std::move(answers)) {
         listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -533,46 +543,61 @@ class RawPeer {
         if (connection_ >= 0) shutdown(connection_, SHUT_RDWR);
     }
     int Port() const { return port_; }
+    bool Requested(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+    }
 
   private:
     void Serve() {
-        const int fd = accept(listen_, nullptr, nullptr);
-        if (fd < 0) return;
-        {
-            std::lock_guard lock(mutex_);
-            connection_ = fd;
-        }
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            request.append(buffer, static_cast<size_t>(n));
-        }
-        if (gap_.count() == 0) {
-            send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-        } else {
-            std::unique_lock lock(mutex_);
-            for (size_t i = 0; i < answer_.size() && !stopping_; ++i) {
-                if (send(fd, &answer_[i], 1, MSG_NOSIGNAL) != 1) break;
-                wake_.wait_for(lock, gap_, [this] { return stopping_; });
+        for (;;) {
+            const int fd = accept(listen_, nullptr, nullptr);
+            if (fd < 0) return;
+            {
+                std::lock_guard lock(mutex_);
+                connection_ = fd;
+                if (stopping_) shutdown(fd, SHUT_RDWR);
             }
+            std::string request;
+            char buffer[4096];
+            for (;;) {
+                size_t end;
+                while ((end = request.find("\r\n\r\n")) == std::string::npos) {
+                    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                    if (n <= 0) break;
+                    request.append(buffer, static_cast<size_t>(n));
+                }
+                if (end == std::string::npos) break;
+                const size_t pathStart = request.find(' ') + 1;
+                const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+                request.erase(0, end + 4);
+                const auto found = answers_.find(path);
+                const Answer& answer = found != answers_.end() ? found->second : answers_[""];
+                std::unique_lock lock(mutex_);
+                paths_.push_back(path);
+                const size_t atOnce = answer.gap.count() == 0 ? answer.bytes.size() : answer.atOnce;
+                send(fd, answer.bytes.data(), atOnce, MSG_NOSIGNAL);
+                if (atOnce < answer.bytes.size()) {
+                    for (size_t i = atOnce; i < answer.bytes.size() && !stopping_; ++i) {
+                        if (send(fd, &answer.bytes[i], 1, MSG_NOSIGNAL) != 1) break;
+                        wake_.wait_for(lock, answer.gap, [this] { return stopping_; });
+                    }
+                }
+            }
+            std::lock_guard lock(mutex_);
+            close(fd);
+            connection_ = -1;
         }
-        while (recv(fd, buffer, sizeof buffer, 0) > 0) {
-        }
-        std::lock_guard lock(mutex_);
-        close(fd);
-        connection_ = -1;
     }
 
-    std::string answer_;
-    std::chrono::milliseconds gap_;
+    std::map<std::string, Answer> answers_;
     int listen_ = -1;
     int port_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
     int connection_ = -1;
+    std::vector<std::string> paths_;
     std::thread thread_;
 };
 
@@ -664,26 +689,45 @@ TEST(UpdateConnection, AWholeAnswerEndsAtItsLimit) {
     }
 }
 
-// The pack's limit grows with its announced size at the minimum rate: a pack that keeps that rate
-// arrives whole, one slower than that ends.
-TEST(UpdateConnection, APacksLimitGrowsWithItsSize) {
+// A pack's answer ends when it falls below its lowest rate over the window or passes its ceiling,
+// whatever length it announces; one that keeps the rate arrives whole.
+TEST(UpdateConnection, AnAnswerKeepsItsRateAndCeilingWhateverItsAnnouncedLength) {
+    using std::chrono::milliseconds;
     const std::string body(300, 'p');
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n" + body;
+    const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: ";
+    const std::string whole = header + "300\r\n\r\n" + body;
+    const std::string huge = header + "536870912\r\n\r\n" + body;
     struct Case {
+        const char* name;
+        std::string answer;
         size_t minRate;
+        milliseconds window;
+        milliseconds ceiling;
         HttpFetch expected;
     };
-    // The header takes about 0.4 s, the body 3 s more: 15 s are allowed for it at 20 bytes a second,
+    // The peer sends a byte every 10 ms, about 100 a second: a due of one a second over 3 s leaves
     // room for a loaded machine's late wake-ups.
-    const Case cases[] = {{20, HttpFetch::Ok}, {1000000, HttpFetch::TimedOut}};
+    const Case cases[] = {
+        {"keeps the rate", whole, 1, milliseconds(3000), milliseconds(60000), HttpFetch::Ok},
+        {"below the rate", whole, 1000000, milliseconds(300), milliseconds(60000), HttpFetch::TimedOut},
+        {"below the rate, 512 MiB announced", huge, 16 * 1024, milliseconds(300), std::chrono::hours(1),
+         HttpFetch::TimedOut},
+        {"past the ceiling, 512 MiB announced", huge, 1, std::chrono::hours(1), milliseconds(300),
+         HttpFetch::TimedOut},
+    };
     for (const Case& c : cases) {
-        RawPeer peer(answer, std::chrono::milliseconds(10));
+        RawPeer peer(c.answer, milliseconds(10));
         UpdateConnection connection("127.0.0.1", peer.Port(), std::chrono::seconds(60));
-        connection.LimitAnswers(std::chrono::milliseconds(1500), c.minRate);
-        ASSERT_TRUE(connection.Connect());
+        connection.LimitAnswers(c.ceiling, c.minRate, c.window);
+        ASSERT_TRUE(connection.Connect()) << c.name;
+        HttpFetch fetched = HttpFetch::Ok;
         HttpAnswer got;
-        EXPECT_EQ(connection.Get("/update/kvr/p", 1000, got), c.expected) << c.minRate;
-        EXPECT_EQ(got.body, c.expected == HttpFetch::Ok ? body : std::string()) << c.minRate;
+        EXPECT_TRUE(EndsWithin(
+            std::chrono::seconds(20), [&] { fetched = connection.Get("/update/kvr/p", kMaxPackBytes, got); },
+            [&] { peer.Stop(); }))
+            << c.name << ": the answer did not end at its limits";
+        EXPECT_EQ(fetched, c.expected) << c.name;
+        EXPECT_EQ(got.body, c.expected == HttpFetch::Ok ? body : std::string()) << c.name;
     }
 }
 
@@ -726,5 +770,62 @@ TEST_F(UpdateCheckTest, ASlowServerCannotHoldTheStart) {
         EXPECT_TRUE(windowRan);
         EXPECT_EQ(result, kUpdateResultSkipped);
         EXPECT_EQ(Reg(L"kvrVersion"), L"1 0 3");
+    }
+}
+
+// A pack whose header announces 512 MiB at once and whose bytes then trickle ends at its lowest
+// rate, and one that keeps within every limit still ends at once when the user closes the update
+// window; either way the program folder stays as it was.
+TEST_F(UpdateCheckTest, AStalledPackEndsAtItsRateOrWhenTheWindowCloses) {
+    const auto Served = [](const std::string& body) {
+        return RawPeer::Answer{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                               "\r\n\r\n" + body};
+    };
+    const std::string prefix = kUpdatePathPrefix;
+    const std::string packPath = prefix + "kvr_1_0_4.pack";
+    const std::string packHeader = "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds window;
+        bool close;
+    };
+    const Case cases[] = {
+        {"below the rate", std::chrono::milliseconds(300), false},
+        {"closed", std::chrono::hours(1), true},
+    };
+    for (const Case& c : cases) {
+        RawPeer peer({
+            {prefix + "kvr_latestVersion.txt", Served("softwareVer=1 0 4,updatePack=kvr_1_0_4.pack")},
+            {prefix + "kvr_latestVersionRes.txt",
+             Served("resVersion=1 0 0,resDiscription=(updateDescription=())")},
+            {prefix + "kvr_versioninfo.txt", Served("New in 1.0.4\r\n")},
+            {packPath,
+             {packHeader + std::string(100000, 'x'), std::chrono::milliseconds(20), packHeader.size()}},
+        });
+        UpdateSettings settings = Settings();
+        settings.port = peer.Port();
+        settings.packLimit = std::chrono::hours(1);
+        settings.packRateWindow = c.window;
+        Updater updater(false, settings);
+        UpdateUiHooks hooks;
+        hooks.askUpdate = [](const UpdateOffer&) { return true; };
+        hooks.runUpdateWindow = [&](UpdateJob& job) {
+            job.Start(MsgTarget());
+            if (c.close) {
+                EXPECT_TRUE(kvr::test::WaitUntil("the pack's request", std::chrono::seconds(20),
+                                                 [&] { return peer.Requested(packPath); }));
+                job.Stop();
+            }
+            return 0;
+        };
+        const auto before = TreeState(program);
+        int result = -1;
+        EXPECT_TRUE(EndsWithin(
+            std::chrono::seconds(20), [&] { result = RunUpdateCheck(updater, hooks); }, [&] { peer.Stop(); }))
+            << c.name << ": the download went on";
+        EXPECT_EQ(result, kUpdateResultSkipped) << c.name;
+        EXPECT_FALSE(updater.LastError().empty()) << c.name;
+        EXPECT_EQ(TreeState(program), before) << c.name;
+        EXPECT_EQ(Reg(L"kvrVersion"), L"1 0 3") << c.name;
     }
 }

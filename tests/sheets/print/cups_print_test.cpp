@@ -3,7 +3,6 @@
 // or fails when CI is set.
 #include <QImage>
 #include <regex>
-#include <set>
 
 #include "tests/sheets/print/print_fixture.h"
 #include "tests/support/cups_pdf.h"
@@ -20,7 +19,7 @@ TEST_F(PrintJobTest, LessonPrintsThroughTheCupsScheduler) {
         GTEST_SKIP() << "no CUPS scheduler with a CUPS-PDF printer answers here";
     }
     const fs::path output = CupsPdfOutput();
-    const std::set<fs::path> before = PdfFiles(output);
+    const PdfSnapshot before = PdfFiles(output);
 
     printer_->setOutputFileName(QString());
     printer_->setOutputFormat(QPrinter::NativeFormat);
@@ -61,6 +60,48 @@ TEST_F(PrintJobTest, LessonPrintsThroughTheCupsScheduler) {
     const int mm10 = 24;
     EXPECT_GT(dark(3 * mm10, 45 * 60 / 25, page.width() - 3 * mm10, 100 * 60 / 25), 2000);
     EXPECT_EQ(dark(0, 0, mm10, page.height()), 0);
+}
+
+// A job counts once the scheduler holds it: a queue that refuses it costs nothing and says so, a
+// stopped queue that takes it keeps it and charges it.
+TEST_F(PrintJobTest, OnlyAJobTheSchedulerHoldsIsCharged) {
+    struct Case {
+        const char* name;
+        std::string queue;
+        bool charged;
+    };
+    const Case cases[] = {
+        {"refusing queue", RefusingCupsQueue(), false},
+        {"stopped queue", StoppedCupsQueue(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.queue.empty()) {
+            if (CupsPdfRequired()) FAIL() << "CI is set, but the scheduler has no " << c.name;
+            GTEST_SKIP() << "the scheduler here has no " << c.name;
+        }
+        printer_->setOutputFileName(QString());
+        printer_->setOutputFormat(QPrinter::NativeFormat);
+        printer_->setPrinterName(QString::fromStdString(c.queue));
+        ASSERT_EQ(printer_->printerName().toStdString(), c.queue);
+        OpenResource(L"课文/三年级上册/爷爷的菜园");
+        const int pointsBefore = Points();
+        const size_t shownBefore = script_->Count();
+        const bool heldBefore = !RunText("lpstat -o '" + c.queue + "' 2>/dev/null").empty();
+
+        EXPECT_EQ(controller_->Print(*printer_), c.charged);
+        EXPECT_EQ(Calls("writePrintLog"), c.charged ? 1 : 0);
+        EXPECT_EQ(Points(), c.charged ? pointsBefore - 1 : pointsBefore);
+        EXPECT_EQ(script_->Count(), shownBefore + (c.charged ? 0 : 1));
+        if (!c.charged) {
+            EXPECT_TRUE(controller_->OutputFailed());
+            EXPECT_EQ(script_->History().back().text, kPrintFailedText);
+        }
+        // The stopped queue keeps the job; it goes, so that the queue is as it was.
+        const bool held = !RunText("lpstat -o '" + c.queue + "' 2>/dev/null").empty();
+        EXPECT_EQ(held, c.charged || heldBefore);
+        if (c.charged) RunText("cancel -a '" + c.queue + "' 2>/dev/null");
+    }
 }
 
 }  // namespace

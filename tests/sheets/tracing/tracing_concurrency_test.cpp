@@ -202,8 +202,9 @@ TEST_F(ConcurrencyTest, StopWaitsForTheRunningStrokeAndClickCompletesIt) {
 }
 
 // "演示" animates again after whatever ended the last demonstration: a pause that was then cleared,
-// a pause and a page turn, practice, or a pause after it had played to its end. The worker runs;
-// after the last "演示" it must draw.
+// a pause and a page turn, practice, or its playing to its end (which counts as off, so one press
+// starts it). The worker runs; after the last "演示" it must draw, and a press while it draws
+// switches it off.
 TEST_F(ConcurrencyTest, DemoAnimatesAgainAfterItsPauseWasOvertaken) {
     Watchdog watchdog(std::chrono::seconds(120));
     using Step = std::function<void(TracingViewController&)>;
@@ -213,8 +214,7 @@ TEST_F(ConcurrencyTest, DemoAnimatesAgainAfterItsPauseWasOvertaken) {
     const Step practice = [](TracingViewController& c) { c.OnPractice(); };
     const Step playedOut = [this](TracingViewController&) {
         EXPECT_TRUE(
-            WaitUntil("the demonstration played to its end", 30s, [this] { return queue_.LooksEmpty(); }));
-        ASSERT_TRUE(handler_->StopTracing());
+            WaitUntil("the demonstration played to its end", 60s, [this] { return !handler_->DemoLeft(); }));
     };
     const struct {
         const char* name;
@@ -223,12 +223,21 @@ TEST_F(ConcurrencyTest, DemoAnimatesAgainAfterItsPauseWasOvertaken) {
         {"演示 pause 清除 演示", {demo, demo, clear}},
         {"演示 pause 下一页 演示", {demo, demo, next}},
         {"演示 练习 演示", {demo, practice}},
-        {"演示 to its end, pause, 演示", {demo, playedOut, demo}},
+        {"演示 to its end, 演示", {demo, playedOut}},
     };
     FakeView view(kScreenW, kScreenH);
     g_pageLoading = false;
-    handler_->SetSleepHook(
-        [](int ms) { std::this_thread::sleep_for(std::chrono::microseconds(ms > 0 ? 200 : 0)); });
+    // While set, the worker stays in its quad pause until it is stopped: the demonstration is
+    // surely still running when "演示" is pressed.
+    std::atomic<bool> holdQuads{false};
+    handler_->SetSleepHook([&](int ms) {
+        if (holdQuads) {
+            EXPECT_TRUE(
+                WaitUntil("the stop of the held demonstration", 10s, [&] { return Page().StopFlag(); }));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(ms > 0 ? 200 : 0));
+    });
     handler_->StartWorker(view);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,11 +253,16 @@ TEST_F(ConcurrencyTest, DemoAnimatesAgainAfterItsPauseWasOvertaken) {
         // Each of these left the worker idle: whatever it draws now comes from the last "演示".
         controller.FinishPageTurn();
         const int drawn = view.repaints;
+        holdQuads = true;
         controller.OnDemo();
         EXPECT_TRUE(controller.Demo());
         EXPECT_TRUE(
             WaitUntil("a stroke drawn by the demonstration", 10s, [&] { return view.repaints > drawn; }));
+        controller.OnDemo();
+        EXPECT_FALSE(controller.Demo());
+        EXPECT_TRUE(handler_->IsSuspended());
         handler_->StopTracing();
+        holdQuads = false;
     }
     handler_->StopWorker();
 }

@@ -350,39 +350,150 @@ TEST_F(TablesTest, ATableTheDiskDidNotTakeIsSaidAndComesBackFromTheService) {
     EXPECT_NE(own.find(autumn + L"#\t#秋天#\t#"), std::wstring::npos) << kvr::WideToUtf8(own);
 }
 
-TEST_F(TablesTest, UserNamesOfTheProgramsOwnFoldersGetNoTableFolder) {
+TEST_F(TablesTest, UsersNamedLikeTheProgramsFoldersKeepTheirTablesApart) {
+    std::set<fs::path> folders;
     for (const std::wstring name : {L"TMP", L"tmp", L"KVRResLib", L"kvrreslib", L"lib", L"Data", L"~temp"}) {
         SCOPED_TRACE(kvr::WideToUtf8(name));
-        const fs::path folder = home_.path() / kvr::WideToUtf8(name);
-        fs::create_directories(folder);
-        const auto entries = [&] {
-            std::set<fs::path> names;
-            for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-            return names;
-        };
-        const std::set<fs::path> before = entries();
+        const fs::path programEntry = home_.path() / kvr::WideToUtf8(name);
+        fs::create_directories(programEntry);
+        WriteFileBytes(programEntry / "program.txt", "the program's");
+        ASSERT_GT(service_->Store().AddUser(kvr::WideToUtf8(name), "secret99", 0, 0), 0);
         g_userName.Set(name);
-        Restart();
+        // A table saved on another machine, listed after the login.
+        ServiceProxy proxy(pool_);
         std::wstring reply;
-        EXPECT_EQ(ZDY_SaveResourceToLocal(L"秋天", L"秋天", kCategoryCustomTable, reply, true), 0);
-        EXPECT_EQ(entries(), before) << "nothing of the tables in the program's folder";
+        ASSERT_EQ(Remote_SaveZiDingYiRes(&proxy, L"网上", L"网上", kCategoryCustomTable, reply), 1);
+        const std::wstring web = reply.substr(0, reply.find(L"#\t#"));
+        Restart();
+        std::wstring chars;
+        std::vector<std::wstring> pinyin;
+        EXPECT_EQ(ZDY_GetLocalContent(web, chars, pinyin), 1);
+        EXPECT_EQ(chars, L"网上");
+        const std::wstring own = Create(L"秋天", L"秋天");
+        EXPECT_TRUE(Shown().empty()) << kvr::WideToUtf8(LastShown());
+
+        // Kept apart, for good: the next run finds both tables in the same folder.
+        fs::path folder;
+        ASSERT_TRUE(ZDY_UserFolder(home_.path(), name, folder));
+        EXPECT_EQ(folder, home_.path() / ".users" / kvr::WideToUtf8(name));
+        EXPECT_TRUE(folders.insert(folder).second) << "a folder of its own";
+        Restart();
+        EXPECT_EQ(store_->userFolder, folder);
+        std::wstring list;
+        ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
+        EXPECT_NE(list.find(web + L"#\t#网上#\t#自定义生字表"), std::wstring::npos) << kvr::WideToUtf8(list);
+        EXPECT_NE(list.find(own + L"#\t#秋天#\t#自定义生字表"), std::wstring::npos) << kvr::WideToUtf8(list);
+        EXPECT_EQ(ZDY_GetLocalContent(own, chars, pinyin), 1);
+        EXPECT_EQ(chars, L"秋天");
+        EXPECT_TRUE(fs::exists(folder / "自定义生字表" / kvr::WideToUtf8(own + L".txt")));
+        // Nothing of the tables in the program's own folder.
+        EXPECT_TRUE(fs::exists(programEntry / "program.txt"));
+        EXPECT_FALSE(fs::exists(programEntry / "自定义生字表"));
+        EXPECT_FALSE(fs::exists(programEntry / kvr::WideToUtf8(kZdyFailLogName)));
     }
 }
 
+TEST(TableUserFolders, EveryUserHasAFolderOfItsOwnAndOthersKeepTheirs) {
+    const fs::path program = "/opt/kvr";
+    const struct {
+        std::wstring user;
+        const char* folder;  // null: no folder
+    } cases[] = {
+        {L"demo", "/opt/kvr/demo"},
+        {L"小明", "/opt/kvr/小明"},
+        {L"users", "/opt/kvr/users"},
+        {L"TMPx", "/opt/kvr/TMPx"},
+        {L"TMP", "/opt/kvr/.users/TMP"},
+        {L"tmp", "/opt/kvr/.users/tmp"},
+        {L"KvrResLib", "/opt/kvr/.users/KvrResLib"},
+        {L"update-server", "/opt/kvr/.users/update-server"},
+        {L".users", nullptr},
+        {L"../demo", nullptr},
+        {L"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kvr::WideToUtf8(c.user));
+        fs::path folder = "unchanged";
+        EXPECT_EQ(ZDY_UserFolder(program, c.user, folder), c.folder != nullptr);
+        EXPECT_EQ(folder, c.folder != nullptr ? fs::path(c.folder) : fs::path("unchanged"));
+    }
+}
+
+// Two MiB of one line, as a damaged file may hold.
+const std::string kDamagedTableBytes =
+    "\xFF\xFE" + kvr::WideToUtf16LE(L"大\r\n" + std::wstring(1u << 20, L'大'));
+
 TEST_F(TablesTest, AnOversizedTableFileIsDamagedNotRead) {
     const std::wstring spring = Create(L"春天", L"春");
-    // Two MiB of one line, as a damaged file may hold.
-    WriteFileBytes(TableFile(L"99"),
-                   "\xFF\xFE" + kvr::WideToUtf16LE(L"大\r\n" + std::wstring(1u << 20, L'大')));
+    WriteFileBytes(TableFile(L"99"), kDamagedTableBytes);
     Restart();
     EXPECT_EQ(LastShown(), std::wstring(kZdyDamagedFileText) + L"99.txt");
     std::wstring own;
     ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, own), 1);
-    EXPECT_EQ(own, spring + L"#\t#春天#\t#自定义生字表");
+    EXPECT_EQ(own, spring + L"#\t#春天#\t#自定义生字表\n99#\t#99.txt#\t#自定义生字表");
     EXPECT_TRUE(fs::exists(TableFile(L"99"))) << "left for the user to look at";
     std::wstring content, title;
     EXPECT_FALSE(ZDY_ReadTableFile(TableFile(L"99"), content, title));
     EXPECT_TRUE(content.empty());
+}
+
+TEST_F(TablesTest, ADamagedTableFileIsListedByItsFileNameAndDeletedEverywhere) {
+    const std::wstring spring = Create(L"春天", L"春");
+    const std::wstring summer = Create(L"夏天", L"夏");
+    const std::wstring autumn = Create(L"秋天", L"秋");
+    // Damaged: a table the service has, one it has not, and one whose service could not be asked
+    // at the login; an empty file has no title either.
+    WriteFileBytes(TableFile(summer), kDamagedTableBytes);
+    WriteFileBytes(TableFile(autumn), kDamagedTableBytes);
+    WriteFileBytes(TableFile(L"9"), kDamagedTableBytes);
+    WriteFileBytes(TableFile(L"local_空"), "");
+    Control().SetScript("GetZDYResources", Script::Of(ScriptKind::HttpError));
+    Restart();
+    Back();
+    std::wstring list;
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
+    EXPECT_EQ(
+        list,
+        spring + L"#\t#春天#\t#自定义生字表\n" + summer + L"#\t#" + summer + L".txt#\t#自定义生字表\n" +
+            autumn + L"#\t#" + autumn +
+            L".txt#\t#自定义生字表\n9#\t#9.txt#\t#自定义生字表\nlocal_空#\t#local_空.txt#\t#自定义生字表");
+    // Opened from the service, which has it.
+    std::wstring chars;
+    std::vector<std::wstring> pinyin;
+    EXPECT_EQ(ZDY_GetLocalContent(summer, chars, pinyin), 0);
+    EXPECT_EQ(ZDY_GetTableContent(summer, chars, pinyin), 1);
+    EXPECT_EQ(chars, L"夏");
+    const int fetched = Control().CallCount("GetZDYContent");
+    EXPECT_EQ(ZDY_GetTableContent(L"local_坏", chars, pinyin), 0);
+    EXPECT_EQ(Control().CallCount("GetZDYContent"), fetched) << "the service knows no local table";
+
+    // Where the service answers, its title stands for the file's.
+    Restart();
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
+    EXPECT_NE(list.find(summer + L"#\t#夏天#\t#"), std::wstring::npos) << kvr::WideToUtf8(list);
+    EXPECT_EQ(ZDY_GetLocalContent(summer, chars, pinyin), 1);
+    EXPECT_EQ(chars, L"夏");
+    EXPECT_NE(list.find(L"9#\t#9.txt#\t#"), std::wstring::npos) << kvr::WideToUtf8(list);
+
+    DeleteTableLogic dialog;
+    ASSERT_EQ(dialog.Init(), DeleteTableLogic::Outcome::Stay);
+    std::vector<std::wstring> titles;
+    for (auto& row : dialog.rows) {
+        titles.push_back(row.title);
+        row.checked = row.id != spring;
+    }
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"春天", L"夏天", L"秋天", L"9.txt", L"local_空.txt"}));
+    script_->Push(IDYES);
+    EXPECT_EQ(dialog.Confirm(), DeleteTableLogic::Outcome::Ok) << kvr::WideToUtf8(LastShown());
+    for (const std::wstring& id : {std::wstring(L"9"), summer, autumn, std::wstring(L"local_空")})
+        EXPECT_FALSE(fs::exists(TableFile(id))) << kvr::WideToUtf8(id);
+    EXPECT_EQ(Control().Captured("DeleteZDYResources").at(0).request.Text("idStr"),
+              kvr::WideToUtf8(L"'" + summer + L"','" + autumn + L"','9',''"));
+    EXPECT_EQ(ServiceList(), spring + L"#\t#春天#\t#自定义生字表");
+    Restart();
+    ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
+    EXPECT_EQ(list, spring + L"#\t#春天#\t#自定义生字表");
+    EXPECT_TRUE(Kinds().empty());
 }
 
 TEST_F(TablesTest, DeletionOnlyRemovesTheStoresOwnTableFiles) {

@@ -50,8 +50,10 @@ class RecordingView : public UpdateWndView {
 class NoJob : public UpdateJob {
   public:
     void Start(const MsgTarget&) override { ++starts; }
+    void Stop() override { ++stops; }
     void Wait() override { ++waits; }
     int starts = 0;
+    int stops = 0;
     int waits = 0;
 };
 
@@ -86,7 +88,9 @@ TEST(UpdateWindowLogic, ProgressMovesTheBarAndKeepsTheTextWithoutOne) {
     EXPECT_TRUE(view.ended.empty());
 }
 
-TEST(UpdateWindowLogic, KeysAndCloseAreIgnoredUntilTheResultThenEndWithIt) {
+// Before the result Enter is ignored and Esc or close only stop the worker; the window ends with the
+// worker's own result.
+TEST(UpdateWindowLogic, KeysAndCloseStopTheWorkerUntilTheResultThenEndWithIt) {
     for (int result :
          {kUpdateResultInstalled, kUpdateResultReplacing, kUpdateResultMandatoryEnd, kUpdateResultSkipped}) {
         SCOPED_TRACE(result);
@@ -101,6 +105,9 @@ TEST(UpdateWindowLogic, KeysAndCloseAreIgnoredUntilTheResultThenEndWithIt) {
             Progress(window, 30, L"发现新版本,下载中……");
             window.OnEndRequest();
             window.OnTimer();
+            EXPECT_EQ(job.stops, 0);
+            window.OnCloseRequest();
+            EXPECT_EQ(job.stops, 1);
             EXPECT_TRUE(view.ended.empty());
 
             window.OnMessage(ZTM_UPDATE_RESULT, static_cast<WPARAM>(result), 0);
@@ -114,9 +121,11 @@ TEST(UpdateWindowLogic, KeysAndCloseAreIgnoredUntilTheResultThenEndWithIt) {
             window.OnMessage(ZTM_UPDATE_RESULT, kUpdateResultSkipped, 0);
             EXPECT_EQ(window.ResultCode(), result);
 
+            window.OnCloseRequest();
             window.OnEndRequest();
             window.OnTimer();
             EXPECT_EQ(view.ended, std::vector<int>{result});
+            EXPECT_EQ(job.stops, 1);
             window.SetView(nullptr);
         }
         // The window waits for its worker before it goes.
@@ -218,6 +227,7 @@ class ThreadJob : public UpdateJob {
             NotifyGuiWaiters();
         });
     }
+    void Stop() override { ++stops; }
     void Wait() override {
         if (thread_.joinable()) {
             EXPECT_TRUE(JoinServingRequests(thread_, done, std::chrono::seconds(30)));
@@ -225,13 +235,16 @@ class ThreadJob : public UpdateJob {
     }
     std::atomic<bool> sent{false};
     std::atomic<bool> release{false};
+    std::atomic<int> stops{0};
     std::atomic<bool> done{false};
 
   private:
     std::thread thread_;
 };
 
-TEST(UpdateWindowView, PaintsProgressIgnoresKeysAndEndsWithTheResult) {
+// Esc and close ask the running worker to stop, Enter does nothing; the window stays until the
+// worker's own result.
+TEST(UpdateWindowView, PaintsProgressStopsTheWorkerOnCloseAndEndsWithTheResult) {
     App();
     GuiThreadScope gui;
     TempDir config;
@@ -252,11 +265,13 @@ TEST(UpdateWindowView, PaintsProgressIgnoresKeysAndEndsWithTheResult) {
         // 45 % fills 135 pixels of the bar from x 41; the rest stays grey.
         EXPECT_EQ(picture.pixelColor(100, 192), QColor(0, 0, 255));
         EXPECT_EQ(picture.pixelColor(200, 192), QColor(220, 220, 220));
-        Press(*window, Qt::Key_Escape);
         Press(*window, Qt::Key_Return);
+        EXPECT_EQ(job.stops, 0);
+        Press(*window, Qt::Key_Escape);
         window->close();
         static_cast<QDialog*>(window)->reject();
         QApplication::processEvents();
+        EXPECT_EQ(job.stops, 3);
         EXPECT_TRUE(window->isVisible());
         checked = true;
         job.release = true;
