@@ -37,10 +37,18 @@ void Shown(Question& q, const DisplayElement& e) {
     q.answerSide.push_back(e);
 }
 
-// [shown, relation, blank] on the question side; [shown, relation, answer] on the answer side.
-std::unique_ptr<Question> Conversion(const DisplayElement& shown, const DisplayElement& relation,
-                                     const DisplayElement& answer) {
+// The forms a conversion asks for. One card mixes every direction, so "9/8 = □" alone could want a
+// decimal or a percentage: each question names the form it wants, as the ordering questions do.
+const DisplayElement kToDecimal{L"化成小数：", L"汉字"};
+const DisplayElement kToFraction{L"化成分数：", L"汉字"};
+const DisplayElement kToPercent{L"化成百分数：", L"汉字"};
+
+// [wanted, shown, relation, blank] on the question side; [wanted, shown, relation, answer] on the
+// answer side.
+std::unique_ptr<Question> Conversion(const DisplayElement& wanted, const DisplayElement& shown,
+                                     const DisplayElement& relation, const DisplayElement& answer) {
     auto q = std::make_unique<Question>();
+    Shown(*q, wanted);
     Shown(*q, shown);
     Shown(*q, relation);
     q->questionSide.push_back(kBlank);
@@ -177,8 +185,10 @@ std::unique_ptr<Question> GenerateDecimalFraction(const QuestionTemplate& t) {
         const int32_t k = CSRandom::Next(1, 4);
         const int32_t d = static_cast<int32_t>(Power10(k));
         const int32_t numerator = CSRandom::Next(1, d);
-        fraction = FractionText(numerator, d);
         x = Trimmed(Decimal{numerator, k});
+        // A decimal becomes a fraction over its own places (0.5 = 5/10, not 50/100); a fraction to
+        // turn into a decimal may show more.
+        fraction = toDecimal ? FractionText(numerator, d) : FractionText(x.scaled, Power10(x.places));
     } else if (toDecimal) {
         if (!RangeFrom(t, 1) || t.integer[14] < 0 || t.integer[14] > kMaxPlaces) return nullptr;
         const int32_t d = CSRandom::Next(t.integer[0], t.integer[1]);
@@ -207,11 +217,11 @@ std::unique_ptr<Question> GenerateDecimalFraction(const QuestionTemplate& t) {
     }
     const DisplayElement relation = exact ? kEquals : kApprox;
     if (toDecimal) {
-        auto q = Conversion({fraction, L"分数"}, relation, {DecimalText(x), L"数字答案"});
+        auto q = Conversion(kToDecimal, {fraction, L"分数"}, relation, {DecimalText(x), L"数字答案"});
         if (!exact) Shown(*q, {DecimalPlacesNote(t.integer[14], false), L"汉字"});
         return q;
     }
-    return Conversion({DecimalText(x), L"数字"}, relation, {fraction, L"分数答案"});
+    return Conversion(kToFraction, {DecimalText(x), L"数字"}, relation, {fraction, L"分数答案"});
 }
 
 std::unique_ptr<Question> GenerateDecimalPercent(const QuestionTemplate& t) {
@@ -225,8 +235,9 @@ std::unique_ptr<Question> GenerateDecimalPercent(const QuestionTemplate& t) {
         if (Compare(x, Decimal{5, 1}) < 0) continue;
         const DisplayElement percent{PercentText(TimesHundred(x)), L"数字"};
         const DisplayElement decimal{DecimalText(x), L"数字"};
-        if (t.text[23] == L"百分数化小数") return Conversion(percent, kEquals, {decimal.text, L"数字答案"});
-        return Conversion(decimal, kEquals, {percent.text, L"数字答案"});
+        if (t.text[23] == L"百分数化小数")
+            return Conversion(kToDecimal, percent, kEquals, {decimal.text, L"数字答案"});
+        return Conversion(kToPercent, decimal, kEquals, {percent.text, L"数字答案"});
     }
     return nullptr;
 }
@@ -241,7 +252,7 @@ std::unique_ptr<Question> GenerateFractionPercent(const QuestionTemplate& t) {
             const Fraction f = ReduceFraction(numerator, o);
             bool exact = true;
             const Decimal value = RoundedQuotient(f.numerator, f.denominator, t.integer[14], exact);
-            auto q = Conversion({FractionText(f.numerator, f.denominator), L"分数"},
+            auto q = Conversion(kToPercent, {FractionText(f.numerator, f.denominator), L"分数"},
                                 exact ? kEquals : kApprox, {PercentText(TimesHundred(value)), L"数字答案"});
             if (!exact) Shown(*q, {DecimalPlacesNote(t.integer[14] - 2, true), L"汉字"});
             return q;
@@ -259,7 +270,7 @@ std::unique_ptr<Question> GenerateFractionPercent(const QuestionTemplate& t) {
         const int64_t scaledTenths = tenths.places == 0 ? tenths.scaled * 10 : tenths.scaled;
         if (scaledTenths > std::numeric_limits<int32_t>::max()) return nullptr;
         const DisplayElement percent{PercentText(x), L"数字"};
-        return Conversion(percent, kEquals,
+        return Conversion(kToFraction, percent, kEquals,
                           ReducedElement(static_cast<int32_t>(scaledTenths), 1000, L"分数答案", L"分数答案"));
     }
     return nullptr;

@@ -157,11 +157,15 @@ std::vector<int32_t> CoprimeNumbers(int32_t count, int32_t bound) {
         int32_t m = CSRandom::Next(1, 4);
         numbers[0] *= m;
         numbers[1] *= m;
-        std::erase(candidates, m);
+        // With m = 1 the first two may be primes themselves: the third is neither ("15、9和15").
+        auto takeOut = [&](std::vector<int32_t>& primes) {
+            std::erase_if(primes, [&](int32_t v) { return v == m || v == numbers[0] || v == numbers[1]; });
+        };
+        takeOut(candidates);
         int32_t p = candidates[DrawIndex(candidates.size())];
         numbers[2] = p;
         std::vector<int32_t> smaller = PrimesBelow(bound / p);
-        std::erase(smaller, m);
+        takeOut(smaller);
         if (!smaller.empty()) numbers[2] = smaller[DrawIndex(smaller.size())];
     } else {
         int32_t third = numbers[0];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "cardgen/pages/card_layout.h"
 #include "cardgen/runtime/cs_math.h"
@@ -65,6 +66,33 @@ int32_t LeadingNumber(const std::wstring& text) {
         value = value * 10 + (c - L'0');
     }
     return value;
+}
+
+// Closing brackets, punctuation and signs stay with what comes before them; opening brackets with
+// what follows.
+constexpr std::wstring_view kNoLineStart = L")）]】」』》〉”’。，、,.;；:：!！?？%％×÷+-=＝＞＜≈";
+constexpr std::wstring_view kNoLineEnd = L"(（[【「『《〈“‘";
+// A bracket of blanks is room to write in: a piece of it carried to the next line keeps this much
+// room before its closing bracket.
+constexpr size_t kRoomKeptWithCloser = 22;
+
+bool InNumber(wchar_t c) {
+    return (c >= L'0' && c <= L'9') || c == L'.';
+}
+
+// Whether a line may end before text[at]: never inside a number or a decimal, never before a
+// closing mark or after an opening one; Chinese characters may part anywhere.
+bool LineMayBreakBefore(const std::wstring& text, size_t at) {
+    const wchar_t before = text[at - 1];
+    const wchar_t after = text[at];
+    if (kNoLineStart.find(after) != std::wstring_view::npos) return false;
+    if (kNoLineEnd.find(before) != std::wstring_view::npos) return false;
+    if (InNumber(before) && InNumber(after)) return false;
+    if (before == L' ' && after == L' ') {
+        const size_t blanks = text.find_first_not_of(L' ', at);
+        return (blanks == std::wstring::npos ? text.size() : blanks) - at >= kRoomKeptWithCloser;
+    }
+    return true;
 }
 
 bool IsTextKind(const std::wstring& kind) {
@@ -203,18 +231,31 @@ std::vector<ElementList> WrapElements(int32_t width, const ElementList& elements
             used += advance;
             continue;
         }
-        std::wstring piece;
-        for (wchar_t ch : element.text) {
-            if (!fits(measure.Advance({piece + ch, element.kind}))) {
-                if (!piece.empty()) lines.back().push_back({piece, element.kind});
-                piece.clear();
-                newLine();
+        const std::wstring& text = element.text;
+        size_t start = 0;
+        size_t lastBreak = 0;  // the last place after `start` where a line may end; 0 for none
+        for (size_t end = 1; end <= text.size(); ++end) {
+            if (end > start + 1 && LineMayBreakBefore(text, end - 1)) lastBreak = end - 1;
+            if (fits(measure.Advance({text.substr(start, end - start), element.kind}))) continue;
+            if (lastBreak > start) {
+                lines.back().push_back({text.substr(start, lastBreak - start), element.kind});
+                start = lastBreak;
+            } else if (lines.back().empty()) {
+                // One word wider than the line: cut where it leaves the line.
+                const size_t cut = std::max(end - 1, start + 1);
+                lines.back().push_back({text.substr(start, cut - start), element.kind});
+                start = cut;
             }
-            piece += ch;
+            // Otherwise the whole piece moves after what the line already holds.
+            newLine();
+            lastBreak = 0;
+            for (size_t i = start + 1; i < end; ++i)
+                if (LineMayBreakBefore(text, i)) lastBreak = i;
         }
-        if (!piece.empty()) {
-            lines.back().push_back({piece, element.kind});
-            used += measure.Advance({piece, element.kind});
+        if (start < text.size()) {
+            const DisplayElement piece{text.substr(start), element.kind};
+            lines.back().push_back(piece);
+            used += measure.Advance(piece);
         }
     }
     return lines;

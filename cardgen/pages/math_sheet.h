@@ -37,11 +37,11 @@ void DrawStrokeTitle(MetafilePage& page, const RegionList& regions, const CardIn
 void DrawQuestion(const PictureRegion& cell, const Question& question, PageMetafiles& pages,
                   const std::wstring& blankStyle, bool wrap);
 // With `wrap`, the elements are set in as many lines as the cell's width needs (a text wider than a
-// line is broken between characters), each line centred in an equal share of the cell's height.
+// line is broken where a line may end), each line centred in an equal share of the cell's height.
 void DrawElementRow(const kvr::RECT& cell, const ElementList& elements, PageMetafiles& pages,
                     MetafilePage& page, const std::wstring& blankStyle, bool wrap);
 // The lines of a wrapped row: whole elements while they fit `width`, a text wider than a line
-// broken between characters.
+// broken between characters, but never inside a number and never before a closing bracket or mark.
 std::vector<ElementList> WrapElements(int32_t width, const ElementList& elements, PageMetafiles& pages,
                                       const MetafilePage& page, const std::wstring& blankStyle);
 // Each drawer moves flow.left past what it drew.

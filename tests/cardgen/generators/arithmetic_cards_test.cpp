@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "cardgen/library/library_files.h"
 #include "cardgen/library/question_generators.h"
@@ -76,6 +79,87 @@ void CheckAnswerSide(ElementList side, const std::string& where) {
     }
 }
 
+// The texts of a recorded page in the order they were drawn, from the one after the card's title.
+std::vector<std::wstring> TextsAfterTitle(const std::vector<kvr::DrawCall>& page, const std::wstring& title) {
+    std::vector<std::wstring> texts;
+    bool titled = false;
+    for (const kvr::DrawCall& call : page) {
+        if (call.kind != kvr::DrawCall::Kind::Text) continue;
+        if (titled) texts.push_back(call.text.text);
+        titled = titled || call.text.text.starts_with(title);
+    }
+    EXPECT_TRUE(titled) << Narrow(title);
+    return texts;
+}
+
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+// A conversion item read back from a page: the form it asks for, the texts it shows before its
+// sign, the sign, and the texts after the sign (the answer, then any note in brackets).
+struct ConversionItem {
+    std::wstring wanted;
+    std::vector<std::wstring> shown;
+    std::wstring sign;
+    std::vector<std::wstring> answer;
+};
+
+const std::set<std::wstring> kWantedForms = {L"化成小数：", L"化成分数：", L"化成百分数："};
+
+// Each item begins with the form it asks for.
+std::vector<ConversionItem> ConversionItems(const std::vector<std::wstring>& texts) {
+    std::vector<ConversionItem> items;
+    for (const std::wstring& text : texts) {
+        if (kWantedForms.contains(text)) {
+            items.push_back({text, {}, {}, {}});
+        } else if (items.empty()) {
+            ADD_FAILURE() << "no wanted form before \"" << Narrow(text) << "\"";
+            items.push_back({});
+        } else if (text == L"=" || text == L"≈") {
+            items.back().sign = text;
+        } else if (!text.starts_with(L"（")) {
+            (items.back().sign.empty() ? items.back().shown : items.back().answer).push_back(text);
+        }
+    }
+    return items;
+}
+
+// "0.25", "3", "1,4", "2,1,4" or "12.5%" as what a child reads: a decimal, a whole number, a
+// fraction or a percentage.
+enum class Form { kDecimal, kWhole, kFraction, kPercent, kUnreadable };
+
+Form FormOf(const std::vector<std::wstring>& texts) {
+    if (texts.size() == 2 || texts.size() == 3) {
+        for (const std::wstring& t : texts)
+            if (t.empty() || !std::all_of(t.begin(), t.end(), IsDigit)) return Form::kUnreadable;
+        return Form::kFraction;
+    }
+    if (texts.size() != 1 || texts[0].empty()) return Form::kUnreadable;
+    const std::wstring& t = texts[0];
+    if (t.back() == L'%') return ParseNumber(t.substr(0, t.size() - 1)) ? Form::kPercent : Form::kUnreadable;
+    if (!ParseNumber(t)) return Form::kUnreadable;
+    return t.find(L'.') == std::wstring::npos ? Form::kWhole : Form::kDecimal;
+}
+
+std::optional<Exact> ValueOf(const std::vector<std::wstring>& texts) {
+    std::wstring joined;
+    for (const std::wstring& t : texts) joined += (joined.empty() ? L"" : L",") + t;
+    if (!joined.empty() && joined.back() == L'%') {
+        const std::optional<Exact> v = ParseNumber(joined.substr(0, joined.size() - 1));
+        return v ? std::optional<Exact>(*v * Exact::Of(1, 100)) : std::nullopt;
+    }
+    return ParseNumber(joined);
+}
+
+std::string ItemText(const ConversionItem& item) {
+    std::wstring s = item.wanted;
+    for (const std::wstring& t : item.shown) s += t + L" ";
+    s += item.sign + L" ";
+    for (const std::wstring& t : item.answer) s += t + L" ";
+    return Narrow(s);
+}
+
 class ArithmeticCards : public ShippedCards {
   protected:
     void SetUp() override {
@@ -102,6 +186,17 @@ class ArithmeticCards : public ShippedCards {
     bool Generate(const std::wstring& card, const fs::path& question, const fs::path& answer) {
         SetSeedCounter(3);
         return GenerateCard(card, question, answer);
+    }
+
+    // The texts of both pages of one draw of a card, read back as drawn: answer page first.
+    std::pair<std::vector<std::wstring>, std::vector<std::wstring>> ReadPages(const std::wstring& card,
+                                                                              int32_t draw) {
+        SetSeedCounter(100 + draw);
+        const auto pages = RecordCard(card, dir_.path() / "q.wmf", dir_.path() / "a.wmf");
+        EXPECT_EQ(pages.size(), 2u) << Narrow(card) << " draw " << draw;
+        if (pages.size() != 2u) return {};
+        const std::wstring& title = g_cardInfoMap[card].text[2];
+        return {TextsAfterTitle(pages[0], title), TextsAfterTitle(pages[1], title)};
     }
 };
 
@@ -201,6 +296,137 @@ TEST_F(ArithmeticCards, LibreOfficeReadsTheAnswers) {
         ASSERT_FALSE(answers[c.prefix].empty());
         for (const std::string& answer : answers[c.prefix])
             EXPECT_NE(page.find(answer), std::string::npos) << answer;
+    }
+}
+
+constexpr wchar_t kConversionCard[] = L"$小学数学题-六年级-分数小数和百分数的互化";
+constexpr int32_t kDrawsRead = 60;
+
+// The card mixes every direction, so a fraction, a decimal or a percentage alone does not say what
+// to turn it into: each item names the form, and its answer is in that form.
+TEST_F(ArithmeticCards, ConversionCardNamesTheWantedFormOfEveryItem) {
+    const size_t perCard = static_cast<size_t>(g_cardInfoMap[kConversionCard].questionCount);
+    std::map<std::wstring, int> asked;
+    for (int32_t draw = 0; draw < kDrawsRead; ++draw) {
+        const auto [answerPage, questionPage] = ReadPages(kConversionCard, draw);
+        const std::vector<ConversionItem> answers = ConversionItems(answerPage);
+        const std::vector<ConversionItem> questions = ConversionItems(questionPage);
+        ASSERT_EQ(answers.size(), perCard) << "draw " << draw;
+        ASSERT_EQ(questions.size(), perCard) << "draw " << draw;
+        for (size_t i = 0; i < perCard; ++i) {
+            const ConversionItem& item = answers[i];
+            SCOPED_TRACE("draw " + std::to_string(draw) + ": " + ItemText(item));
+            EXPECT_EQ(questions[i].wanted, item.wanted);
+            EXPECT_EQ(questions[i].shown, item.shown);
+            EXPECT_EQ(questions[i].answer, std::vector<std::wstring>{L"□"});
+            ++asked[item.wanted];
+            const Form shown = FormOf(item.shown);
+            const Form answer = FormOf(item.answer);
+            if (item.wanted == L"化成百分数：") {
+                EXPECT_EQ(answer, Form::kPercent);
+                EXPECT_NE(shown, Form::kPercent);
+            } else if (item.wanted == L"化成小数：") {
+                EXPECT_TRUE(answer == Form::kDecimal || answer == Form::kWhole);
+                EXPECT_TRUE(shown == Form::kFraction || shown == Form::kPercent);
+            } else {
+                EXPECT_TRUE(answer == Form::kFraction || answer == Form::kWhole);
+                EXPECT_TRUE(shown == Form::kDecimal || shown == Form::kPercent);
+            }
+            if (item.sign == L"=") {
+                EXPECT_EQ(ValueOf(item.answer), ValueOf(item.shown));
+            }
+        }
+    }
+    EXPECT_EQ(asked.size(), kWantedForms.size());
+}
+
+// "0.5 = 50/100" gives the decimal places it does not have: a decimal becomes a fraction over its own
+// tenths, hundredths or thousandths, or fewer when reduced.
+TEST_F(ArithmeticCards, ConversionCardTurnsADecimalIntoAFractionOverItsOwnPlaces) {
+    int decimalsToFractions = 0;
+    for (int32_t draw = 0; draw < kDrawsRead; ++draw) {
+        for (const ConversionItem& item : ConversionItems(ReadPages(kConversionCard, draw).first)) {
+            if (FormOf(item.shown) != Form::kDecimal || FormOf(item.answer) != Form::kFraction) continue;
+            SCOPED_TRACE("draw " + std::to_string(draw) + ": " + ItemText(item));
+            ++decimalsToFractions;
+            const std::wstring& decimal = item.shown[0];
+            long long power = 1;
+            for (size_t places = decimal.size() - decimal.find(L'.') - 1; places > 0; --places) power *= 10;
+            EXPECT_EQ(power % std::stoll(item.answer.back()), 0);
+            EXPECT_EQ(ValueOf(item.answer), ValueOf(item.shown));
+        }
+    }
+    EXPECT_GT(decimalsToFractions, 100);
+}
+
+// A list or a bracket wider than its line is broken after a separator or between characters, never
+// inside a number, and no line begins with a closing bracket or mark.
+TEST_F(ArithmeticCards, ListedAnswersBreakOnlyBetweenNumbers) {
+    const wchar_t* const cards[] = {L"$小学数学题-五年级-因数和倍数", L"$小学数学题-五年级-最小公倍数",
+                                    L"$小学数学题-五年级-最大公约数"};
+    int broken = 0;
+    int multiplesOfTwo = 0;
+    for (const wchar_t* card : cards) {
+        for (int32_t draw = 0; draw < kDrawsRead; ++draw) {
+            const auto [answerPage, questionPage] = ReadPages(card, draw);
+            for (const std::vector<std::wstring>* page : {&answerPage, &questionPage}) {
+                for (size_t i = 0; i < page->size(); ++i) {
+                    const std::wstring& text = (*page)[i];
+                    SCOPED_TRACE(Narrow(card) + " draw " + std::to_string(draw) + ": \"" + Narrow(text) +
+                                 "\"");
+                    ASSERT_FALSE(text.empty());
+                    multiplesOfTwo += text.starts_with(L"2的倍数有(2,");
+                    const std::wstring_view closing = L")）。，、,";
+                    EXPECT_EQ(closing.find(text.front()), std::wstring_view::npos);
+                    if (i == 0) continue;
+                    // Each item is one text, so a text that does not end its item goes on below.
+                    const std::wstring& before = (*page)[i - 1];
+                    const bool continued = before.back() != L'。' && before.back() != L')';
+                    broken += continued;
+                    if (continued) {
+                        EXPECT_FALSE(IsDigit(before.back()) && IsDigit(text.front())) << Narrow(before);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(multiplesOfTwo, 0);
+    EXPECT_GT(broken, 0);
+}
+
+// "15、9和15": the numbers of one question differ, and the answer is their least common multiple or
+// greatest common divisor.
+TEST_F(ArithmeticCards, CommonMultipleAndDivisorQuestionsNameDifferentNumbers) {
+    const struct {
+        const wchar_t* card;
+        bool multiple;
+    } cards[] = {{L"$小学数学题-五年级-最小公倍数", true}, {L"$小学数学题-五年级-最大公约数", false}};
+    for (const auto& c : cards) {
+        int items = 0;
+        for (int32_t draw = 0; draw < kDrawsRead * 2; ++draw) {
+            std::wstring page;
+            for (const std::wstring& text : ReadPages(c.card, draw).first) page += text;
+            // "12和18(36)15、9和45(45)": each item ends with its bracketed answer.
+            for (size_t start = 0, close; (close = page.find(L')', start)) != std::wstring::npos;
+                 start = close + 1) {
+                const std::wstring item = page.substr(start, close - start);
+                SCOPED_TRACE(Narrow(c.card) + " draw " + std::to_string(draw) + ": " + Narrow(item));
+                const size_t open = item.find(L'(');
+                ASSERT_NE(open, std::wstring::npos);
+                std::vector<long long> numbers;
+                for (size_t at = 0; at < open;) {
+                    const size_t end = item.find_first_of(L"、和(", at);
+                    numbers.push_back(std::stoll(item.substr(at, end - at)));
+                    at = end + 1;
+                }
+                ++items;
+                EXPECT_EQ(std::set<long long>(numbers.begin(), numbers.end()).size(), numbers.size());
+                long long value = c.multiple ? 1 : 0;
+                for (long long n : numbers) value = c.multiple ? std::lcm(value, n) : std::gcd(value, n);
+                EXPECT_EQ(std::stoll(item.substr(open + 1)), value);
+            }
+        }
+        EXPECT_EQ(items, kDrawsRead * 2 * g_cardInfoMap[c.card].questionCount);
     }
 }
 

@@ -58,33 +58,43 @@ std::wstring Texts(const ElementList& side) {
     return s;
 }
 
-// A conversion is [shown, relation, blank] / [shown, relation, answer]; the answer is the shown value,
-// or its rounding to `places` places when the relation is "约等号".
-void CheckConversion(const Question& q, int places, const wchar_t* answerKind, bool reduced, bool percent) {
+// A conversion is [wanted, shown, relation, blank] / [wanted, shown, relation, answer]; the answer is
+// the shown value, or its rounding to `places` places when the relation is "约等号".
+void CheckConversion(const Question& q, const wchar_t* wanted, int places, const wchar_t* answerKind,
+                     bool reduced, bool percent) {
     // A rounded conversion says to how many places it rounds.
-    const bool approximate = q.answerSide.size() > 1 && q.answerSide[1].text == L"约等号";
-    ASSERT_EQ(q.questionSide.size(), approximate ? 4u : 3u);
+    const bool approximate = q.answerSide.size() > 2 && q.answerSide[2].text == L"约等号";
+    ASSERT_EQ(q.questionSide.size(), approximate ? 5u : 4u);
     ASSERT_EQ(q.answerSide.size(), q.questionSide.size());
     if (approximate) {
-        EXPECT_EQ(q.questionSide[3].text, DecimalPlacesNote(percent ? places - 2 : places, percent));
-        EXPECT_EQ(q.answerSide[3].text, q.questionSide[3].text);
+        EXPECT_EQ(q.questionSide[4].text, DecimalPlacesNote(percent ? places - 2 : places, percent));
+        EXPECT_EQ(q.answerSide[4].text, q.questionSide[4].text);
     }
-    EXPECT_EQ(q.questionSide[2].kind, L"填空");
-    EXPECT_EQ(q.answerSide[2].kind, answerKind);
-    EXPECT_EQ(q.answerSide[0].text, q.questionSide[0].text);
-    const Exact shown = Value(q.answerSide[0]);
-    const Exact answer = Value(q.answerSide[2]);
-    if (q.answerSide[1].text == L"约等号") {
+    EXPECT_EQ(q.questionSide[0].text, wanted);
+    EXPECT_EQ(q.answerSide[0].text, wanted);
+    EXPECT_EQ(q.questionSide[3].kind, L"填空");
+    EXPECT_EQ(q.answerSide[3].kind, answerKind);
+    EXPECT_EQ(q.answerSide[1].text, q.questionSide[1].text);
+    const Exact shown = Value(q.answerSide[1]);
+    const Exact answer = Value(q.answerSide[3]);
+    if (approximate) {
         EXPECT_EQ(answer, RoundedHalfUp(shown, places)) << Narrow(Texts(q.answerSide));
         EXPECT_FALSE(answer == shown);
     } else {
-        EXPECT_EQ(q.answerSide[1].text, L"等号");
+        EXPECT_EQ(q.answerSide[2].text, L"等号");
         EXPECT_EQ(answer, shown) << Narrow(Texts(q.answerSide));
     }
-    // The elementary form keeps its tenths, hundredths and thousandths (0.5 = 5,10).
-    if (reduced && q.answerSide[2].kind == L"分数答案") {
-        EXPECT_TRUE(LowestTerms(q.answerSide[2].text));
+    if (q.answerSide[3].kind != L"分数答案") return;
+    if (reduced) {
+        EXPECT_TRUE(LowestTerms(q.answerSide[3].text));
+        return;
     }
+    // The elementary form keeps the decimal's own tenths, hundredths or thousandths (0.5 = 5,10).
+    const std::wstring& decimal = q.answerSide[1].text;
+    const std::wstring& fraction = q.answerSide[3].text;
+    const size_t decimalPlaces = decimal.size() - decimal.find(L'.') - 1;
+    EXPECT_EQ(fraction.substr(fraction.find(L',') + 1), L"1" + std::wstring(decimalPlaces, L'0'))
+        << Narrow(fraction);
 }
 
 TEST(FractionTopics, ReductionGivesAWholeNumberOrAUnitFraction) {
@@ -168,15 +178,16 @@ TEST(FractionTopics, ConversionsAreExactOrRoundedWithApproximation) {
         const wchar_t* direction;
         const wchar_t* level;
         const wchar_t* answerKind;
+        const wchar_t* wanted;
     } cases[] = {
-        {L"小数和分数的互化", L"分数化小数", L"", L"数字答案"},
-        {L"小数和分数的互化", L"小数化分数", L"", L"分数答案"},
-        {L"小数和分数的互化", L"分数化小数", L"初级", L"数字答案"},
-        {L"小数和分数的互化", L"小数化分数", L"初级", L"分数答案"},
-        {L"小数和百分数的互化", L"百分数化小数", L"", L"数字答案"},
-        {L"小数和百分数的互化", L"小数化百分数", L"", L"数字答案"},
-        {L"分数和百分数的互化", L"分数化百分数", L"", L"数字答案"},
-        {L"分数和百分数的互化", L"百分数化分数", L"", L"分数答案"},
+        {L"小数和分数的互化", L"分数化小数", L"", L"数字答案", L"化成小数："},
+        {L"小数和分数的互化", L"小数化分数", L"", L"分数答案", L"化成分数："},
+        {L"小数和分数的互化", L"分数化小数", L"初级", L"数字答案", L"化成小数："},
+        {L"小数和分数的互化", L"小数化分数", L"初级", L"分数答案", L"化成分数："},
+        {L"小数和百分数的互化", L"百分数化小数", L"", L"数字答案", L"化成小数："},
+        {L"小数和百分数的互化", L"小数化百分数", L"", L"数字答案", L"化成百分数："},
+        {L"分数和百分数的互化", L"分数化百分数", L"", L"数字答案", L"化成百分数："},
+        {L"分数和百分数的互化", L"百分数化分数", L"", L"分数答案", L"化成分数："},
     };
     for (const auto& c : cases) {
         for (int32_t places : {0, 2, 3}) {
@@ -193,9 +204,10 @@ TEST(FractionTopics, ConversionsAreExactOrRoundedWithApproximation) {
                 ASSERT_TRUE(q) << Narrow(c.topic) << " " << seed;
                 // A percentage rounds as the fraction did: at `places` places before the times hundred.
                 const bool percent = std::wstring(c.direction) == L"分数化百分数";
-                CheckConversion(*q, places, c.answerKind, std::wstring(c.level) != L"初级", percent);
+                CheckConversion(*q, c.wanted, places, c.answerKind, std::wstring(c.level) != L"初级",
+                                percent);
                 if (percent) {
-                    EXPECT_EQ(q->answerSide[2].text.back(), L'%');
+                    EXPECT_EQ(q->answerSide[3].text.back(), L'%');
                 }
             });
         }
@@ -208,22 +220,22 @@ TEST(FractionTopics, ScriptedConversions) {
     script.Draws({3, 1});
     std::unique_ptr<Question> q =
         GenerateFractionTopic(TemplateBuilder(Topic(L"小数和分数的互化")).Text(23, L"分数化小数"));
-    EXPECT_EQ(Texts(q->answerSide), L"1,3|约等号|0.33|（保留两位小数）|");
+    EXPECT_EQ(Texts(q->answerSide), L"化成小数：|1,3|约等号|0.33|（保留两位小数）|");
     // w = 2, f = 0.25 (raw 8192, two places).
     script.Draw(2).Raw(8192).Draw(2);
     q = GenerateFractionTopic(TemplateBuilder(Topic(L"小数和分数的互化")).Text(23, L"小数化分数"));
-    EXPECT_EQ(Texts(q->questionSide), L"2.25|等号|填空|");
-    EXPECT_EQ(Texts(q->answerSide), L"2.25|等号|2,1,4|");
+    EXPECT_EQ(Texts(q->questionSide), L"化成分数：|2.25|等号|填空|");
+    EXPECT_EQ(Texts(q->answerSide), L"化成分数：|2.25|等号|2,1,4|");
     // 0.57 is 57%.
     script.Draw(0).Raw(18678).Draw(2);
     q = GenerateFractionTopic(TemplateBuilder(Topic(L"小数和百分数的互化")).Range(0, 5));
-    EXPECT_EQ(Texts(q->answerSide), L"0.57|等号|57%|");
+    EXPECT_EQ(Texts(q->answerSide), L"化成百分数：|0.57|等号|57%|");
     // 12.5% is 1/8, 50% is 1/2, 100% is 1.
     script.Draws({12, 1}).Raw(16384).Draws({50, 0}).Raw(0).Draws({100, 0}).Raw(0);
     const QuestionTemplate percent = TemplateBuilder(Topic(L"分数和百分数的互化")).Range(0, 200);
-    EXPECT_EQ(Texts(GenerateFractionTopic(percent)->answerSide), L"12.5%|等号|1,8|");
-    EXPECT_EQ(Texts(GenerateFractionTopic(percent)->answerSide), L"50%|等号|1,2|");
-    EXPECT_EQ(Texts(GenerateFractionTopic(percent)->answerSide), L"100%|等号|1|");
+    EXPECT_EQ(Texts(GenerateFractionTopic(percent)->answerSide), L"化成分数：|12.5%|等号|1,8|");
+    EXPECT_EQ(Texts(GenerateFractionTopic(percent)->answerSide), L"化成分数：|50%|等号|1,2|");
+    EXPECT_EQ(Texts(GenerateFractionTopic(percent)->answerSide), L"化成分数：|100%|等号|1|");
     EXPECT_TRUE(script.Errors().empty()) << script.Errors().front();
     EXPECT_TRUE(script.Exhausted());
 }

@@ -106,6 +106,35 @@ TEST_F(MathSheet, WrappedRowsKeepEveryLineInsideTheCell) {
         EXPECT_GE(texts[i].text.origin.y, texts[i - 1].text.origin.y + H());
 }
 
+// Where a wrapped text parts: the widths leave the marked piece just too wide for the first line.
+TEST_F(MathSheet, WrappedTextsPartOnlyWhereALineMayEnd) {
+    const std::wstring blanks(40, L' ');
+    const struct {
+        std::wstring text;
+        std::wstring firstLine;  // just wider than the line
+        std::wstring expected;   // the first line
+    } cases[] = {
+        // Never inside a number: "56" goes on below whole.
+        {L"2的倍数有(52,54,56,58,60)。", L"2的倍数有(52,54,56", L"2的倍数有(52,54,"},
+        {L"3.75和12.5的和", L"3.75和12.", L"3.75和"},
+        // A closing bracket keeps room to write in before it, and a full stop its bracket.
+        {L"2的倍数有(" + blanks + L")。", L"2的倍数有(" + blanks + L")",
+         L"2的倍数有(" + std::wstring(18, L' ')},
+        {L"6的倍数有(6,12)。", L"6的倍数有(6,12)", L"6的倍数有(6,"},
+        // Chinese characters part anywhere.
+        {L"认真审题仔细计算", L"认真审题仔", L"认真审题"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kvr::WideToUtf8(c.text));
+        const std::vector<ElementList> lines =
+            WrapElements(W(c.firstLine) - 1, {{c.text, L"汉字答案"}}, r_.pages, r_.pages.answer, L"填空");
+        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(lines[0].size(), 1u);
+        EXPECT_EQ(lines[0][0].text, c.expected);
+        EXPECT_EQ(lines[0][0].text + lines[1].at(0).text, c.text);
+    }
+}
+
 TEST_F(MathSheet, ElementsFlowWithTheirGap) {
     Question q;
     q.questionSide = {
