@@ -142,17 +142,28 @@ bool IsToken(const std::wstring& text) {
     return IsOperator(text) || text == L"(" || text == L")";
 }
 
+// The texts and values of the items before an expression's result, each number read by `value`;
+// false when one cannot be read.
+template <typename ReadValue>
+bool ReadTerms(const ArrayList& expression, ReadValue value, std::vector<std::wstring>& texts,
+               std::vector<std::optional<Rational>>& values) {
+    for (int32_t i = 0; i + 1 < expression.Count(); ++i) {
+        const object& item = expression[i];
+        texts.push_back(item.Type() == object::kString ? item.ToString() : L"");
+        const bool token = IsToken(texts.back());
+        values.push_back(token ? std::nullopt : value(item));
+        if (!token && !values.back()) return false;
+    }
+    return true;
+}
+
 // Whether the expression's last item is its exact value; false when an item cannot be read.
 bool ResultIsExact(const ArrayList& expression) {
     const int32_t n = expression.Count();
     if (n < 2) return false;
     std::vector<std::wstring> texts;
     std::vector<std::optional<Rational>> values;
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        const object& item = expression[i];
-        texts.push_back(item.Type() == object::kString ? item.ToString() : L"");
-        values.push_back(IsToken(texts.back()) ? std::nullopt : PrintedValue(item));
-    }
+    if (!ReadTerms(expression, PrintedValue, texts, values)) return false;
     const std::optional<Rational> value = Evaluator(values, texts).Run();
     const std::optional<Rational> result = PrintedValue(expression[n - 1]);
     return value && result && value->num == result->num && value->den == result->den;
@@ -327,15 +338,10 @@ std::optional<int32_t> TrueOperatorChoices(const ArrayList& expression) {
     if (n < 2) return std::nullopt;
     std::vector<std::wstring> texts;
     std::vector<std::optional<Rational>> values;
+    if (!ReadTerms(expression, ItemValue, texts, values)) return std::nullopt;
     std::vector<size_t> places;
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        const object& item = expression[i];
-        const std::wstring text = item.Type() == object::kString ? item.ToString() : L"";
-        if (IsOperator(text)) places.push_back(texts.size());
-        texts.push_back(text);
-        values.push_back(text == L"(" || text == L")" || IsOperator(text) ? std::nullopt : ItemValue(item));
-        if (!IsOperator(text) && text != L"(" && text != L")" && !values.back()) return std::nullopt;
-    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (IsOperator(texts[i])) places.push_back(i);
     std::optional<Rational> result = ItemValue(expression[n - 1]);
     if (!result || places.size() > 6) return std::nullopt;
     int32_t choices = 0;
