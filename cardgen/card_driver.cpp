@@ -55,6 +55,17 @@ bool IsDegenerate(const CardInfo& card, CardCategory category) {
     return card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size());
 }
 
+// Both spellings of one file, "a/./q.emf" beside "a/q.emf" or a link beside its target, count as one.
+bool SamePageFile(const std::wstring& question, const std::wstring& answer) {
+    if (question == answer) return true;
+    std::error_code error;
+    const std::filesystem::path q = std::filesystem::weakly_canonical(WidePath(question), error);
+    if (error) return false;
+    const std::filesystem::path a = std::filesystem::weakly_canonical(WidePath(answer), error);
+    if (error) return false;
+    return q == a || std::filesystem::equivalent(q, a, error);
+}
+
 bool GenerateMathCard(GenerationContext& context, const CardInfo& card) {
     std::vector<Question> questions;
     if (!GenerateMathQuestions(context, card, questions)) return false;
@@ -88,25 +99,32 @@ CardCategory CardCategoryOf(const std::wstring& cardName) {
     return CardCategory::kNone;
 }
 
+bool IsCardPageSize(int32_t pageWidth, int32_t pageHeight) {
+    if (pageWidth < kMinPageWidth || pageHeight > kMaxPageHeight) return false;
+    // (height + 1/2) / (width - 1/2) at least the design page's proportion, in whole numbers.
+    return (2 * int64_t{pageHeight} + 1) * kDesignPageWidth >=
+           (2 * int64_t{pageWidth} - 1) * kDesignPageHeight;
+}
+
 bool GenerateTikaCard(const std::wstring& baseDir, const std::wstring& cardName, const CardRequest& request) {
     ArrayListSelfTest();
     CSRandom::Reseed();
     GenerationContext context;
-    LoadTiKaInfor(baseDir);
-    LoadTikaLib(baseDir);
-    LoadConcentrationLib(baseDir);
+    // Cards come only from the tables of the folder named.
+    if (!LoadTiKaInfor(baseDir) || !LoadTikaLib(baseDir) || !LoadConcentrationLib(baseDir)) return false;
     context.baseDir = baseDir;
     return GenerateCard(cardName, context, request);
 }
 
 bool GenerateCard(const std::wstring& cardName, GenerationContext& context, const CardRequest& request) {
+    if (!IsCardPageSize(request.pageWidth, request.pageHeight) ||
+        SamePageFile(request.questionPath, request.answerPath))
+        return false;
     auto found = g_cardInfoMap.find(cardName);
     if (found == g_cardInfoMap.end()) return false;
     const CardInfo card = found->second;
     const CardCategory category = CardCategoryOf(cardName);
-    if (category == CardCategory::kNone || request.pageWidth < 1 || request.pageHeight < 1 ||
-        IsDegenerate(card, category))
-        return false;
+    if (category == CardCategory::kNone || IsDegenerate(card, category)) return false;
     context.drawHeadPicture = request.drawHeadPicture;
     context.drawBottomPicture = request.drawBottomPicture;
     context.pageWidth = request.pageWidth;

@@ -40,11 +40,27 @@ enum class CardCategory { kNone = 0, kMath = 1, kStrokes = 2, kAttention = 3 };
 inline constexpr int32_t kDesignPageWidth = 4960;
 inline constexpr int32_t kStrokeElementsPerQuestion = 5;
 
+// The page sizes cards are laid out on, in pixels (IsCardPageSize holds the whole rule):
+// - at least the program's own page width, A4 at 60 pixels per inch: the catalogue gives the
+//   mathematics and stroke fonts in pixels of that page, so a narrower page has no room for them;
+// - at least as tall as an A4 sheet of its width (the design page), each side rounded to whole
+//   pixels: much of a card is placed in proportion to the width, so a shorter page cuts it off;
+// - at most 32767 high, and so at most 23165 wide: every coordinate stays within 16 bits, and the
+//   layout's products (a side by the A4 millimetres or the design width, the metafile frame in
+//   hundredths of a millimetre, one coordinate by another) stay well within int32.
+inline constexpr int32_t kMinPageWidth = 496;
+inline constexpr int32_t kDesignPageHeight = 7016;
+inline constexpr int32_t kMaxPageHeight = 32767;
+
+bool IsCardPageSize(int32_t pageWidth, int32_t pageHeight);
+
 CardCategory CardCategoryOf(const std::wstring& cardName);
 
-// Loads the library tables (each only while empty), then makes the card. True when the questions
-// were generated and both pages written; false leaves no file behind.
+// Loads the library tables of `baseDir` (each once per folder), then makes the card. True when the
+// tables were read, the questions generated and both pages written; false leaves no file behind.
 bool GenerateTikaCard(const std::wstring& baseDir, const std::wstring& cardName, const CardRequest& request);
+// False, before anything is generated, for a page size outside the bounds above or for one path (or
+// one file) given for both pages.
 bool GenerateCard(const std::wstring& cardName, GenerationContext& context, const CardRequest& request);
 
 bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card,

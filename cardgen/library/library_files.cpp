@@ -18,6 +18,11 @@ namespace {
 constexpr int kReadMode = 0;
 constexpr int kUtf8 = 3;
 
+// The program folder each table was last read from.
+std::wstring g_cardInfoFolder;
+std::wstring g_templateFolder;
+std::wstring g_attentionFolder;
+
 }  // namespace
 
 void ReadCardLine(std::wstring rest) {
@@ -72,10 +77,14 @@ void ReadAttentionLine(std::wstring rest) {
 
 namespace {
 
+// A table is read once per folder: a call naming another folder reads that folder's file, and
+// one whose file cannot be read leaves the table empty rather than keeping another folder's.
 template <typename Table>
-bool LoadTable(const Table& table, const std::wstring& baseDir, const wchar_t* file,
+bool LoadTable(Table& table, std::wstring& readFrom, const std::wstring& baseDir, const wchar_t* file,
                void (*readLine)(std::wstring)) {
-    if (!table.empty()) return true;
+    if (!table.empty() && readFrom == baseDir) return true;
+    table.clear();
+    readFrom = baseDir;
     return ForEachLibraryLine(LibraryFilePath(baseDir, file),
                               [readLine](const std::wstring& line) { readLine(line); });
 }
@@ -147,21 +156,24 @@ float TakeRealField(std::wstring& rest) {
 }
 
 bool LoadTiKaInfor(const std::wstring& baseDir) {
-    return LoadTable(g_cardInfoMap, baseDir, kCardCatalogueFile, ReadCardLine);
+    return LoadTable(g_cardInfoMap, g_cardInfoFolder, baseDir, kCardCatalogueFile, ReadCardLine);
 }
 
 bool LoadTikaLib(const std::wstring& baseDir) {
-    return LoadTable(g_templateLib, baseDir, kQuestionLibraryFile, ReadTemplateLine);
+    return LoadTable(g_templateLib, g_templateFolder, baseDir, kQuestionLibraryFile, ReadTemplateLine);
 }
 
 bool LoadConcentrationLib(const std::wstring& baseDir) {
-    return LoadTable(g_attentionLib, baseDir, kAttentionLibraryFile, ReadAttentionLine);
+    return LoadTable(g_attentionLib, g_attentionFolder, baseDir, kAttentionLibraryFile, ReadAttentionLine);
 }
 
 void ClearLibraryTables() {
     g_cardInfoMap.clear();
     g_templateLib.clear();
     g_attentionLib.clear();
+    g_cardInfoFolder.clear();
+    g_templateFolder.clear();
+    g_attentionFolder.clear();
 }
 
 bool FindTemplates(const std::wstring& key, std::vector<QuestionTemplate>& out) {

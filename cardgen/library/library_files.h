@@ -22,7 +22,8 @@ inline constexpr wchar_t kRulesFile[] = L"\\lib\\TiXingShuoMing.txt";
 inline constexpr wchar_t kCharTableFile[] = L"\\lib\\ShengZiBiao.txt";
 inline constexpr wchar_t kIdiomFile[] = L"\\lib\\成语.txt";
 
-// Each loads only while its table is empty; true when the table was filled already or the file opened.
+// Each loads while its table is empty or was read from another folder (emptying it first); true
+// when the table was filled from this folder already or the file opened. Callers serialise them.
 bool LoadTiKaInfor(const std::wstring& baseDir);
 bool LoadTikaLib(const std::wstring& baseDir);
 bool LoadConcentrationLib(const std::wstring& baseDir);

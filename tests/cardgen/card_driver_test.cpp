@@ -12,6 +12,7 @@
 #include "cardgen/pelgrum.h"
 #include "cardgen/runtime/cs_random.h"
 #include "cardgen/runtime/runtime_error.h"
+#include "platform/text/text_codec.h"
 #include "tests/cardgen/lib_fixture.h"
 
 using namespace pelgrum;
@@ -349,6 +350,104 @@ TEST_F(Exports, CallsFromTwoThreadsTakeTurns) {
     ClearLibraryTables();  // table loading happens under the lock too
     std::thread a(worker, L"$小学数学题-加法", 1);
     std::thread b(worker, L"$提高注意力-读数字", 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(renderer.calls, 40);
+    EXPECT_FALSE(renderer.overlapped);
+}
+
+// One file given for both pages would end as the answer page alone: refused, the file untouched.
+TEST_F(Exports, OneFileForBothPagesIsRefused) {
+    RecordingRenderer renderer;
+    ScopedGenerators fakes(FakeQuestions(), FakeAttention());
+    ScopedCardRenderer use(renderer);
+    const std::wstring base = BaseDir();
+    const std::wstring card = L"$小学数学题-加法";
+    const fs::path page = Folder() / "题卡.wmf";
+    fs::create_directory_symlink(Folder(), Folder() / "链接");
+    const struct {
+        std::wstring answer;
+        const char* what;
+    } cases[] = {
+        {PathToWide(page), "the same path"},
+        {PathToWide(Folder() / "." / "题卡.wmf"), "the same file through \".\""},
+        {PathToWide(Folder() / "lib" / ".." / "题卡.wmf"), "the same file through \"..\""},
+        {PathToWide(Folder() / "链接" / "题卡.wmf"), "the same file through a link"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(page, "earlier page");
+        const std::wstring question = PathToWide(page);
+        EXPECT_FALSE(GenerateTika(&base, &card, &question, 496, 702, &c.answer, 496, 702, true, true, true))
+            << c.what;
+        EXPECT_EQ(ReadFileBytes(page), "earlier page") << c.what;
+    }
+    EXPECT_EQ(renderer.calls, 0);
+}
+
+// Each call reads the tables of the program folder it names; a folder whose tables cannot be read
+// makes no card.
+TEST_F(Exports, EachCallUsesTheTablesOfTheFolderItNames) {
+    RecordingRenderer renderer;
+    ScopedGenerators fakes(FakeQuestions(), FakeAttention());
+    ScopedCardRenderer use(renderer);
+    const fs::path other = dir_.path() / "另一个";
+    fs::create_directories(other);
+    fs::copy(Folder() / "lib", other / "lib");
+    WriteFileBytes(other / "lib" / "TiKaInfor.txt",
+                   "\xEF\xBB\xBF$小学数学题-加法;0;0;2;6;;;50;0;另一个文件夹;填空;1;lawB;\r\n");
+    const fs::path withoutAttention = dir_.path() / "缺一个表";
+    fs::create_directories(withoutAttention);
+    fs::copy(Folder() / "lib", withoutAttention / "lib");
+    fs::remove(withoutAttention / "lib" / "ConcentrationLib.txt");
+
+    const std::wstring card = L"$小学数学题-加法";
+    const CardRequest r = Request();
+    auto make = [&](const fs::path& folder) {
+        const std::wstring base = PathToWide(folder);
+        renderer.title.clear();
+        return GenerateTika(&base, &card, &r.questionPath, 496, 702, &r.answerPath, 496, 702, true, true,
+                            true);
+    };
+    ASSERT_TRUE(make(Folder()));
+    EXPECT_EQ(renderer.title, L"加法练习");
+    fs::remove(Folder() / "题卡.wmf");
+    fs::remove(Folder() / "答案.wmf");
+    const struct {
+        fs::path folder;
+        const char* what;
+    } failing[] = {{dir_.path() / "不存在", "a folder that does not exist"},
+                   {withoutAttention, "a folder without one of the tables"}};
+    for (const auto& f : failing) {
+        EXPECT_FALSE(make(f.folder)) << f.what;
+        EXPECT_TRUE(NoPageFiles()) << f.what;
+    }
+    ASSERT_TRUE(make(other));
+    EXPECT_EQ(renderer.title, L"另一个文件夹");
+    EXPECT_EQ(renderer.questions.at(0).questionSide.at(0).text[0], L'2');  // lawB only
+    ASSERT_TRUE(make(Folder()));
+    EXPECT_EQ(renderer.title, L"加法练习");
+}
+
+// Two threads naming two folders each get their own folder's cards.
+TEST_F(Exports, CallsFromTwoThreadsForTwoFoldersUseTheirOwnTables) {
+    RecordingRenderer renderer;
+    ScopedGenerators fakes(FakeQuestions(), FakeAttention());
+    ScopedCardRenderer use(renderer);
+    const fs::path other = dir_.path() / "另一个";
+    fs::create_directories(other);
+    fs::copy(Folder() / "lib", other / "lib");
+    WriteFileBytes(other / "lib" / "TiKaInfor.txt",
+                   "\xEF\xBB\xBF$小学数学题-另一个;0;0;2;6;;;50;0;另一个;填空;1;lawB;\r\n");
+    auto worker = [&](const fs::path& folder, const std::wstring& card, int n) {
+        const std::wstring base = PathToWide(folder);
+        const std::wstring question = PathToWide(Folder() / ("q" + std::to_string(n)));
+        const std::wstring answer = PathToWide(Folder() / ("a" + std::to_string(n)));
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(GenerateTika(&base, &card, &question, 496, 702, &answer, 496, 702, true, true, true))
+                << kvr::WideToUtf8(card) << ", call " << i;
+    };
+    std::thread a(worker, Folder(), L"$小学数学题-加法", 1);
+    std::thread b(worker, other, L"$小学数学题-另一个", 2);
     a.join();
     b.join();
     EXPECT_EQ(renderer.calls, 40);

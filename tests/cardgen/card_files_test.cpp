@@ -5,8 +5,10 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 
+#include "cardgen/card_driver.h"
 #include "cardgen/pages/stroke_questions.h"
 #include "cardgen/pelgrum.h"
 #include "cardgen/runtime/cs_random.h"
@@ -47,16 +49,17 @@ uint32_t U32(const std::string& bytes, size_t at) {
            static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
 }
 
-void ExpectValidEmf(const fs::path& path) {
+void ExpectValidEmf(const fs::path& path, int32_t width = kPageWidth, int32_t height = kPageHeight) {
     SCOPED_TRACE(path.string());
     const std::string bytes = ReadFileBytes(path);
     ASSERT_GE(bytes.size(), 108u);
     EXPECT_EQ(U32(bytes, 0), 1u);  // EMR_HEADER
     EXPECT_EQ(bytes.substr(40, 4), " EMF");
     EXPECT_EQ(U32(bytes, 48), bytes.size());
-    // The frame of a 496 x 702 page on the reference screen.
-    EXPECT_EQ(U32(bytes, 32), 12400u);
-    EXPECT_EQ(U32(bytes, 36), 17550u);
+    // The frame of the page on the reference screen, in hundredths of a millimetre: 12400 x 17550
+    // for the program's 496 x 702.
+    EXPECT_EQ(U32(bytes, 32), static_cast<uint32_t>(width) * 25u);
+    EXPECT_EQ(U32(bytes, 36), static_cast<uint32_t>(height) * 25u);
     size_t at = 0;
     uint32_t records = 0;
     uint32_t last = 0;
@@ -164,6 +167,47 @@ TEST_F(CardFiles, OtherAdditionCardsAreWritten) {
         EXPECT_TRUE(Generate(card)) << card;
         ExpectValidEmf(Question());
         ExpectValidEmf(Answer());
+    }
+}
+
+// Page sizes no card can be laid out on are refused before anything is drawn; the program's page and
+// print pages are written.
+TEST_F(CardFiles, PageSizesWithoutRoomForACardOrBeyondTheLayoutsIntegersAreRefused) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t width, height;
+        const char* what;
+    } refused[] = {
+        {1, 1, "a dot"},
+        {0, 702, "no width"},
+        {496, 0, "no height"},
+        {-496, 702, "negative width"},
+        {496, -702, "negative height"},
+        {495, 702, "narrower than the program's page"},
+        {496, 700, "shorter than an A4 sheet of its width"},
+        {4960, 702, "wide and short"},
+        {496, kMaxPageHeight + 1, "taller than the largest page"},
+        {496, 8103712, "height whose A4 millimetres overflow"},
+        {42949673, 60753000, "width whose A4 millimetres overflow"},
+        {kMax, 1, "the widest line"},
+        {kMax, kMax, "the largest numbers"},
+    };
+    for (const char* card : {kAdditionCard, kStrokeCard, "$提高注意力-数独"}) {
+        for (const auto& size : refused) {
+            SetSeedCounter(3);
+            EXPECT_FALSE(GenerateCard(kvr::Utf8ToWide(card), Question(), Answer(), size.width, size.height))
+                << card << ", " << size.what;
+            EXPECT_FALSE(fs::exists(Question()) || fs::exists(Answer())) << card << ", " << size.what;
+        }
+        for (const auto& [width, height] : {std::pair{496, 702}, std::pair{2480, 3508}}) {
+            SetSeedCounter(3);
+            EXPECT_TRUE(GenerateCard(kvr::Utf8ToWide(card), Question(), Answer(), width, height))
+                << card << ", " << width << " x " << height;
+            ExpectValidEmf(Question(), width, height);
+            ExpectValidEmf(Answer(), width, height);
+            fs::remove(Question());
+            fs::remove(Answer());
+        }
     }
 }
 

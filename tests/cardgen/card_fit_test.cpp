@@ -2,6 +2,7 @@
 // the rectangle it was drawn into, leave the page, or lie on another text.
 #include <gtest/gtest.h>
 
+#include "cardgen/card_driver.h"
 #include "cardgen/library/library_files.h"
 #include "cardgen/pelgrum.h"
 #include "cardgen/runtime/cs_random.h"
@@ -65,6 +66,38 @@ TEST_F(CardFit, EveryCatalogueCardKeepsItsTextInsideItsCellsAndThePage) {
             if (!fault.empty()) fault = "draw " + std::to_string(draw) + ", " + fault;
         }
         EXPECT_EQ(fault, "") << kvr::WideToUtf8(card);
+    }
+}
+
+// The bounds of the page sizes GenerateTika takes: every card fits the narrowest and shortest page
+// accepted, a print page, and the largest page accepted, lines and boxes included.
+TEST_F(CardFit, EveryCatalogueCardFitsThePagesAtTheBoundsOfThoseAccepted) {
+    struct Size {
+        int32_t width, height;
+        const char* what;
+    } sizes[] = {
+        {kMinPageWidth, 701, "narrowest and shortest"},
+        {2480, 3508, "A4 at 300 pixels per inch"},
+        {1654, 2339, "A4 at 200 pixels per inch, rounded up in width"},
+        {23165, kMaxPageHeight, "widest and tallest"},
+        {kMinPageWidth, kMaxPageHeight, "narrowest and tallest"},
+    };
+    const std::vector<std::wstring> cards = CatalogueCards();
+    for (const Size& size : sizes) {
+        ASSERT_TRUE(IsCardPageSize(size.width, size.height)) << size.what;
+        const kvr::RECT page{0, 0, size.width, size.height};
+        for (const std::wstring& card : cards) {
+            std::string fault;
+            for (int32_t draw = 0; draw < 2 && fault.empty(); ++draw) {
+                SetSeedCounter(3 + draw);
+                const auto pages =
+                    RecordCard(card, dir_.path() / "q.wmf", dir_.path() / "a.wmf", size.width, size.height);
+                fault = CardFault(pages, page);
+                for (size_t p = 0; p < pages.size() && fault.empty(); ++p)
+                    fault = ShapeOffPage(pages[p], page);
+            }
+            EXPECT_EQ(fault, "") << size.what << ", " << kvr::WideToUtf8(card);
+        }
     }
 }
 

@@ -38,8 +38,8 @@ inline std::string Show(const kvr::TextRun& run) {
 }
 
 // The first fault of one page, or empty.
-inline std::string PageFault(const std::vector<kvr::DrawCall>& calls) {
-    const kvr::RECT page{0, 0, kPageWidth, kPageHeight};
+inline std::string PageFault(const std::vector<kvr::DrawCall>& calls,
+                             const kvr::RECT& page = {0, 0, kPageWidth, kPageHeight}) {
     std::vector<const kvr::TextRun*> texts;
     for (const kvr::DrawCall& call : calls) {
         if (call.kind != kvr::DrawCall::Kind::Text) continue;
@@ -56,17 +56,17 @@ inline std::string PageFault(const std::vector<kvr::DrawCall>& calls) {
 }
 
 // The first line or box of one page that leaves the page, or empty.
-inline std::string ShapeOffPage(const std::vector<kvr::DrawCall>& calls) {
-    auto off = [](const kvr::POINT& p) {
-        return p.x < 0 || p.y < 0 || p.x >= kPageWidth || p.y >= kPageHeight;
+inline std::string ShapeOffPage(const std::vector<kvr::DrawCall>& calls,
+                                const kvr::RECT& page = {0, 0, kPageWidth, kPageHeight}) {
+    auto off = [&page](const kvr::POINT& p) {
+        return p.x < page.left || p.y < page.top || p.x >= page.right || p.y >= page.bottom;
     };
     for (const kvr::DrawCall& call : calls) {
         if (call.kind == kvr::DrawCall::Kind::Polyline || call.kind == kvr::DrawCall::Kind::Polygons) {
             for (const auto& line : call.points)
                 for (const kvr::POINT& p : line)
                     if (off(p)) return "off the page: " + kvr::Describe(call);
-        } else if (call.kind == kvr::DrawCall::Kind::Rectangle &&
-                   !Inside(call.rect, kvr::RECT{0, 0, kPageWidth, kPageHeight})) {
+        } else if (call.kind == kvr::DrawCall::Kind::Rectangle && !Inside(call.rect, page)) {
             return "off the page: " + kvr::Describe(call);
         }
     }
@@ -74,10 +74,11 @@ inline std::string ShapeOffPage(const std::vector<kvr::DrawCall>& calls) {
 }
 
 // The first fault of a card's two recorded pages (answer page first), or empty.
-inline std::string CardFault(const std::vector<std::vector<kvr::DrawCall>>& pages) {
+inline std::string CardFault(const std::vector<std::vector<kvr::DrawCall>>& pages,
+                             const kvr::RECT& page = {0, 0, kPageWidth, kPageHeight}) {
     if (pages.size() != 2u) return "the card was not drawn";
     for (size_t p = 0; p < 2; ++p) {
-        const std::string fault = PageFault(pages[p]);
+        const std::string fault = PageFault(pages[p], page);
         if (!fault.empty()) return (p == 0 ? "answer page, " : "question page, ") + fault;
     }
     return {};

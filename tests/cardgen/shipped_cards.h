@@ -61,21 +61,23 @@ class ShippedCards : public ::testing::Test {
 
     // Both pages of the card, written as the host asks for them.
     bool GenerateCard(const std::wstring& card, const std::filesystem::path& question,
-                      const std::filesystem::path& answer) {
+                      const std::filesystem::path& answer, int32_t width = kPageWidth,
+                      int32_t height = kPageHeight) {
         const std::wstring base = PathToWide(base_);
         const std::wstring q = PathToWide(question);
         const std::wstring a = PathToWide(answer);
-        return GenerateTika(&base, &card, &q, kPageWidth, kPageHeight, &a, kPageWidth, kPageHeight, true,
-                            true, true);
+        return GenerateTika(&base, &card, &q, width, height, &a, width, height, true, true, true);
     }
     // The card drawn onto recorded pages instead, answer page first.
     std::vector<std::vector<kvr::DrawCall>> RecordCard(const std::wstring& card,
                                                        const std::filesystem::path& question,
-                                                       const std::filesystem::path& answer) {
+                                                       const std::filesystem::path& answer,
+                                                       int32_t width = kPageWidth,
+                                                       int32_t height = kPageHeight) {
         PageRecorder recorder;
         PageCardRenderer renderer(recorder.Factory());
         ScopedCardRenderer use(renderer);
-        GenerateCard(card, question, answer);
+        GenerateCard(card, question, answer, width, height);
         return std::move(recorder.pages);
     }
 

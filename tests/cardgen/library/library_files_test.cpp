@@ -69,6 +69,24 @@ TEST_F(CatalogueFile, MissingOrEmptyFileIsReadAgainLater) {
     EXPECT_EQ(g_cardInfoMap.count(L"$b"), 0u);
 }
 
+// A table holds the records of the folder last named: another folder is read instead, and one whose
+// file cannot be read leaves the table empty.
+TEST_F(CatalogueFile, AnotherFolderIsReadInsteadOfTheFirst) {
+    WriteLib("TiKaInfor.txt", {"$a;0;0;1;1;;;0;0;;;1;k;"});
+    ASSERT_TRUE(LoadTiKaInfor(BaseDir()));
+    const std::filesystem::path other = dir_.path() / "另一个";
+    std::filesystem::create_directories(other / "lib");
+    WriteFileBytes(other / "lib" / "TiKaInfor.txt", "\xEF\xBB\xBF$b;0;0;1;1;;;0;0;;;1;k;");
+    EXPECT_FALSE(LoadTiKaInfor(PathToWide(dir_.path() / "不存在")));
+    EXPECT_TRUE(g_cardInfoMap.empty());
+    ASSERT_TRUE(LoadTiKaInfor(PathToWide(other)));
+    EXPECT_EQ(g_cardInfoMap.size(), 1u);
+    EXPECT_EQ(g_cardInfoMap.count(L"$b"), 1u);
+    ASSERT_TRUE(LoadTiKaInfor(BaseDir()));
+    EXPECT_EQ(g_cardInfoMap.size(), 1u);
+    EXPECT_EQ(g_cardInfoMap.count(L"$a"), 1u);
+}
+
 TEST_F(CatalogueFile, LineEndsAndByteOrderMark) {
     // Only CR LF ends a line: a lone LF or CR stays inside the line (and so inside the last field).
     WriteRaw("TiKaInfor.txt", "\xEF\xBB\xBF$a;0;0;1;1;;;0;0;;;1;k\nx;\r\n\r\n$b;0;0;1;1;;;0;0;;;1;k\ry;");
