@@ -101,9 +101,9 @@ CardCategory CardCategoryOf(const std::wstring& cardName) {
 
 bool IsCardPageSize(int32_t pageWidth, int32_t pageHeight) {
     if (pageWidth < kMinPageWidth || pageHeight > kMaxPageHeight) return false;
-    // (height + 1/2) / (width - 1/2) at least the design page's proportion, in whole numbers.
-    return (2 * int64_t{pageHeight} + 1) * kDesignPageWidth >=
-           (2 * int64_t{pageWidth} - 1) * kDesignPageHeight;
+    // (height + 1/2) / (width - 1/2) at least Letter's proportion, in whole numbers.
+    return (2 * int64_t{pageHeight} + 1) * kSquattestPageWidth >=
+           (2 * int64_t{pageWidth} - 1) * kSquattestPageHeight;
 }
 
 bool GenerateTikaCard(const std::wstring& baseDir, const std::wstring& cardName, const CardRequest& request) {

@@ -43,13 +43,16 @@ inline constexpr int32_t kStrokeElementsPerQuestion = 5;
 // The page sizes cards are laid out on, in pixels (IsCardPageSize holds the whole rule):
 // - at least the program's own page width, A4 at 60 pixels per inch: the catalogue gives the
 //   mathematics and stroke fonts in pixels of that page, so a narrower page has no room for them;
-// - at least as tall as an A4 sheet of its width (the design page), each side rounded to whole
-//   pixels: much of a card is placed in proportion to the width, so a shorter page cuts it off;
-// - at most 32767 high, and so at most 23165 wide: every coordinate stays within 16 bits, and the
+// - at least as tall as a Letter sheet of its width, the squatter of the usual papers, each side
+//   rounded to whole pixels: much of a card is placed in proportion to the width, so a shorter
+//   page cuts it off;
+// - at most 32767 high, and so at most 25320 wide: every coordinate stays within 16 bits, and the
 //   layout's products (a side by the A4 millimetres or the design width, the metafile frame in
 //   hundredths of a millimetre, one coordinate by another) stay well within int32.
 inline constexpr int32_t kMinPageWidth = 496;
-inline constexpr int32_t kDesignPageHeight = 7016;
+// Letter's 8.5 by 11 inches.
+inline constexpr int32_t kSquattestPageWidth = 17;
+inline constexpr int32_t kSquattestPageHeight = 22;
 inline constexpr int32_t kMaxPageHeight = 32767;
 
 bool IsCardPageSize(int32_t pageWidth, int32_t pageHeight);

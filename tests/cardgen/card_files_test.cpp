@@ -184,7 +184,8 @@ TEST_F(CardFiles, PageSizesWithoutRoomForACardOrBeyondTheLayoutsIntegersAreRefus
         {-496, 702, "negative width"},
         {496, -702, "negative height"},
         {495, 702, "narrower than the program's page"},
-        {496, 700, "shorter than an A4 sheet of its width"},
+        {496, 640, "shorter than a Letter sheet of its width"},
+        {2480, 3000, "between Letter and square"},
         {4960, 702, "wide and short"},
         {496, kMaxPageHeight + 1, "taller than the largest page"},
         {496, 8103712, "height whose A4 millimetres overflow"},
@@ -199,7 +200,8 @@ TEST_F(CardFiles, PageSizesWithoutRoomForACardOrBeyondTheLayoutsIntegersAreRefus
                 << card << ", " << size.what;
             EXPECT_FALSE(fs::exists(Question()) || fs::exists(Answer())) << card << ", " << size.what;
         }
-        for (const auto& [width, height] : {std::pair{496, 702}, std::pair{2480, 3508}}) {
+        for (const auto& [width, height] :
+             {std::pair{496, 702}, std::pair{2480, 3508}, std::pair{2550, 3300}}) {
             SetSeedCounter(3);
             EXPECT_TRUE(GenerateCard(kvr::Utf8ToWide(card), Question(), Answer(), width, height))
                 << card << ", " << width << " x " << height;

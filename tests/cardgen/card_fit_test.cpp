@@ -76,10 +76,11 @@ TEST_F(CardFit, EveryCatalogueCardFitsThePagesAtTheBoundsOfThoseAccepted) {
         int32_t width, height;
         const char* what;
     } sizes[] = {
-        {kMinPageWidth, 701, "narrowest and shortest"},
+        {kMinPageWidth, 641, "narrowest and shortest"},
+        {2550, 3300, "Letter at 300 pixels per inch"},
         {2480, 3508, "A4 at 300 pixels per inch"},
         {1654, 2339, "A4 at 200 pixels per inch, rounded up in width"},
-        {23165, kMaxPageHeight, "widest and tallest"},
+        {25320, kMaxPageHeight, "widest and tallest"},
         {kMinPageWidth, kMaxPageHeight, "narrowest and tallest"},
     };
     const std::vector<std::wstring> cards = CatalogueCards();
