@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
+#include "cardgen/generators/factors_multiples.h"
 #include "cardgen/library/library_files.h"
 #include "cardgen/library/library_limits.h"
 #include "cardgen/library/question_registry.h"
@@ -38,15 +41,46 @@ class PageFilesGuard {
 
 constexpr int32_t kDistinctQuestionDraws = 100;
 
-bool SameSide(const ElementList& a, const ElementList& b) {
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+// A text as its whole numbers, sorted, and what lies around them, each number held by one mark:
+// texts that differ only in the order of their numbers read the same.
+std::pair<std::wstring, std::vector<std::wstring>> NumbersAsSet(const std::wstring& text) {
+    std::pair<std::wstring, std::vector<std::wstring>> read;
+    for (size_t i = 0; i < text.size();) {
+        if (!IsDigit(text[i])) {
+            read.first += text[i++];
+            continue;
+        }
+        const size_t start = i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        read.first += L'\uFFFC';
+        read.second.push_back(text.substr(start, i - start));
+    }
+    std::sort(read.second.begin(), read.second.end());
+    return read;
+}
+
+// `unordered` for questions about a set of numbers, where "58和46" repeats "46和58".
+bool SameSide(const ElementList& a, const ElementList& b, bool unordered) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const DisplayElement& x, const DisplayElement& y) {
-                          return x.text == y.text && x.kind == y.kind;
+                      [unordered](const DisplayElement& x, const DisplayElement& y) {
+                          if (x.kind != y.kind) return false;
+                          return unordered ? NumbersAsSet(x.text) == NumbersAsSet(y.text) : x.text == y.text;
                       });
 }
 
-bool SameQuestion(const Question& a, const Question& b) {
-    return SameSide(a.questionSide, b.questionSide) && SameSide(a.answerSide, b.answerSide);
+bool SameQuestion(const Question& a, const Question& b, bool unordered) {
+    return SameSide(a.questionSide, b.questionSide, unordered) &&
+           SameSide(a.answerSide, b.answerSide, unordered);
+}
+
+// Whether the questions of a key ask about a set of numbers. Those kinds have one template line.
+bool KeyHasUnorderedNumbers(const std::wstring& key) {
+    std::vector<QuestionTemplate> templates;
+    return FindTemplates(key, templates) && templates.size() == 1 && HasUnorderedNumbers(templates.front());
 }
 
 // Cards that the layout cannot divide up, or whose keys the catalogue line does not hold.
@@ -150,21 +184,28 @@ bool GenerateMathQuestions(GenerationContext& context, const CardInfo& card,
     questions.clear();
     if (card.questionCount < 1 || card.templateKeys.empty()) return false;
     const int32_t keyCount = static_cast<int32_t>(card.templateKeys.size());
+    std::vector<bool> keyUnordered;
+    for (const std::wstring& key : card.templateKeys) keyUnordered.push_back(KeyHasUnorderedNumbers(key));
+    std::vector<bool> unordered;  // per question on the card
     for (int32_t q = 0; q < card.questionCount; ++q) {
         Question question;
+        bool asSet = false;
         // A question already on the card is drawn again while the kinds may still offer another;
         // a small pool keeps its repeats.
         for (int32_t draw = 0; draw < kDistinctQuestionDraws; ++draw) {
-            const std::wstring& key = card.templateKeys[static_cast<size_t>(CSRandom::Next(0, keyCount))];
-            if (!GenerateQuestion(question, context.baseDir, key, 0)) {
+            const auto k = static_cast<size_t>(CSRandom::Next(0, keyCount));
+            if (!GenerateQuestion(question, context.baseDir, card.templateKeys[k], 0)) {
                 questions.clear();
                 return false;
             }
-            if (std::none_of(questions.begin(), questions.end(),
-                             [&](const Question& other) { return SameQuestion(other, question); }))
-                break;
+            asSet = keyUnordered[k];
+            bool repeated = false;
+            for (size_t i = 0; i < questions.size() && !repeated; ++i)
+                repeated = SameQuestion(questions[i], question, asSet && unordered[i]);
+            if (!repeated) break;
         }
         questions.push_back(std::move(question));
+        unordered.push_back(asSet);
     }
     return true;
 }

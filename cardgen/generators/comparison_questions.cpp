@@ -217,12 +217,12 @@ std::wstring MakeNearDecimalText(const std::wstring& integerText, const std::wst
             }
             break;
     }
-    if (!s.empty() && s.front() == L'.')
-        s.insert(s.begin(), L'0');
-    else if (!s.empty() && s.back() == L'.')
-        s += L'0';
-    else if (s.size() > 1 && s[0] == L'0' && s[1] >= L'0' && s[1] <= L'9')
-        s.erase(0, 1);
+    // Every tidy that applies: a swap can leave both a point at the end and zeros in front ("02.").
+    if (!s.empty() && s.front() == L'.') s.insert(s.begin(), L'0');
+    if (!s.empty() && s.back() == L'.') s += L'0';
+    size_t zeros = 0;
+    while (zeros + 1 < s.size() && s[zeros] == L'0' && s[zeros + 1] >= L'0' && s[zeros + 1] <= L'9') ++zeros;
+    s.erase(0, zeros);
     return s;
 }
 

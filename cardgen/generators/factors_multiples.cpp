@@ -131,6 +131,10 @@ std::unique_ptr<ArrayList> GeneratePrimeFactorization(const QuestionTemplate& t)
     return nullptr;
 }
 
+bool HasUnorderedNumbers(const QuestionTemplate& t) {
+    return t.text[0] == L"因数和倍数" && (t.text[28] == L"最大公约数" || t.text[28] == L"最小公倍数");
+}
+
 std::unique_ptr<Question> GenerateFactorsMultiples(const QuestionTemplate& t) {
     using Kind = std::unique_ptr<ArrayList> (*)(const QuestionTemplate&);
     static const struct {

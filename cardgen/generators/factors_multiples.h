@@ -11,6 +11,9 @@
 namespace pelgrum {
 
 std::unique_ptr<Question> GenerateFactorsMultiples(const QuestionTemplate& t);
+// Whether the template asks about a set of numbers (最大公约数, 最小公倍数), whose order in the
+// question changes nothing: "46和58" asks what "58和46" asks.
+bool HasUnorderedNumbers(const QuestionTemplate& t);
 // One element per side: the question text ("汉字") and the answer text ("汉字答案"); null unless the
 // pair holds exactly two items.
 std::unique_ptr<Question> TextPairToQuestion(const ArrayList* pair);

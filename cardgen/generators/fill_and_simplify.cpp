@@ -256,20 +256,26 @@ std::unique_ptr<ArrayList> RoundedInteger(const QuestionTemplate& t) {
 std::unique_ptr<ArrayList> RoundedDecimal(const QuestionTemplate& t) {
     const int32_t keep = t.integer[14];
     if (!DrawRange(t) || keep < 0) return nullptr;
-    const int32_t n = CSRandom::Next(t.integer[0], t.integer[1]);
-    // The number has more places than the rounding keeps, else it would be its own answer (41.2 for
-    // one place); past three kept places the fraction gets one place more than kept.
-    std::optional<Decimal> f;
-    for (int32_t attempt = 0; attempt < kMaxRedrawAttempts; ++attempt) {
-        f = FractionDraw(keep < 3 ? std::nullopt : std::optional<int32_t>(keep + 1));
-        if (!f || f->places > keep) break;
+    for (int32_t draw = 0; draw < kMaxRedrawAttempts; ++draw) {
+        const int32_t n = CSRandom::Next(t.integer[0], t.integer[1]);
+        // The number has more places than the rounding keeps, else it would be its own answer (41.2
+        // for one place); past three kept places the fraction gets one place more than kept.
+        std::optional<Decimal> f;
+        for (int32_t attempt = 0; attempt < kMaxRedrawAttempts; ++attempt) {
+            f = FractionDraw(keep < 3 ? std::nullopt : std::optional<int32_t>(keep + 1));
+            if (!f || f->places > keep) break;
+        }
+        if (!f || f->places <= keep) return nullptr;
+        const Decimal v = Add(DecimalFromInt(n), *f);
+        const Decimal rounded = RoundHalfUp(v, keep);
+        // "0.02 ≈ 0.0" keeps nothing of the number.
+        if (rounded.scaled == 0) continue;
+        // The answer keeps every place asked for: 99.03 is about 99.0, not 99.
+        return WithNote(
+            Blanked(DecimalObject(v), object::FromString(PlacesText(rounded)), t, RoundingMarker(true)),
+            DecimalPlacesNote(keep, false));
     }
-    if (!f || f->places <= keep) return nullptr;
-    const Decimal v = Add(DecimalFromInt(n), *f);
-    // The answer keeps every place asked for: 99.03 is about 99.0, not 99.
-    return WithNote(Blanked(DecimalObject(v), object::FromString(PlacesText(RoundHalfUp(v, keep))), t,
-                            RoundingMarker(true)),
-                    DecimalPlacesNote(keep, false));
+    return nullptr;
 }
 
 std::unique_ptr<ArrayList> MorePlaces(const QuestionTemplate& t) {
@@ -297,9 +303,15 @@ std::unique_ptr<ArrayList> FewerPlaces(const QuestionTemplate& t) {
 
 std::unique_ptr<ArrayList> InUnits(const QuestionTemplate& t) {
     if (!DrawRange(t)) return nullptr;
-    const int32_t n = CSRandom::Next(t.integer[0], t.integer[1]);
     const bool wan = t.text[26] == L"初级";
     const bool approximate = t.text[13] == L"近似值";
+    // "30000000 ≈ 0 亿" keeps nothing of the number: a count that rounds to no 亿 is drawn again.
+    int32_t n = 0;
+    for (int32_t attempt = 0;; ++attempt) {
+        if (attempt == kMaxRedrawAttempts) return nullptr;
+        n = CSRandom::Next(t.integer[0], t.integer[1]);
+        if (wan || !approximate || RoundHalfUp(Decimal{n, 1}, 0).scaled != 0) break;
+    }
     const int64_t big = static_cast<int64_t>(n) * (wan ? 10000 : 10000000);
     object answer = object::FromInt(n);
     bool rounded = false;

@@ -1,5 +1,6 @@
 #include "cardgen/generators/fraction_topics.h"
 
+#include <algorithm>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -123,6 +124,11 @@ std::unique_ptr<Question> GenerateCommonDenominator(const QuestionTemplate& t) {
         for (size_t i = 0; i < numerators.size(); ++i)
             drawn = drawn || (numerators[i] == f.numerator && denominators[i] == f.denominator);
         if (drawn) continue;
+        // Fractions over one denominator already are their own answer ("1/5 和 4/5").
+        if (static_cast<int32_t>(numerators.size()) + 1 == n &&
+            std::all_of(denominators.begin(), denominators.end(),
+                        [&f](int32_t d) { return d == f.denominator; }))
+            continue;
         numerators.push_back(f.numerator);
         denominators.push_back(f.denominator);
     }

@@ -74,39 +74,44 @@ std::unique_ptr<ArrayList> GenerateDecimalTimesInteger(const QuestionTemplate& t
 
 std::unique_ptr<ArrayList> GenerateDecimalTimesDecimal(const QuestionTemplate& t) {
     if (t.integer[4] < 2 || t.integer[0] >= t.integer[1]) return nullptr;
-    // The second factor first: the digits it brings decide how many places the first may have.
-    const int32_t coin = CSRandom::Next(0, 2);
-    const int32_t w = coin == 0 ? 0 : CSRandom::Next(1, 10);
-    const int32_t g = coin == 0 ? CSRandom::Next(1, 3) : 1;
-    Decimal y = DrawnDecimal(w, CSRandom::NextRaw(), g);
-    if (y.scaled == 0) y = {1, 1};
-    const int32_t significant = DigitCount(Trimmed(y).scaled);
+    for (int32_t attempt = 0; attempt < kMaxRedrawAttempts; ++attempt) {
+        // The second factor first: the digits it brings decide how many places the first may have.
+        const int32_t coin = CSRandom::Next(0, 2);
+        const int32_t w = coin == 0 ? 0 : CSRandom::Next(1, 10);
+        const int32_t g = coin == 0 ? CSRandom::Next(1, 3) : 1;
+        Decimal y = DrawnDecimal(w, CSRandom::NextRaw(), g);
+        if (y.scaled == 0) y = {1, 1};
+        const int32_t significant = DigitCount(Trimmed(y).scaled);
 
-    const int32_t a = CSRandom::Next(t.integer[0], t.integer[1]);
-    const int32_t c = significant == 1 ? 4 : 3 - static_cast<int32_t>(std::to_wstring(a).size());
-    const int32_t raw = CSRandom::NextRaw();
-    const int32_t places = CSRandom::Next(1, c);
-    const Decimal x = DrawnDecimal(a, raw, places);
+        const int32_t a = CSRandom::Next(t.integer[0], t.integer[1]);
+        const int32_t c = significant == 1 ? 4 : 3 - static_cast<int32_t>(std::to_wstring(a).size());
+        const int32_t raw = CSRandom::NextRaw();
+        const int32_t places = CSRandom::Next(1, c);
+        const Decimal x = DrawnDecimal(a, raw, places);
 
-    std::vector<object> operands = {DecimalObject(x), DecimalObject(y)};
-    Decimal product = Multiply(x, y);
-    if (t.integer[4] == 3) {
-        const int32_t w3 = DecimalText(product).size() > 3 ? 0 : CSRandom::Next(1, 10);
-        const int32_t raw3 = CSRandom::NextRaw();
-        const int32_t places3 = CSRandom::Next(1, 2);
-        Decimal z = DrawnDecimal(w3, raw3, places3);
-        if (z.scaled == 0) z = {2, 2};
-        operands.push_back(DecimalObject(z));
-        product = Multiply(z, product);
+        std::vector<object> operands = {DecimalObject(x), DecimalObject(y)};
+        Decimal product = Multiply(x, y);
+        if (t.integer[4] == 3) {
+            const int32_t w3 = DecimalText(product).size() > 3 ? 0 : CSRandom::Next(1, 10);
+            const int32_t raw3 = CSRandom::NextRaw();
+            const int32_t places3 = CSRandom::Next(1, 2);
+            Decimal z = DrawnDecimal(w3, raw3, places3);
+            if (z.scaled == 0) z = {2, 2};
+            operands.push_back(DecimalObject(z));
+            product = Multiply(z, product);
+        }
+        std::wstring result = DecimalText(product);
+        // An approximate answer is rounded half up and keeps every place asked for (47.0); a product
+        // the rounding leaves as it is stays exact, and its blank then shows "=".
+        if (t.text[13] == L"近似值") {
+            const Decimal rounded = RoundHalfUp(product, t.integer[14]);
+            // "0.349 × 0.1 ≈ 0.0" keeps nothing of the product.
+            if (rounded.scaled == 0) continue;
+            if (Compare(rounded, product) != 0) result = PlacesText(rounded);
+        }
+        return ExpressionList(operands, kTimes, object::FromString(result));
     }
-    std::wstring result = DecimalText(product);
-    // An approximate answer is rounded half up and keeps every place asked for (47.0); a product the
-    // rounding leaves as it is stays exact, and its blank then shows "=".
-    if (t.text[13] == L"近似值") {
-        const Decimal rounded = RoundHalfUp(product, t.integer[14]);
-        if (Compare(rounded, product) != 0) result = PlacesText(rounded);
-    }
-    return ExpressionList(operands, kTimes, object::FromString(result));
+    return nullptr;
 }
 
 std::unique_ptr<ArrayList> GenerateFractionTimesInteger(const QuestionTemplate& t) {

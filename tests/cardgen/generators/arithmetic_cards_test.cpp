@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "cardgen/card_driver.h"
 #include "cardgen/library/library_files.h"
 #include "cardgen/library/question_generators.h"
 #include "cardgen/library/question_registry.h"
@@ -427,6 +428,85 @@ TEST_F(ArithmeticCards, CommonMultipleAndDivisorQuestionsNameDifferentNumbers) {
             }
         }
         EXPECT_EQ(items, kDrawsRead * 2 * g_cardInfoMap[c.card].questionCount);
+    }
+}
+
+// The numbers a question of 最大公约数 or 最小公倍数 asks about, in increasing order: "58和46(     )"
+// gives 46, 58.
+std::vector<long long> AskedNumbers(const std::wstring& question) {
+    std::vector<long long> numbers;
+    const size_t open = question.find(L'(');
+    for (size_t at = 0; at < open;) {
+        const size_t end = question.find_first_of(L"、和(", at);
+        numbers.push_back(std::stoll(question.substr(at, end - at)));
+        at = end + 1;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// "46和58" and "58和46" ask the same: a page of common multiples or divisors names each set of
+// numbers once.
+TEST_F(ArithmeticCards, CommonMultipleAndDivisorPagesAskEachSetOfNumbersOnce) {
+    GenerationContext context;
+    context.baseDir = BaseDir();
+    for (const wchar_t* card : {L"$小学数学题-五年级-最小公倍数", L"$小学数学题-五年级-最大公约数"}) {
+        for (uint32_t draw = 0; draw < 40; ++draw) {
+            SCOPED_TRACE(Narrow(card) + " draw " + std::to_string(draw));
+            CSRandom::Seed(7919u * draw + 1u);
+            std::vector<Question> questions;
+            ASSERT_TRUE(GenerateMathQuestions(context, g_cardInfoMap[card], questions));
+            std::set<std::vector<long long>> asked;
+            for (const Question& q : questions) {
+                ASSERT_FALSE(q.questionSide.empty());
+                EXPECT_TRUE(asked.insert(AskedNumbers(q.questionSide[0].text)).second)
+                    << Narrow(q.questionSide[0].text);
+            }
+        }
+    }
+}
+
+// Only questions about a set of numbers ignore the order of their numbers: from six orders of three
+// sets, a page of common divisors shows each set before it repeats one, and a page of a commutative
+// law shows each order.
+TEST_F(ArithmeticCards, OnlyQuestionsAboutASetOfNumbersIgnoreTheirOrder) {
+    auto anyOrder = [](const QuestionTemplate&) {
+        static const wchar_t* const kOrders[] = {L"1和2", L"2和1", L"1和3", L"3和1", L"2和3", L"3和2"};
+        const std::wstring numbers = kOrders[CSRandom::Next(0, 6)];
+        auto q = std::make_unique<Question>();
+        q->questionSide = {{numbers + L"(     )", L"汉字"}};
+        q->answerSide = {{numbers + L"(1)", L"汉字答案"}};
+        return q;
+    };
+    QuestionGenerators generators = BuiltInQuestionGenerators();
+    generators.factorsMultiples = anyOrder;
+    generators.operationLaw = anyOrder;
+    ScopedGenerators use(generators, BuiltInAttentionGenerators());
+    const struct {
+        const wchar_t* key;
+        bool asSets;
+        size_t distinct;  // the first questions of a page that differ
+    } cases[] = {{L"最大公约数", true, 3}, {L"加法交换律", false, 6}};
+    GenerationContext context;
+    context.baseDir = BaseDir();
+    for (const auto& c : cases) {
+        CardInfo card;
+        card.questionCount = 6;
+        card.templateKeys = {c.key};
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(Narrow(c.key) + " seed " + std::to_string(seed));
+            CSRandom::Seed(seed);
+            std::vector<Question> questions;
+            ASSERT_TRUE(GenerateMathQuestions(context, card, questions));
+            ASSERT_EQ(questions.size(), 6u);
+            std::set<std::wstring> texts;
+            std::set<std::vector<long long>> sets;
+            for (size_t i = 0; i < c.distinct; ++i) {
+                texts.insert(questions[i].questionSide[0].text);
+                sets.insert(AskedNumbers(questions[i].questionSide[0].text));
+            }
+            EXPECT_EQ(c.asSets ? sets.size() : texts.size(), c.distinct);
+        }
     }
 }
 

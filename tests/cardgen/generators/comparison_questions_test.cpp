@@ -200,6 +200,37 @@ TEST(Comparison, DigitsReversedAndDecimalTexts) {
     EXPECT_TRUE(plusOne.count(L"25.0"));
 }
 
+// A decimal as a child writes it: digits on both sides of the point, and no zero in front of another
+// digit ("02.0", "005.3").
+bool WrittenDecimal(const std::wstring& text) {
+    const size_t point = text.find(L'.');
+    if (point == std::wstring::npos || point == 0 || point + 1 == text.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != point && (text[i] < L'0' || text[i] > L'9')) return false;
+    return point == 1 || text[0] != L'0';
+}
+
+// Moves that end with a point at the end behind a zero (0.2 to 02.), with zeros in front (0.005 to
+// 005.0), or with a zero swapped to the front (10.5 to 01.5) are tidied into one written decimal.
+TEST(Comparison, NearDecimalsHaveNoLeadingZeros) {
+    const struct {
+        const wchar_t* integer;
+        const wchar_t* fraction;
+        double value;
+    } firsts[] = {
+        {L"0", L"2", 0.2},   {L"0", L"005", 0.005}, {L"0", L"05", 0.05},
+        {L"10", L"5", 10.5}, {L"3", L"05", 3.05},
+    };
+    for (const auto& first : firsts) {
+        for (uint32_t seed = 0; seed < 400; ++seed) {
+            SeedFrom(seed);
+            const std::wstring near = MakeNearDecimalText(first.integer, first.fraction, first.value);
+            EXPECT_TRUE(WrittenDecimal(near))
+                << kvr::WideToUtf8(near + L" near " + first.integer + L"." + first.fraction);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelgrum
 

@@ -228,6 +228,50 @@ TEST(SimplifiedNumber, ScriptedKinds) {
     EXPECT_EQ(Pair(kind(L"整数四舍五入").Int(14, 2).Text(4, L"别的填空")), "null");
 }
 
+// "30000000 ≈ 0 亿", "0.02 ≈ 0.0" and "0.349 × 0.1 ≈ 0.0" keep nothing of their number: a rounding
+// never comes to 0, also from ranges where many draws would.
+TEST(RoundedAnswers, NeverComeToZero) {
+    auto kind = [](const wchar_t* k) {
+        return TemplateBuilder(L"", L"整数").Text(0, L"化简数").Text(27, k).Text(13, L"近似值");
+    };
+    const QuestionTemplate product = TemplateBuilder(L"乘法运算", L"小数")
+                                         .Text(24, L"小数乘小数")
+                                         .Text(13, L"近似值")
+                                         .Int(14, 1)
+                                         .Range(0, 2);
+    const struct {
+        const char* name;
+        QuestionTemplate t;
+    } cases[] = {
+        {"in 亿", kind(L"改写单位").Range(1, 30)},
+        {"decimal", kind(L"小数四舍五入").Int(14, 1).Range(0, 2)},
+        {"product", product},
+        {"product of three", TemplateBuilder(product).Int(4, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int rounded = 0;
+        ForSeeds(1000, [&](uint32_t seed) {
+            std::unique_ptr<ArrayList> pair;
+            if (c.t.text[0] == L"化简数") {
+                pair = GenerateSimplifiedNumber(c.t);
+            } else if (std::unique_ptr<ArrayList> expression = GenerateExpression(c.t)) {
+                pair = BlankExpression(*expression, c.t);
+            }
+            ASSERT_TRUE(pair) << seed;
+            const ArrayList& answer = *(*pair)[1].List();
+            for (int32_t i = 0; i + 1 < answer.Count(); ++i) {
+                if (answer[i].ToString() != L"约等号") continue;
+                ++rounded;
+                const std::optional<Exact> value = ParseNumber(answer[i + 1].ToString());
+                ASSERT_TRUE(value) << ListText(answer);
+                EXPECT_NE(value->num, 0) << seed << ": " << ListText(answer);
+            }
+        });
+        EXPECT_GT(rounded, 0);
+    }
+}
+
 TEST(SimplifiedNumber, AnswersEqualOrRoundTheNumber) {
     const struct {
         const wchar_t* kind;

@@ -149,6 +149,33 @@ TEST(FractionTopics, CommonDenominatorIsTheLeastOne) {
     EXPECT_EQ(Texts(q->answerSide), L"3,6|和|2,6|");
 }
 
+// "4/5 和 1/5" already shares one denominator and is its own answer: the fractions of an item never
+// all share one, also from narrow ranges (the shipped ones among them) where many draws would.
+TEST(FractionTopics, CommonDenominatorItemsAreNotTheirOwnAnswer) {
+    const struct { int32_t count, low, high; } ranges[] = {{2, 2, 6}, {2, 2, 13}, {3, 4, 6}, {3, 2, 11}};
+    for (const auto& r : ranges) {
+        ForSeeds(1000, [&](uint32_t seed) {
+            std::unique_ptr<Question> q =
+                GenerateFractionTopic(TemplateBuilder(Topic(L"通分")).Range(r.low, r.high).Int(4, r.count));
+            ASSERT_TRUE(q) << seed;
+            std::set<std::wstring> denominators;
+            for (size_t i = 0; i < q->questionSide.size(); i += 2) {
+                const std::wstring& text = q->questionSide[i].text;
+                denominators.insert(text.substr(text.find(L',') + 1));
+            }
+            EXPECT_GT(denominators.size(), 1u) << seed << " " << Narrow(Texts(q->questionSide));
+        });
+    }
+    // 4/5, then 1/5 over the same denominator is drawn again as 1/3.
+    ScriptedRandom script;
+    script.Draws({5, 4, 5, 1, 3, 1});
+    std::unique_ptr<Question> q = GenerateFractionTopic(Topic(L"通分"));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(Texts(q->questionSide), L"4,5|和|1,3|");
+    EXPECT_EQ(Texts(q->answerSide), L"12,15|和|5,15|");
+    EXPECT_TRUE(script.Exhausted());
+}
+
 TEST(FractionTopics, ReciprocalAndMixedNumbers) {
     ForSeeds(1000, [](uint32_t seed) {
         std::unique_ptr<Question> q = GenerateFractionTopic(Topic(L"求倒数"));
