@@ -1,6 +1,7 @@
 #include "shell/tables/zdy_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <system_error>
 
@@ -142,6 +143,21 @@ size_t EntryLength(const std::wstring& list, size_t start) {
 // A table file beyond this is no table of the user's (a real one holds at most a few kilobytes):
 // it is damaged, and reading it whole would only fill the memory.
 constexpr std::uintmax_t kMaxTableFileBytes = 1u << 20;
+
+// Whether text read from a table file is whole: the reader hands on a surrogate it could not pair.
+bool IsWholeText(const std::wstring& text) {
+    return std::none_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+}
+
+// A title as the store writes one: not blank, no control character (the dialogs refuse those, and the
+// lists and captions show the title). A content may hold anything the content edit takes.
+bool IsTableTitle(const std::wstring& title) {
+    return !TrimmedEnd(title).empty() && IsWholeText(title) &&
+           std::none_of(title.begin(), title.end(), [](wchar_t c) {
+               const auto code = static_cast<std::uint32_t>(c);
+               return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+           });
+}
 
 // Names the program itself gives to entries of its folder (besides the update folder and the
 // instance lock file): a user folder of that name would share the program's files (TMP is emptied
@@ -375,12 +391,21 @@ bool ZDY_ReadTableFile(const fs::path& path, std::wstring& content, std::wstring
         return false;
     }
     MappedTextFile file;
-    if (!file.Open(MappedTextFile::kRead, PathToWide(path), MappedTextFile::kUtf16LE)) return true;
+    if (!file.Open(MappedTextFile::kRead, PathToWide(path), MappedTextFile::kDetect)) return true;
+    // The store writes UTF-16LE with its mark: whole code units, surrogates in pairs, a title.
+    bool text = file.encoding() == MappedTextFile::kUtf16LE && !ec && size % 2 == 0;
     std::wstring line;
-    if (file.ReadLine(line)) title = line;
-    while (file.ReadLine(line)) content += line;
+    if (text && file.ReadLine(line)) title = line;
+    while (text && file.ReadLine(line)) {
+        content += line;
+        text = IsWholeText(line);
+    }
     file.Close();
-    return true;
+    if (text && IsTableTitle(title)) return true;
+    content.clear();
+    title.clear();
+    g_log.WriteLine(L"A table file holds no table's text, and is not read: " + PathToWide(path));
+    return false;
 }
 
 int ZDY_GetLocalList(const std::wstring& type, std::wstring& list) {

@@ -106,8 +106,9 @@ void ZDY_MigrateWebTables();
 void ZDY_StoreWebTables(const std::wstring& list);
 void ZDY_IndexFolder();
 void ZDY_IndexTypeFolder(const std::wstring& type);
-// False, with an empty title and content, for a file too large to be a table (damaged); a file that
-// cannot be opened reads as an empty table.
+// False, with an empty title and content, for a damaged file: too large to be a table, not UTF-16LE
+// with its mark, a surrogate unpaired, or a title that is blank or holds a control character. A file
+// that cannot be opened reads as an empty table.
 bool ZDY_ReadTableFile(const std::filesystem::path& path, std::wstring& content, std::wstring& title);
 // 1 and the type's list without its last "\n"; 0 when the index has none.
 int ZDY_GetLocalList(const std::wstring& type, std::wstring& list);

@@ -3,6 +3,7 @@
 // become paths, and one offscreen showing of each dialog.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include <QApplication>
@@ -437,26 +438,74 @@ TEST_F(TablesTest, AnOversizedTableFileIsDamagedNotRead) {
     EXPECT_TRUE(content.empty());
 }
 
+// 3,000 bytes of noise, the same in every run.
+std::string NoiseBytes() {
+    std::mt19937 noise(8);
+    std::string bytes(3000, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(noise() & 0xFF);
+    return bytes;
+}
+
+std::string TableBytes(const std::wstring& text) {
+    return "\xFF\xFE" + kvr::WideToUtf16LE(text);
+}
+
+// Small files that cannot be a table's text, each read as damaged like an oversized one.
+const struct {
+    const char* what;
+    std::string bytes;
+} kNoTableText[] = {
+    {"UTF-16LE without its mark", kvr::WideToUtf16LE(L"春天\r\n\n春()\r\n")},
+    {"UTF-8 with its mark", "\xEF\xBB\xBF" + kvr::WideToUtf8(L"春天\r\n\n春()\r\n")},
+    {"half a code unit at the end", TableBytes(L"春天\r\n\n春()\r\n") + "A"},
+    {"a high surrogate alone in the content",
+     TableBytes(L"春天\r\n\n") + std::string("\x00\xD8", 2) + kvr::WideToUtf16LE(L"()\r\n")},
+    {"a low surrogate alone in the title",
+     std::string("\xFF\xFE\x00\xDC", 4) + kvr::WideToUtf16LE(L"天\r\n\n春()\r\n")},
+    {"a control character in the title", TableBytes(L"春\x01天\r\n\n春()\r\n")},
+    {"a line feed in the title", TableBytes(L"春\n天\r\n\n春()\r\n")},
+    {"a C1 control in the title", TableBytes(L"春\x85天\r\n\n春()\r\n")},
+    {"no title", TableBytes(L"\r\n\n春()\r\n")},
+    {"a blank title", TableBytes(L"  \r\n\n春()\r\n")},
+    {"the mark alone", "\xFF\xFE"},
+    {"3,000 random bytes", NoiseBytes()},
+};
+
 TEST_F(TablesTest, ADamagedTableFileIsListedByItsFileNameAndDeletedEverywhere) {
     const std::wstring spring = Create(L"春天", L"春");
     const std::wstring summer = Create(L"夏天", L"夏");
     const std::wstring autumn = Create(L"秋天", L"秋");
     // Damaged: a table the service has, one it has not, and one whose service could not be asked
-    // at the login; an empty file has no title either.
+    // at the login; an empty file has no title either. Small ones, each under an id the service
+    // does not know, sort between them.
     WriteFileBytes(TableFile(summer), kDamagedTableBytes);
     WriteFileBytes(TableFile(autumn), kDamagedTableBytes);
+    std::vector<std::wstring> small;
+    for (const auto& file : kNoTableText) {
+        SCOPED_TRACE(file.what);
+        small.push_back(L"8" + std::wstring(1, static_cast<wchar_t>(L'a' + small.size())));
+        WriteFileBytes(TableFile(small.back()), file.bytes);
+        std::wstring content = L"old", title = L"old";
+        EXPECT_FALSE(ZDY_ReadTableFile(TableFile(small.back()), content, title)) << kvr::WideToUtf8(title);
+        EXPECT_TRUE(title.empty() && content.empty());
+    }
     WriteFileBytes(TableFile(L"9"), kDamagedTableBytes);
     WriteFileBytes(TableFile(L"local_空"), "");
     Control().SetScript("GetZDYResources", Script::Of(ScriptKind::HttpError));
     Restart();
     Back();
+    std::vector<std::wstring> damaged = {summer, autumn};
+    damaged.insert(damaged.end(), small.begin(), small.end());
+    damaged.insert(damaged.end(), {L"9", L"local_空"});
+    std::wstring message = kZdyDamagedFileText, expected = spring + L"#\t#春天#\t#自定义生字表";
+    for (const std::wstring& id : damaged) {
+        message += (id == summer ? L"" : L"、") + id + L".txt";
+        expected += L"\n" + id + L"#\t#" + id + L".txt#\t#自定义生字表";
+    }
+    EXPECT_EQ(kvr::WideToUtf8(LastShown()), kvr::WideToUtf8(message));
     std::wstring list;
     ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
-    EXPECT_EQ(
-        list,
-        spring + L"#\t#春天#\t#自定义生字表\n" + summer + L"#\t#" + summer + L".txt#\t#自定义生字表\n" +
-            autumn + L"#\t#" + autumn +
-            L".txt#\t#自定义生字表\n9#\t#9.txt#\t#自定义生字表\nlocal_空#\t#local_空.txt#\t#自定义生字表");
+    EXPECT_EQ(kvr::WideToUtf8(list), kvr::WideToUtf8(expected));
     // Opened from the service, which has it.
     std::wstring chars;
     std::vector<std::wstring> pinyin;
@@ -482,18 +531,61 @@ TEST_F(TablesTest, ADamagedTableFileIsListedByItsFileNameAndDeletedEverywhere) {
         titles.push_back(row.title);
         row.checked = row.id != spring;
     }
-    EXPECT_EQ(titles, (std::vector<std::wstring>{L"春天", L"夏天", L"秋天", L"9.txt", L"local_空.txt"}));
+    std::vector<std::wstring> expectedTitles = {L"春天", L"夏天", L"秋天"};
+    std::wstring serviceIds = L"'" + summer + L"','" + autumn + L"',";
+    for (const std::wstring& id : small) {
+        expectedTitles.push_back(id + L".txt");
+        serviceIds += L"'" + id + L"',";
+    }
+    expectedTitles.insert(expectedTitles.end(), {L"9.txt", L"local_空.txt"});
+    EXPECT_EQ(titles, expectedTitles);
     script_->Push(IDYES);
     EXPECT_EQ(dialog.Confirm(), DeleteTableLogic::Outcome::Ok) << kvr::WideToUtf8(LastShown());
-    for (const std::wstring& id : {std::wstring(L"9"), summer, autumn, std::wstring(L"local_空")})
-        EXPECT_FALSE(fs::exists(TableFile(id))) << kvr::WideToUtf8(id);
+    for (const std::wstring& id : damaged) EXPECT_FALSE(fs::exists(TableFile(id))) << kvr::WideToUtf8(id);
     EXPECT_EQ(Control().Captured("DeleteZDYResources").at(0).request.Text("idStr"),
-              kvr::WideToUtf8(L"'" + summer + L"','" + autumn + L"','9',''"));
+              kvr::WideToUtf8(serviceIds + L"'9',''"));
     EXPECT_EQ(ServiceList(), spring + L"#\t#春天#\t#自定义生字表");
     Restart();
     ASSERT_EQ(ZDY_GetLocalList(kCategoryCustomTable, list), 1);
     EXPECT_EQ(list, spring + L"#\t#春天#\t#自定义生字表");
     EXPECT_TRUE(Kinds().empty());
+}
+
+TEST_F(TablesTest, TablesTheProgramWroteOpenAsTheyWereWritten) {
+    // Copied from the service: a content on several lines, a character beyond the BMP.
+    ServiceProxy proxy(pool_);
+    std::wstring reply;
+    ASSERT_EQ(Remote_SaveZiDingYiRes(&proxy, L"网上\U00020000", L"网\r\n上\t\U00020000", kCategoryCustomTable,
+                                     reply),
+              1);
+    WriteRegString(g_regKeyPath, L"0", L"zdy_demo");
+    Restart();
+    // Saved here: a title beyond the BMP, two lines, and a control character the content edit
+    // takes from a paste.
+    Create(L"\U00020000春", L"\U00020000春\n夏");
+    std::wstring localReply;
+    ASSERT_EQ(ZDY_SaveResourceToLocal(L"贴入", L"春\x01夏", kCategoryCustomTable, localReply, false), 1);
+    const auto lists = store_->lists;
+    const auto contents = store_->contents;
+    ASSERT_EQ(contents.size(), 3u);
+    const auto shown = Shown();
+
+    Restart();
+    EXPECT_EQ(Shown(), shown) << kvr::WideToUtf8(LastShown());
+    EXPECT_EQ(store_->lists, lists);
+    for (const auto& [id, written] : contents) {
+        SCOPED_TRACE(kvr::WideToUtf8(id));
+        std::wstring content, title;
+        EXPECT_TRUE(ZDY_ReadTableFile(TableFile(id), content, title));
+        EXPECT_FALSE(title.empty());
+        // The lines of a content are read back joined.
+        std::wstring expected = written;
+        for (size_t at; (at = expected.find(L"\r\n")) != std::wstring::npos;) expected.erase(at, 2);
+        EXPECT_EQ(kvr::WideToUtf8(content), kvr::WideToUtf8(expected));
+        std::wstring chars;
+        std::vector<std::wstring> pinyin;
+        EXPECT_EQ(ZDY_GetLocalContent(id, chars, pinyin), 1);
+    }
 }
 
 TEST_F(TablesTest, DeletionOnlyRemovesTheStoresOwnTableFiles) {
