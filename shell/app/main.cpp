@@ -89,5 +89,7 @@ int main(int argc, char** argv) {
     const StartResult result = RunStartup(start, host);
     host.EndStartupSession();
     if (!result.runLoop) return result.exitCode;
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    host.ReleaseSingleInstance();
+    return exitCode;
 }

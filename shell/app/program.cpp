@@ -174,6 +174,11 @@ bool ProgramHost::AcquireSingleInstance() {
     return true;
 }
 
+void ProgramHost::ReleaseSingleInstance() {
+    GlobalResLib().SaveAll();
+    instances_.clear();
+}
+
 void ProgramHost::DeleteTempExe() {
     ::DeleteTempExe(AppFolder());
 }

@@ -81,6 +81,10 @@ class ProgramHost : public StartupHost, public LoginServices {
 
     // Ends the start-up session (its context goes back) once start-up is over.
     void EndStartupSession();
+    // Lets a new start in once the last window has closed: what this process still waits for at
+    // its end (a call of a closed preview, up to its bound) must not refuse it. Writes the resource
+    // library's indexes first, so that the new start reads what this run kept.
+    void ReleaseSingleInstance();
 
   private:
     // Waits (bounded, serving GUI requests) for the usage entry still on its way.

@@ -1,0 +1,167 @@
+// The end of the real KelVaRon binary while a call of a closed preview is still on its way: once the
+// last window has closed, a new start on the same program folder must be let in, although the
+// process still waits for that call.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/single_instance.h"
+#include "standin/service/content_service.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using kvr::standin::ContentService;
+
+class ProgramCloseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kvr::standin::ServiceConfig config;
+        config.hashStrength = kvr::standin::HashStrength::Min;
+        config.database = home_.path() / "service.db";
+        config.contentDir = std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
+        config.demoPassword = "kvr2011";
+        service_ = std::make_unique<ContentService>(config, kvr::standin::MakeSoapCodec());
+        std::string error;
+        ASSERT_TRUE(service_->Start(0, error)) << error;
+        std::filesystem::create_directories(config_.path() / "qorv");
+        std::ofstream ini(config_.path() / "qorv" / "registry.ini");
+        ini << "[Software]\nqorv\\qokvr\\serviceEndpoint=" << service_->Address() << "\n";
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (service_) service_->Stop();
+    }
+
+    std::filesystem::path ProgramFolder() const { return home_.path() / "program"; }
+
+    bool Spawn(const std::vector<std::string>& script) {
+        const auto scriptPath = home_.path() / "ui-script.txt";
+        {
+            std::ofstream out(scriptPath);
+            for (const auto& line : script) out << line << "\n";
+        }
+        std::filesystem::create_directories(ProgramFolder() / "data");
+        std::filesystem::copy(
+            std::filesystem::path(KVR_PROGRAM).parent_path() / "data" / "webPage",
+            ProgramFolder() / "data" / "webPage",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+        std::vector<std::string> env = {
+            "QT_QPA_PLATFORM=offscreen",
+            "KVR_HOME=" + ProgramFolder().string(),
+            "XDG_CONFIG_HOME=" + config_.path().string(),
+            "XDG_RUNTIME_DIR=" + runtime_.path().string(),
+            "KVR_UI_SCRIPT=" + scriptPath.string(),
+            "KVR_UI_SCRIPT_BOUND_MS=20000",
+            "HOME=" + home_.path().string(),
+        };
+        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        std::string program = KVR_PROGRAM;
+        std::vector<char*> argv = {program.data(), nullptr};
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const auto outputPath = home_.path() / "program.out";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int spawned = posix_spawn(&pid_, KVR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0;
+    }
+
+    // True when the process has ended (and is reaped); its exit code goes to `code`.
+    bool Ended(int& code) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
+
+    // Both places a new start takes its lock: the session's runtime folder and the program folder.
+    bool NewStartLetIn() const {
+        for (const auto& folder : {runtime_.path(), ProgramFolder()}) {
+            std::unique_ptr<SingleInstanceLock> lock;
+            if (SingleInstanceLock::Acquire(folder, kInstanceMutexName, lock) !=
+                SingleInstanceLock::Outcome::Acquired)
+                return false;
+        }
+        return true;
+    }
+
+    std::string Output() const { return ReadFileBytes(home_.path() / "program.out"); }
+
+    TempDir home_;
+    TempDir config_;
+    TempDir runtime_;
+    std::unique_ptr<ContentService> service_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(ProgramCloseTest, ANewStartIsLetInWhileTheAdvertCallOfAClosedPreviewIsStillHeld) {
+    // Every attempt of the advertising call runs into the program's time-out: the series goes on
+    // well after the windows have closed.
+    kvr::standin::Script held = kvr::standin::Script::Of(kvr::standin::ScriptKind::Delay);
+    held.delay = std::chrono::seconds(60);
+    service_->Control().SetScript("GetAD", held);
+    ASSERT_TRUE(Spawn({
+        "wait loginDialog",     "set user demo",
+        "set password kvr2011", "click ok",
+        "wait openDialog",      "select openList 课文",
+        "click openOk",         "select openList 一年级上册",
+        "click openOk",         "select openList 小手",
+        "click openOk",         "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
+        "click cmd57609",       "wait printOptions",
+        "click printOptionsOk", "wait printPreview",
+        "close printPreview",   "wait mainFrame",
+        "close mainFrame",
+    }));
+
+    // The GetAD attempts the service had seen when the lock came free, and what was on the disk then.
+    int attemptsWhenLetIn = -1;
+    bool indexOnDisk = false;
+    bool ended = false;
+    int code = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(ended = Ended(code)) && std::chrono::steady_clock::now() < deadline) {
+        // Only once the program has made the call does it certainly hold its lock.
+        const int attempts = service_->Control().CallCount("GetAD");
+        if (attempts > 0 && NewStartLetIn()) {
+            attemptsWhenLetIn = attempts;
+            indexOnDisk = std::filesystem::exists(ProgramFolder() / "KVRResLib" / "mh.kvr");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GT(attemptsWhenLetIn, 0) << "a new start was never let in\n" << Output();
+    // The process still ends by itself, cleanly.
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        ended = Ended(code);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(ended) << "the program did not end within 120 s\n" << Output();
+    EXPECT_EQ(code, 0) << Output();
+    EXPECT_GT(service_->Control().CallCount("GetAD"), attemptsWhenLetIn)
+        << "the lock was held until the advertising call had ended\n"
+        << Output();
+    // The coordinate texts of the lesson, which the run stored, were on the disk for the new start.
+    EXPECT_TRUE(indexOnDisk) << Output();
+}
+
+}  // namespace
