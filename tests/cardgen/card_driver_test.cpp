@@ -305,7 +305,17 @@ TEST_F(CardDriver, PagesThatCannotBeWrittenLeaveNoFile) {
     EXPECT_TRUE(NoPageFiles());
 }
 
-class Exports : public CardDriver {};
+class Exports : public CardDriver {
+  protected:
+    // A second program folder under `name`: this one's tables with the catalogue holding `cardLine`.
+    fs::path OtherFolder(const char* name, const std::string& cardLine) {
+        const fs::path other = dir_.path() / name;
+        fs::create_directories(other);
+        fs::copy(Folder() / "lib", other / "lib");
+        WriteFileBytes(other / "lib" / "TiKaInfor.txt", "\xEF\xBB\xBF" + cardLine + "\r\n");
+        return other;
+    }
+};
 
 TEST_F(Exports, ErrorsNeverLeaveTheLibraryAndLeaveNoFile) {
     RecordingRenderer throwing;
@@ -390,11 +400,7 @@ TEST_F(Exports, EachCallUsesTheTablesOfTheFolderItNames) {
     RecordingRenderer renderer;
     ScopedGenerators fakes(FakeQuestions(), FakeAttention());
     ScopedCardRenderer use(renderer);
-    const fs::path other = dir_.path() / "另一个";
-    fs::create_directories(other);
-    fs::copy(Folder() / "lib", other / "lib");
-    WriteFileBytes(other / "lib" / "TiKaInfor.txt",
-                   "\xEF\xBB\xBF$小学数学题-加法;0;0;2;6;;;50;0;另一个文件夹;填空;1;lawB;\r\n");
+    const fs::path other = OtherFolder("另一个", "$小学数学题-加法;0;0;2;6;;;50;0;另一个文件夹;填空;1;lawB;");
     const fs::path withoutAttention = dir_.path() / "缺一个表";
     fs::create_directories(withoutAttention);
     fs::copy(Folder() / "lib", withoutAttention / "lib");
@@ -433,11 +439,7 @@ TEST_F(Exports, CallsFromTwoThreadsForTwoFoldersUseTheirOwnTables) {
     RecordingRenderer renderer;
     ScopedGenerators fakes(FakeQuestions(), FakeAttention());
     ScopedCardRenderer use(renderer);
-    const fs::path other = dir_.path() / "另一个";
-    fs::create_directories(other);
-    fs::copy(Folder() / "lib", other / "lib");
-    WriteFileBytes(other / "lib" / "TiKaInfor.txt",
-                   "\xEF\xBB\xBF$小学数学题-另一个;0;0;2;6;;;50;0;另一个;填空;1;lawB;\r\n");
+    const fs::path other = OtherFolder("另一个", "$小学数学题-另一个;0;0;2;6;;;50;0;另一个;填空;1;lawB;");
     auto worker = [&](const fs::path& folder, const std::wstring& card, int n) {
         const std::wstring base = PathToWide(folder);
         const std::wstring question = PathToWide(Folder() / ("q" + std::to_string(n)));
