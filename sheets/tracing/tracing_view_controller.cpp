@@ -21,9 +21,13 @@ void TracingViewController::OnLeftButtonDown(int x, int y) {
     handler_.HandleClick(x, y);
 }
 
-void TracingViewController::OnMouseMove(int x, int y) {
+bool TracingViewController::TakesHover() const {
     // During a page turn the cells under the mouse are not those of the frame shown.
-    if (g_pageLoading || turner_.Running()) return;
+    return !g_pageLoading && !turner_.Running();
+}
+
+void TracingViewController::OnMouseMove(int x, int y) {
+    if (!TakesHover()) return;
     handler_.HandleHover(x, y);
 }
 

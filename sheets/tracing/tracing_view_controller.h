@@ -20,6 +20,8 @@ class TracingViewController {
     void FinishPageTurn() { turner_.Finish(); }
     bool Practice() const { return practice_; }
 
+    // Whether a mouse move marks the cell under it: not while a page loads or turns.
+    bool TakesHover() const;
     // Left button down and mouse move.
     void OnLeftButtonDown(int x, int y);
     void OnMouseMove(int x, int y);

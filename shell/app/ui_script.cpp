@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "shell/view/morvane_view.h"
+
 namespace {
 
 constexpr int kTickMs = 50;
@@ -143,6 +145,9 @@ bool UiScript::RunStep(const QString& step) {
         return true;
     }
     if (verb == QLatin1String("hover")) {
+        // A move the page view would ignore (its page still loads) is held until it follows one.
+        if (auto* view = dynamic_cast<CMorvaneView*>(target); view != nullptr && !view->TakesHover())
+            return false;
         QWidget* widget = qobject_cast<QWidget*>(target);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) widget = area->viewport();
         bool xRead = false;

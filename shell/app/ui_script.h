@@ -5,9 +5,10 @@
 // NAME is an object name, or "title:" followed by a window's caption; KEY a key name ("Esc").
 // wait with a TEXT waits until the target shows that text (a text view, label, edit, or the page of
 // a docked pane). select picks a list row, a tab or a combo box item by its text. hover moves the
-// mouse to X Y of the widget (of its viewport for a scrolling view); raise brings a docked pane that
-// shares its place with others to the front. changes waits until the widget looks different from
-// when the step began (an animation runs).
+// mouse to X Y of the widget (of its viewport for a scrolling view); on the page view it waits until
+// the view follows the mouse (its page has loaded). raise brings a docked pane that shares its place
+// with others to the front. changes waits until the widget looks different from when the step began
+// (an animation runs).
 // A line "---" ends the steps of this run: the file keeps the rest for the program's next start.
 // A step whose target never appears ends the process with exit code 3.
 #pragma once

@@ -70,6 +70,9 @@ bool CMorvaneView::Practice() const {
 bool CMorvaneView::Demo() const {
     return controller_->Demo();
 }
+bool CMorvaneView::TakesHover() const {
+    return controller_->TakesHover();
+}
 
 bool CMorvaneView::IsCommandEnabled(unsigned id) const {
     switch (id) {

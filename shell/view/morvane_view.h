@@ -50,6 +50,8 @@ class CMorvaneView : public QAbstractScrollArea, public MsgReceiver, public Shee
     bool IsCommandEnabled(unsigned id) const;
     bool Practice() const;
     bool Demo() const;
+    // Whether the mouse over the page is followed now (it is not while a page loads or turns).
+    bool TakesHover() const;
 
     void SetMainWindow(QWidget* frame, MsgTarget target);
     QWidget* MainWindow() const { return frame_; }

@@ -642,10 +642,16 @@ TEST_F(ProgramTest, AUserNamedLikeAProgramFolderMakesOpensAndDeletesTables) {
 }
 
 // The three panes show the program's copies of the service's pages; the character pane follows the
-// character under the mouse, each character with its own page.
+// character under the mouse, each character with its own page. The table's outlines come late, so its
+// title shows well before its page follows the mouse, as on a busy machine.
 TEST_F(ProgramTest, TheInformationPanesShowTheirPagesAndTheCharacterUnderTheMouse) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
+    for (const char* call : {"GetZXCoordsByType", "GetMHCoordsByType"}) {
+        auto late = kvr::standin::Script::Of(kvr::standin::ScriptKind::Delay);
+        late.delay = std::chrono::milliseconds(1000);  // well within the program's 3 s bound
+        service->Control().SetScript(call, late);
+    }
     const RunResult run = Run({
         "wait loginDialog",
         "set user demo",
@@ -680,6 +686,9 @@ TEST_F(ProgramTest, TheInformationPanesShowTheirPagesAndTheCharacterUnderTheMous
     });
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_FALSE(service->Control().Captured("GetZXCoordsByType").empty() &&
+                 service->Control().Captured("GetMHCoordsByType").empty())
+        << "the table's outlines came (late) from the service";
     // A page's characters are asked for together ("#MUL#" and the characters) while it loads.
     std::vector<std::string> keys;
     for (const auto& call : service->Control().Captured("GetWebUrl"))
