@@ -1,9 +1,7 @@
 // The end of the real KelVaRon binary while a call of a closed preview is still on its way: once the
 // last window has closed, a new start on the same program folder must be let in, although the
 // process still waits for that call.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -18,6 +16,7 @@
 
 #include "platform/os/single_instance.h"
 #include "standin/service/content_service.h"
+#include "tests/support/scripted_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -55,34 +54,11 @@ class ProgramCloseTest : public ::testing::Test {
             std::ofstream out(scriptPath);
             for (const auto& line : script) out << line << "\n";
         }
-        std::filesystem::create_directories(ProgramFolder() / "data");
-        std::filesystem::copy(
-            std::filesystem::path(KVR_PROGRAM).parent_path() / "data" / "webPage",
-            ProgramFolder() / "data" / "webPage",
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
-        std::vector<std::string> env = {
-            "QT_QPA_PLATFORM=offscreen",
-            "KVR_HOME=" + ProgramFolder().string(),
-            "XDG_CONFIG_HOME=" + config_.path().string(),
-            "XDG_RUNTIME_DIR=" + runtime_.path().string(),
-            "KVR_UI_SCRIPT=" + scriptPath.string(),
-            "KVR_UI_SCRIPT_BOUND_MS=20000",
-            "HOME=" + home_.path().string(),
-        };
-        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-        std::string program = KVR_PROGRAM;
-        std::vector<char*> argv = {program.data(), nullptr};
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const auto outputPath = home_.path() / "program.out";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned = posix_spawn(&pid_, KVR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return spawned == 0;
+        kvr::test::InstallInformationPages(KVR_PROGRAM, ProgramFolder());
+        const std::vector<std::string> env = kvr::test::ScriptedProgramEnvironment(
+            {home_.path(), ProgramFolder(), config_.path(), runtime_.path(), scriptPath});
+        pid_ = kvr::test::StartProgram(KVR_PROGRAM, {}, env, home_.path() / "program.out");
+        return pid_ > 0;
     }
 
     // True when the process has ended (and is reaped); its exit code goes to `code`.

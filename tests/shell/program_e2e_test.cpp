@@ -1,12 +1,6 @@
 // The real KelVaRon binary against in-process stand-ins: a scripted user logs in through the login
 // dialog, cancels the Open dialog and closes the main frame; the service must have seen the login
 // and both usage entries, and the process must end by itself with exit code 0.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -23,9 +17,8 @@
 #include "platform/text/text_codec.h"
 #include "standin/service/content_service.h"
 #include "tests/support/cups_pdf.h"
+#include "tests/support/scripted_program.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -75,16 +68,8 @@ class ProgramTest : public ::testing::Test {
             for (const auto& line : script) out << line << "\n";
         }
         const auto outputPath = home_.path() / "program.out";
-        std::vector<std::string> env = {
-            "QT_QPA_PLATFORM=offscreen",
-            "KVR_HOME=" + (home_.path() / "program").string(),
-            "XDG_CONFIG_HOME=" + config_.path().string(),
-            "XDG_RUNTIME_DIR=" + runtime_.path().string(),
-            "KVR_UI_SCRIPT=" + scriptPath.string(),
-            "KVR_UI_SCRIPT_BOUND_MS=20000",
-            "HOME=" + home_.path().string(),
-        };
-        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        std::vector<std::string> env = kvr::test::ScriptedProgramEnvironment(
+            {home_.path(), home_.path() / "program", config_.path(), runtime_.path(), scriptPath});
         // The scheduler a print goes to, when the run names one of its own.
         if (const char* cups = std::getenv("CUPS_SERVER")) env.push_back(std::string("CUPS_SERVER=") + cups);
         for (const auto& [name, value] : envChanges_) {
@@ -92,42 +77,16 @@ class ProgramTest : public ::testing::Test {
             std::erase_if(env, [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
             if (value) env.push_back(name + "=" + *value);
         }
-        std::filesystem::create_directories(home_.path() / "program" / "data");
-        // The information pages the build made beside the program, as run.sh installs them.
-        std::filesystem::copy(
-            std::filesystem::path(KVR_PROGRAM).parent_path() / "data" / "webPage",
-            home_.path() / "program" / "data" / "webPage",
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
-        args.insert(args.begin(), KVR_PROGRAM);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
+        kvr::test::InstallInformationPages(KVR_PROGRAM, home_.path() / "program");
+        std::filesystem::remove(outputPath);
         RunResult result;
-        const int spawned = posix_spawn(&pid, KVR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return result;
+        const pid_t pid = kvr::test::StartProgram(KVR_PROGRAM, args, env, outputPath);
+        if (pid < 0) return result;
         // Bounded: a program that does not end by itself fails the test instead of hanging it.
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                result.output = ReadFileBytes(outputPath);
-                return result;
-            }
-            if (whileRunning) whileRunning();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        result.exited = WIFEXITED(status);
-        result.code = result.exited ? WEXITSTATUS(status) : -1;
+        const kvr::test::ProgramExit exit =
+            kvr::test::WaitForProgram(pid, std::chrono::seconds(120), whileRunning);
+        result.exited = exit.exited;
+        result.code = exit.code;
         result.output = ReadFileBytes(outputPath);
         return result;
     }
@@ -154,7 +113,8 @@ class ProgramTest : public ::testing::Test {
         };
     }
 
-    // Logs in and opens the lesson 小手; the title names it once its page is loaded and shown.
+    // Logs in and opens the lesson 小手. The title names it as its page starts to load: a later
+    // step that needs the page waits for what the load enables.
     static std::vector<std::string> LessonScript() {
         return {
             "wait loginDialog",     "set user demo",

@@ -2,12 +2,7 @@
 // offered a signed pack by the stand-in update server that holds another build of itself and a
 // library file; a scripted user accepts, the update window installs it, the program ends, its copy
 // puts the new build in place and starts it, and the new build comes up and logs its stamp.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -19,52 +14,13 @@
 #include "platform/text/text_codec.h"
 #include "standin/service/content_service.h"
 #include "standin/update/update_server.h"
+#include "tests/support/scripted_program.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Exit {
-    bool exited = false;
-    int code = -1;
-};
-
-// Runs the program with the environment, bounded; its output goes to `output`.
-Exit RunBounded(const fs::path& program, const std::vector<std::string>& env, const fs::path& output) {
-    std::vector<std::string> args = {program.string()};
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envCopy = env;
-    for (auto& e : envCopy) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Exit result;
-    if (spawned != 0) return result;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return result;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    result.exited = WIFEXITED(status);
-    result.code = result.exited ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // Every run log of the program folder, as narrow text.
 std::string RunLogs(const fs::path& folder) {
@@ -128,20 +84,13 @@ class SelfUpdateTest : public ::testing::Test {
         if (server_) server_->Stop();
     }
 
-    Exit Run(const fs::path& executable, const std::string& script) {
+    kvr::test::ProgramExit Run(const fs::path& executable, const std::string& script) {
         const fs::path scriptPath = home_.path() / "ui-script.txt";
         WriteFileBytes(scriptPath, script);
-        std::vector<std::string> env = {
-            "QT_QPA_PLATFORM=offscreen",
-            "KVR_HOME=" + program_.string(),
-            "XDG_CONFIG_HOME=" + config_.path().string(),
-            "XDG_RUNTIME_DIR=" + runtime_.path().string(),
-            "KVR_UI_SCRIPT=" + scriptPath.string(),
-            "KVR_UI_SCRIPT_BOUND_MS=20000",
-            "HOME=" + home_.path().string(),
-        };
-        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-        return RunBounded(executable, env, output_);
+        const std::vector<std::string> env = kvr::test::ScriptedProgramEnvironment(
+            {home_.path(), program_, config_.path(), runtime_.path(), scriptPath});
+        const pid_t pid = kvr::test::StartProgram(executable, {}, env, output_);
+        return pid > 0 ? kvr::test::WaitForProgram(pid, 120s) : kvr::test::ProgramExit{};
     }
 
     std::string Output() const { return ReadFileBytes(output_); }
@@ -163,22 +112,22 @@ TEST_F(SelfUpdateTest, AnAcceptedPackReplacesTheProgramAndStartsTheNewBuild) {
     ::chmod((program_ / "KelVaRon").c_str(), 0755);
     // First run: accept the offer and look at both windows. Second run (the new build, started by
     // the copy): the login dialog comes up; close it.
-    const Exit first = Run(program_ / "KelVaRon",
-                           "wait updateDialog\n"
-                           "shot updateDialog " +
-                               Shot("dialog") +
-                               "\n"
-                               "click updateStart\n"
-                               "wait updateWindow\n"
-                               "shot updateWindow " +
-                               Shot("window") +
-                               "\n"
-                               "---\n"
-                               "wait loginDialog\n"
-                               "shot loginDialog " +
-                               Shot("restarted_login") +
-                               "\n"
-                               "close loginDialog\n");
+    const kvr::test::ProgramExit first = Run(program_ / "KelVaRon",
+                                             "wait updateDialog\n"
+                                             "shot updateDialog " +
+                                                 Shot("dialog") +
+                                                 "\n"
+                                                 "click updateStart\n"
+                                                 "wait updateWindow\n"
+                                                 "shot updateWindow " +
+                                                 Shot("window") +
+                                                 "\n"
+                                                 "---\n"
+                                                 "wait loginDialog\n"
+                                                 "shot loginDialog " +
+                                                 Shot("restarted_login") +
+                                                 "\n"
+                                                 "close loginDialog\n");
     ASSERT_TRUE(first.exited) << Output();
     // Result 2: the program ends quietly and its copy takes over.
     EXPECT_EQ(first.code, 0) << Output();
@@ -211,12 +160,12 @@ TEST_F(SelfUpdateTest, AnAcceptedPackReplacesTheProgramAndStartsTheNewBuild) {
 // A program started from outside its program folder cannot be replaced: the update fails as a
 // whole, nothing of the pack stays, and the old program goes on to the login dialog.
 TEST_F(SelfUpdateTest, AProgramOutsideItsFolderKeepsRunningAndNothingIsInstalled) {
-    const Exit run = Run(KVR_PROGRAM,
-                         "wait updateDialog\n"
-                         "click updateStart\n"
-                         "wait updateWindow\n"
-                         "wait loginDialog\n"
-                         "close loginDialog\n");
+    const kvr::test::ProgramExit run = Run(KVR_PROGRAM,
+                                           "wait updateDialog\n"
+                                           "click updateStart\n"
+                                           "wait updateWindow\n"
+                                           "wait loginDialog\n"
+                                           "close loginDialog\n");
     ASSERT_TRUE(run.exited) << Output();
     EXPECT_EQ(run.code, 0) << Output();
     EXPECT_NE(Output().find("cannot start the copy that replaces the program"), std::string::npos)
