@@ -7,29 +7,48 @@ function(kvr_add_subdirectories)
   endforeach()
 endfunction()
 
-# kvr_add_test(NAME name SOURCES ... LIBS ... [TSAN]): one GoogleTest program, one ctest entry.
+# kvr_add_test(NAME name SOURCES ... LIBS ... [TSAN] [TIMEOUT s] [PARTS part=filter ...]): one
+# GoogleTest program, one ctest entry; with PARTS, one entry name_part a GoogleTest filter, so that
+# the parts of a long program run side by side, each within its own time-out.
 # Every test gets a private program folder and configuration folder so that no test touches
 # the user's files or another test's. TSAN marks a test of threads: the ThreadSanitizer build
 # builds (target tsan_tests) and runs (label tsan) only those.
 function(kvr_add_test)
-  cmake_parse_arguments(T "TSAN" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "NAME;TIMEOUT" "SOURCES;LIBS;PARTS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(entries)
+  if(T_PARTS)
+    foreach(part ${T_PARTS})
+      string(REGEX MATCH "^([^=]+)=(.+)$" matched "${part}")
+      if(NOT matched)
+        message(FATAL_ERROR "kvr_add_test ${T_NAME}: a part is name=filter, not ${part}")
+      endif()
+      add_test(NAME ${T_NAME}_${CMAKE_MATCH_1} COMMAND ${T_NAME} --gtest_filter=${CMAKE_MATCH_2})
+      list(APPEND entries ${T_NAME}_${CMAKE_MATCH_1})
+    endforeach()
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set(entries ${T_NAME})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KVR_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  # Leak checks skip fontconfig's process-lifetime configuration, which every test drawing text loads.
-  set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/gdi/fontconfig.supp")
-  # Qt's own locking is invisible to ThreadSanitizer; its reports inside Qt's containers are skipped.
-  set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
-    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+  foreach(entry ${entries})
+    set_tests_properties(${entry} PROPERTIES
+      TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KVR_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # Leak checks skip fontconfig's process-lifetime configuration, which every test drawing text loads.
+    set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/gdi/fontconfig.supp")
+    # Qt's own locking is invisible to ThreadSanitizer; its reports inside Qt's containers are skipped.
+    set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+    if(T_TSAN)
+      set_property(TEST ${entry} APPEND PROPERTY LABELS tsan)
+    endif()
+  endforeach()
   if(T_TSAN)
-    set_property(TEST ${T_NAME} APPEND PROPERTY LABELS tsan)
     set_property(GLOBAL APPEND PROPERTY KVR_TSAN_TESTS ${T_NAME})
   endif()
 endfunction()
