@@ -96,18 +96,11 @@ TEST_F(ProgramCloseTest, ANewStartIsLetInWhileTheAdvertCallOfAClosedPreviewIsSti
     kvr::standin::Script held = kvr::standin::Script::Of(kvr::standin::ScriptKind::Delay);
     held.delay = std::chrono::seconds(60);
     service_->Control().SetScript("GetAD", held);
-    ASSERT_TRUE(Spawn({
-        "wait loginDialog",     "set user demo",
-        "set password kvr2011", "click ok",
-        "wait openDialog",      "select openList 课文",
-        "click openOk",         "select openList 一年级上册",
-        "click openOk",         "select openList 小手",
-        "click openOk",         "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
-        "click cmd57609",       "wait printOptions",
-        "click printOptionsOk", "wait printPreview",
-        "close printPreview",   "wait mainFrame",
-        "close mainFrame",
-    }));
+    std::vector<std::string> script = kvr::test::LessonSteps();
+    script.insert(script.end(),
+                  {"click cmd57609", "wait printOptions", "click printOptionsOk", "wait printPreview",
+                   "close printPreview", "wait mainFrame", "close mainFrame"});
+    ASSERT_TRUE(Spawn(script));
 
     // The GetAD attempts the service had seen when the lock came free, and what was on the disk then.
     int attemptsWhenLetIn = -1;

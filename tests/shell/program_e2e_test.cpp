@@ -113,22 +113,9 @@ class ProgramTest : public ::testing::Test {
         };
     }
 
-    // Logs in and opens the lesson 小手. The title names it as its page starts to load: a later
-    // step that needs the page waits for what the load enables.
-    static std::vector<std::string> LessonScript() {
-        return {
-            "wait loginDialog",     "set user demo",
-            "set password kvr2011", "click ok",
-            "wait openDialog",      "select openList 课文",
-            "click openOk",         "select openList 一年级上册",
-            "click openOk",         "select openList 小手",
-            "click openOk",         "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
-        };
-    }
-
     // The lesson previewed, and the printer chosen in the print dialog of 打印.
     static std::vector<std::string> PrintDialogScript(const std::string& printer) {
-        std::vector<std::string> script = LessonScript();
+        std::vector<std::string> script = kvr::test::LessonSteps();
         script.insert(script.end(), {
                                         "click cmd57609",
                                         "wait printOptions",
@@ -182,7 +169,7 @@ TEST_F(ProgramTest, LogsInShowsTheHomePageAndEndsCleanly) {
 TEST_F(ProgramTest, OpensALessonAndDemonstratesItsStrokes) {
     auto service = StartService(home_.path() / "service.db");
     WriteEndpointSetting(service->Address());
-    std::vector<std::string> script = LessonScript();
+    std::vector<std::string> script = kvr::test::LessonSteps();
     script.insert(script.end(), {
                                     "shot mainFrame " + (outDir_ / "lesson_main.png").string(),
                                     "click cmd32787",

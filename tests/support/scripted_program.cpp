@@ -10,6 +10,17 @@
 
 namespace kvr::test {
 
+std::vector<std::string> LessonSteps() {
+    return {
+        "wait loginDialog",     "set user demo",
+        "set password kvr2011", "click ok",
+        "wait openDialog",      "select openList 课文",
+        "click openOk",         "select openList 一年级上册",
+        "click openOk",         "select openList 小手",
+        "click openOk",         "wait title:凯瓦隆2011正式版--课文/一年级上册/小手",
+    };
+}
+
 std::vector<std::string> ScriptedProgramEnvironment(const ScriptedRun& run) {
     std::vector<std::string> env = {
         "QT_QPA_PLATFORM=offscreen",

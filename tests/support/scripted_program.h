@@ -20,6 +20,10 @@ struct ScriptedRun {
     std::filesystem::path script;
 };
 
+// The steps that log in as demo and open the lesson 小手. The title names it as its page starts to
+// load: a later step that needs the page waits for what the load enables.
+std::vector<std::string> LessonSteps();
+
 // Offscreen, the run's folders, its script with the step bound, and PATH.
 std::vector<std::string> ScriptedProgramEnvironment(const ScriptedRun& run);
 
