@@ -18,8 +18,10 @@ struct FakeStep : WSTransOperation {
         BeginProgress(info);
         SendProgress(info, notify);
         if (body && body(*this, info, notify) == 0) return Fail(notify);
+        const int result = Succeed(info, notify, previewText.empty() ? comment : previewText, data, dataSize);
+        // Only after the last report was delivered: a step waiting for this one sees it in the window.
         ran = true;
-        return Succeed(info, notify, previewText.empty() ? comment : previewText, data, dataSize);
+        return result;
     }
     Body body;
     std::thread::id thread;

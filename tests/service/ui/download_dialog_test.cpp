@@ -16,6 +16,7 @@
 #include "service/ui/progress_ctrl.h"
 #include "tests/service/transfer/fake_step.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -75,28 +76,28 @@ TEST_F(DownloadDialogTest, WindowMidTransferSwallowsKeysAndShowsProgress) {
     auto* glyphs = new FakeStep(L"GetCoordsByWS", L"天地人", &manager, nullptr);
     glyphs->previewText = L"天地人";
     manager.operations.push_back(glyphs);
-    manager.operations.push_back(
-        new FakeStep(L"PrintJpg", L"图片/风景/山水.jpg", &manager,
-                     [&](FakeStep&, ProgressInfo& info, const MsgTarget& notify) {
-                         // The glyph row has finished, so its character is in the preview.
-                         for (int i = 0; i < 10000 && !glyphs->ran; ++i)
-                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                         info.item.totalBytes = 70000;
-                         info.item.ratio = 0.5;
-                         SendNotifyMsg(KVR_DOWNLOAD_PROGRESS, notify, &info);
-                         RunOnGuiThread([&] {
-                             QWidget* dialog = QApplication::activeModalWidget();
-                             if (dialog == nullptr) return;
-                             for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-                                 QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-                                 QApplication::sendEvent(dialog, &press);
-                             }
-                             QApplication::processEvents();
-                             visibleAfterKeys = dialog->isVisible();
-                             shot = dialog->grab().toImage();
-                         });
-                         return 1;
-                     }));
+    manager.operations.push_back(new FakeStep(
+        L"PrintJpg", L"图片/风景/山水.jpg", &manager,
+        [&](FakeStep&, ProgressInfo& info, const MsgTarget& notify) {
+            // Once the glyph row has finished, its character is in the preview.
+            EXPECT_TRUE(kvr::test::WaitUntil("the glyph row's last report", std::chrono::seconds(10),
+                                             [&] { return glyphs->ran.load(); }));
+            info.item.totalBytes = 70000;
+            info.item.ratio = 0.5;
+            SendNotifyMsg(KVR_DOWNLOAD_PROGRESS, notify, &info);
+            RunOnGuiThread([&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog == nullptr) return;
+                for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                    QApplication::sendEvent(dialog, &press);
+                }
+                QApplication::processEvents();
+                visibleAfterKeys = dialog->isVisible();
+                shot = dialog->grab().toImage();
+            });
+            return 1;
+        }));
     ASSERT_TRUE(CWSTransManager::Execute_PT(MsgTarget(), &manager, false, 0));
     EXPECT_TRUE(visibleAfterKeys);
     ASSERT_FALSE(shot.isNull());
