@@ -10,6 +10,7 @@
 #include "cardgen/library/library_limits.h"
 #include "cardgen/library/question_registry.h"
 #include "cardgen/pages/card_renderer.h"
+#include "cardgen/runtime/cs_math.h"
 #include "cardgen/runtime/cs_object.h"
 #include "cardgen/runtime/cs_random.h"
 #include "platform/files/app_dir.h"
@@ -40,10 +41,6 @@ class PageFilesGuard {
 };
 
 constexpr int32_t kDistinctQuestionDraws = 100;
-
-bool IsDigit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
 
 // A text as its whole numbers, sorted, and what lies around them, each number held by one mark:
 // texts that differ only in the order of their numbers read the same.

@@ -221,7 +221,7 @@ std::wstring MakeNearDecimalText(const std::wstring& integerText, const std::wst
     if (!s.empty() && s.front() == L'.') s.insert(s.begin(), L'0');
     if (!s.empty() && s.back() == L'.') s += L'0';
     size_t zeros = 0;
-    while (zeros + 1 < s.size() && s[zeros] == L'0' && s[zeros + 1] >= L'0' && s[zeros + 1] <= L'9') ++zeros;
+    while (zeros + 1 < s.size() && s[zeros] == L'0' && IsDigit(s[zeros + 1])) ++zeros;
     s.erase(0, zeros);
     return s;
 }

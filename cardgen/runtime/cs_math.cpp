@@ -21,10 +21,6 @@ int32_t SaturateToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
-bool IsDigit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
-
 size_t SkipWhiteSpace(const std::wstring& text) {
     size_t i = 0;
     while (i < text.size() && std::iswspace(text[i])) ++i;
@@ -137,6 +133,10 @@ int32_t ParseLeadingInt(const std::wstring& text) {
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);
+}
+
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
 }
 
 double ParseLeadingDouble(const std::wstring& text) {

@@ -27,6 +27,9 @@ class CSConverter {
 // Drops the trailing zeros (and a trailing point) of a "%f" text, in place.
 void TrimTrailingZeros(std::wstring& text);
 
+// An ASCII digit, as the cards write numbers (no other script's digits).
+bool IsDigit(wchar_t c);
+
 // White space (as iswspace sees it) removed at both ends.
 std::wstring StripWhiteSpace(const std::wstring& text);
 

@@ -6,14 +6,14 @@
 #include <cerrno>
 
 #include "platform/files/app_dir.h"
+#include "platform/text/string_helpers.h"
+#include "platform/text/text_codec.h"
 
 namespace {
 
 bool IsAcceptedChar(wchar_t c) {
-    const auto code = static_cast<char32_t>(c);
-    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;
-    if (code >= 0xD800 && code <= 0xDFFF) return false;
-    return code <= 0x10FFFF && c != L'/' && c != L'\\';
+    if (IsControlChar(c) || kvr::IsSurrogate(c)) return false;
+    return static_cast<char32_t>(c) <= 0x10FFFF && c != L'/' && c != L'\\';
 }
 
 bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& path) {

@@ -45,6 +45,11 @@ std::wstring IntToWString(int value) {
     return std::to_wstring(value);
 }
 
+bool IsControlChar(wchar_t c) {
+    const auto code = static_cast<char32_t>(c);
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
 std::wstring TrimBlanks(std::wstring_view text) {
     size_t first = 0;
     while (first < text.size() && IsBlank(text[first])) ++first;

@@ -24,6 +24,9 @@ inline std::wstring WStringToCString(const std::wstring& text) {
 
 std::wstring IntToWString(int value);
 
+// A C0 or C1 control character (U+0000 to U+001F, U+007F to U+009F), which no name or title holds.
+bool IsControlChar(wchar_t c);
+
 // Blanks are U+0020 and tab only; line breaks are kept.
 std::wstring TrimBlanks(std::wstring_view text);
 // TrimBlanks, then one pair of equal enclosing quotes (' or ") removed.

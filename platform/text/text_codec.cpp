@@ -6,11 +6,12 @@
 #include <cerrno>
 
 namespace kvr {
-namespace {
 
 bool IsSurrogate(char32_t cp) {
     return cp >= 0xD800 && cp <= 0xDFFF;
 }
+
+namespace {
 
 // Length of the sequence a lead byte starts, 0 for a byte that cannot start one.
 int Utf8LeadLength(unsigned char b) {

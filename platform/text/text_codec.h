@@ -11,6 +11,10 @@ namespace kvr {
 
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
+// One half of a UTF-16 surrogate pair: no character of its own, and in a decoded wide text one that
+// could not be paired.
+bool IsSurrogate(char32_t cp);
+
 // Invalid or truncated UTF-8 sequences decode to U+FFFD; nothing after them is lost.
 std::wstring Utf8ToWide(std::string_view utf8);
 // Lone surrogates in the wide text are written as U+FFFD.

@@ -12,6 +12,7 @@
 #include "platform/log/zt_log.h"
 #include "platform/os/single_instance.h"
 #include "platform/settings/registry.h"
+#include "platform/text/string_helpers.h"
 #include "platform/text/text_codec.h"
 #include "platform/ui/prompt_provider.h"
 #include "service/calls/call_trace.h"
@@ -146,17 +147,14 @@ constexpr std::uintmax_t kMaxTableFileBytes = 1u << 20;
 
 // Whether text read from a table file is whole: the reader hands on a surrogate it could not pair.
 bool IsWholeText(const std::wstring& text) {
-    return std::none_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+    return std::none_of(text.begin(), text.end(), kvr::IsSurrogate);
 }
 
 // A title as the store writes one: not blank, no control character (the dialogs refuse those, and the
 // lists and captions show the title). A content may hold anything the content edit takes.
 bool IsTableTitle(const std::wstring& title) {
     return !TrimmedEnd(title).empty() && IsWholeText(title) &&
-           std::none_of(title.begin(), title.end(), [](wchar_t c) {
-               const auto code = static_cast<std::uint32_t>(c);
-               return code < 0x20 || (code >= 0x7F && code <= 0x9F);
-           });
+           std::none_of(title.begin(), title.end(), IsControlChar);
 }
 
 // Names the program itself gives to entries of its folder (besides the update folder and the

@@ -307,11 +307,16 @@ TEST_F(CardDriver, PagesThatCannotBeWrittenLeaveNoFile) {
 
 class Exports : public CardDriver {
   protected:
-    // A second program folder under `name`: this one's tables with the catalogue holding `cardLine`.
-    fs::path OtherFolder(const char* name, const std::string& cardLine) {
+    // A second program folder under `name` with this one's tables.
+    fs::path CopiedFolder(const char* name) {
         const fs::path other = dir_.path() / name;
         fs::create_directories(other);
         fs::copy(Folder() / "lib", other / "lib");
+        return other;
+    }
+    // The same with the catalogue holding `cardLine` alone.
+    fs::path OtherFolder(const char* name, const std::string& cardLine) {
+        const fs::path other = CopiedFolder(name);
         WriteFileBytes(other / "lib" / "TiKaInfor.txt", "\xEF\xBB\xBF" + cardLine + "\r\n");
         return other;
     }
@@ -401,9 +406,7 @@ TEST_F(Exports, EachCallUsesTheTablesOfTheFolderItNames) {
     ScopedGenerators fakes(FakeQuestions(), FakeAttention());
     ScopedCardRenderer use(renderer);
     const fs::path other = OtherFolder("另一个", "$小学数学题-加法;0;0;2;6;;;50;0;另一个文件夹;填空;1;lawB;");
-    const fs::path withoutAttention = dir_.path() / "缺一个表";
-    fs::create_directories(withoutAttention);
-    fs::copy(Folder() / "lib", withoutAttention / "lib");
+    const fs::path withoutAttention = CopiedFolder("缺一个表");
     fs::remove(withoutAttention / "lib" / "ConcentrationLib.txt");
 
     const std::wstring card = L"$小学数学题-加法";

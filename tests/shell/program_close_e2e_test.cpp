@@ -9,13 +9,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/os/single_instance.h"
 #include "standin/service/content_service.h"
+#include "tests/shell/program_service.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,17 +26,11 @@ using kvr::standin::ContentService;
 class ProgramCloseTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        kvr::standin::ServiceConfig config;
-        config.hashStrength = kvr::standin::HashStrength::Min;
-        config.database = home_.path() / "service.db";
-        config.contentDir = std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
-        config.demoPassword = "kvr2011";
-        service_ = std::make_unique<ContentService>(config, kvr::standin::MakeSoapCodec());
+        service_ = std::make_unique<ContentService>(
+            kvr::test::ProgramServiceConfig(home_.path() / "service.db"), kvr::standin::MakeSoapCodec());
         std::string error;
         ASSERT_TRUE(service_->Start(0, error)) << error;
-        std::filesystem::create_directories(config_.path() / "qorv");
-        std::ofstream ini(config_.path() / "qorv" / "registry.ini");
-        ini << "[Software]\nqorv\\qokvr\\serviceEndpoint=" << service_->Address() << "\n";
+        kvr::test::WriteProgramSettings(config_.path(), service_->Address());
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -59,15 +53,6 @@ class ProgramCloseTest : public ::testing::Test {
             {home_.path(), ProgramFolder(), config_.path(), runtime_.path(), scriptPath});
         pid_ = kvr::test::StartProgram(KVR_PROGRAM, {}, env, home_.path() / "program.out");
         return pid_ > 0;
-    }
-
-    // True when the process has ended (and is reaped); its exit code goes to `code`.
-    bool Ended(int& code) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-        pid_ = -1;
-        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return true;
     }
 
     // Both places a new start takes its lock: the session's runtime folder and the program folder.
@@ -105,27 +90,20 @@ TEST_F(ProgramCloseTest, ANewStartIsLetInWhileTheAdvertCallOfAClosedPreviewIsSti
     // The GetAD attempts the service had seen when the lock came free, and what was on the disk then.
     int attemptsWhenLetIn = -1;
     bool indexOnDisk = false;
-    bool ended = false;
-    int code = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!(ended = Ended(code)) && std::chrono::steady_clock::now() < deadline) {
+    const kvr::test::ProgramExit exit = kvr::test::WaitForProgram(pid_, std::chrono::seconds(120), [&] {
+        if (attemptsWhenLetIn > 0) return;
         // Only once the program has made the call does it certainly hold its lock.
         const int attempts = service_->Control().CallCount("GetAD");
         if (attempts > 0 && NewStartLetIn()) {
             attemptsWhenLetIn = attempts;
             indexOnDisk = std::filesystem::exists(ProgramFolder() / "KVRResLib" / "mh.kvr");
-            break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    });
+    pid_ = -1;
     ASSERT_GT(attemptsWhenLetIn, 0) << "a new start was never let in\n" << Output();
     // The process still ends by itself, cleanly.
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        ended = Ended(code);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(ended) << "the program did not end within 120 s\n" << Output();
-    EXPECT_EQ(code, 0) << Output();
+    ASSERT_TRUE(exit.exited) << "the program did not end within 120 s\n" << Output();
+    EXPECT_EQ(exit.code, 0) << Output();
     EXPECT_GT(service_->Control().CallCount("GetAD"), attemptsWhenLetIn)
         << "the lock was held until the advertising call had ended\n"
         << Output();

@@ -16,6 +16,7 @@
 #include "platform/os/single_instance.h"
 #include "platform/text/text_codec.h"
 #include "standin/service/content_service.h"
+#include "tests/shell/program_service.h"
 #include "tests/support/cups_pdf.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/temp_dir.h"
@@ -25,11 +26,7 @@ namespace {
 using kvr::standin::ContentService;
 
 std::unique_ptr<ContentService> StartService(const std::filesystem::path& db, int points = 0) {
-    kvr::standin::ServiceConfig config;
-    config.hashStrength = kvr::standin::HashStrength::Min;
-    config.database = db;
-    config.contentDir = std::filesystem::path(KVR_SOURCE_DIR) / "data" / "content";
-    config.demoPassword = "kvr2011";
+    kvr::standin::ServiceConfig config = kvr::test::ProgramServiceConfig(db);
     config.demoJifen = 500;
     config.demoPoints = points;
     config.rechargeCodes = {{"KVR2011CARD00001", 100, 10, 10}};
@@ -54,9 +51,7 @@ class ProgramTest : public ::testing::Test {
 
     // The built-in endpoint setting, in the settings file the program reads.
     void WriteEndpointSetting(const std::string& endpoint) {
-        std::filesystem::create_directories(config_.path() / "qorv");
-        std::ofstream ini(config_.path() / "qorv" / "registry.ini");
-        ini << "[Software]\nqorv\\qokvr\\serviceEndpoint=" << endpoint << "\n";
+        kvr::test::WriteProgramSettings(config_.path(), endpoint);
     }
 
     // whileRunning is called between the looks at the running program (every 50 ms).

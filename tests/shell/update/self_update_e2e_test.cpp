@@ -14,6 +14,7 @@
 #include "platform/text/text_codec.h"
 #include "standin/service/content_service.h"
 #include "standin/update/update_server.h"
+#include "tests/shell/program_service.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,13 +46,8 @@ class SelfUpdateTest : public ::testing::Test {
         fs::create_directories(program_);
         fs::create_directories(shots_);
 
-        kvr::standin::ServiceConfig serviceConfig;
-        serviceConfig.hashStrength = kvr::standin::HashStrength::Min;
-        serviceConfig.database = home_.path() / "service.db";
-        serviceConfig.contentDir = fs::path(KVR_SOURCE_DIR) / "data" / "content";
-        serviceConfig.demoPassword = "kvr2011";
-        service_ =
-            std::make_unique<kvr::standin::ContentService>(serviceConfig, kvr::standin::MakeSoapCodec());
+        service_ = std::make_unique<kvr::standin::ContentService>(
+            kvr::test::ProgramServiceConfig(home_.path() / "service.db"), kvr::standin::MakeSoapCodec());
         std::string error;
         ASSERT_TRUE(service_->Start(0, error)) << error;
 
@@ -72,12 +68,10 @@ class SelfUpdateTest : public ::testing::Test {
         server_ = std::make_unique<kvr::standin::UpdateServer>(data);
         ASSERT_TRUE(server_->Start(0, error)) << error;
 
-        fs::create_directories(config_.path() / "qorv");
-        std::ofstream ini(config_.path() / "qorv" / "registry.ini");
-        ini << "[Software]\nqorv\\qokvr\\serviceEndpoint=" << service_->Address() << "\n"
-            << "qorv\\qokvr\\updatePort=" << server_->Port() << "\n"
-            << "qorv\\qokvr\\updatePublicKey=" << kvr::standin::PublicKeyHex(keys) << "\n"
-            << "qorv\\qokvr\\kvrVersion=1 0 3\n";
+        kvr::test::WriteProgramSettings(config_.path(), service_->Address(),
+                                        {"qorv\\qokvr\\updatePort=" + std::to_string(server_->Port()),
+                                         "qorv\\qokvr\\updatePublicKey=" + kvr::standin::PublicKeyHex(keys),
+                                         "qorv\\qokvr\\kvrVersion=1 0 3"});
     }
 
     void TearDown() override {
