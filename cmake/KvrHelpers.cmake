@@ -1,3 +1,13 @@
+# The leak checker's settings for every test and fuzz target, and for the program a test starts.
+# fontconfig.supp: fontconfig keeps its configuration for the life of the process.
+# intercept_tls_get_addr=0: clang 14's runtime takes a thread-local block of a loaded library that
+# happens to start 16 bytes into a page for the header of a glibc older than 2.25, reads a bogus
+# range from before it, and the leak check at exit dies on it ("Tracer caught signal 11") now and
+# then. The loader allocates those blocks, and the leak check takes every allocation of the loader
+# as reachable anyway.
+set(KVR_LSAN_OPTIONS
+  "suppressions=${PROJECT_SOURCE_DIR}/tests/platform/gdi/fontconfig.supp:intercept_tls_get_addr=0")
+
 # kvr_add_subdirectories(a b c): adds each listed folder that holds a CMakeLists.txt.
 function(kvr_add_subdirectories)
   foreach(dir ${ARGN})
@@ -38,9 +48,7 @@ function(kvr_add_test)
     set_tests_properties(${entry} PROPERTIES
       TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KVR_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-    # Leak checks skip fontconfig's process-lifetime configuration, which every test drawing text loads.
-    set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/gdi/fontconfig.supp")
+    set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=${KVR_LSAN_OPTIONS}")
     # Qt's own locking is invisible to ThreadSanitizer; its reports inside Qt's containers are skipped.
     set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT
       "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
@@ -89,5 +97,5 @@ function(kvr_add_fuzz)
   math(EXPR limit "${KVR_FUZZ_SECONDS} + 300")
   set_tests_properties(${F_NAME} PROPERTIES TIMEOUT ${limit} LABELS libfuzzer ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;\
-LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/gdi/fontconfig.supp")
+LSAN_OPTIONS=${KVR_LSAN_OPTIONS}")
 endfunction()
