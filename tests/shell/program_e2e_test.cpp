@@ -65,8 +65,6 @@ class ProgramTest : public ::testing::Test {
         const auto outputPath = home_.path() / "program.out";
         std::vector<std::string> env = kvr::test::ScriptedProgramEnvironment(
             {home_.path(), home_.path() / "program", config_.path(), runtime_.path(), scriptPath});
-        // The scheduler a print goes to, when the run names one of its own.
-        if (const char* cups = std::getenv("CUPS_SERVER")) env.push_back(std::string("CUPS_SERVER=") + cups);
         for (const auto& [name, value] : envChanges_) {
             const std::string prefix = name + "=";
             std::erase_if(env, [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });

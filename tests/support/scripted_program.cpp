@@ -31,9 +31,10 @@ std::vector<std::string> ScriptedProgramEnvironment(const ScriptedRun& run) {
         "KVR_UI_SCRIPT_BOUND_MS=20000",
         "HOME=" + run.home.string(),
     };
-    // PATH, and the sanitizer settings the test itself runs under, so that a sanitized program is
-    // checked as its test is.
-    for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    // What the test itself runs with: PATH, the scheduler a print goes to when the run names one of
+    // its own, and the sanitizer settings, so that a sanitized program is checked as its test is.
+    for (const char* name :
+         {"PATH", "CUPS_SERVER", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
     return env;

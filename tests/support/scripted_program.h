@@ -24,8 +24,8 @@ struct ScriptedRun {
 // load: a later step that needs the page waits for what the load enables.
 std::vector<std::string> LessonSteps();
 
-// Offscreen, the run's folders, its script with the step bound, PATH and the test's sanitizer
-// settings.
+// Offscreen, the run's folders, its script with the step bound, and the test's PATH, print scheduler
+// and sanitizer settings.
 std::vector<std::string> ScriptedProgramEnvironment(const ScriptedRun& run);
 
 // The information pages the build made beside `program`, put into the program folder as run.sh
