@@ -19,16 +19,16 @@ namespace pelgrum {
 
 namespace {
 
-// Removes both page files unless the pages were written completely, so a failed or interrupted
-// card never leaves a partial file behind.
+// Removes the page files the renderer opened unless the pages were written completely, so a
+// failed or interrupted card never leaves a partial file behind, nor takes away what it never wrote.
 class PageFilesGuard {
   public:
     explicit PageFilesGuard(const GenerationContext& context) : context_(context) {}
     ~PageFilesGuard() {
         if (kept_) return;
         std::error_code ignored;
-        std::filesystem::remove(WidePath(context_.questionPath), ignored);
-        std::filesystem::remove(WidePath(context_.answerPath), ignored);
+        if (context_.questionFileOpened) std::filesystem::remove(WidePath(context_.questionPath), ignored);
+        if (context_.answerFileOpened) std::filesystem::remove(WidePath(context_.answerPath), ignored);
     }
     bool Keep(bool written) {
         kept_ = written;
@@ -86,13 +86,29 @@ bool IsDegenerate(const CardInfo& card, CardCategory category) {
     return card.templateKeys.empty() || card.keyCount > static_cast<int32_t>(card.templateKeys.size());
 }
 
-// Both spellings of one file, "a/./q.emf" beside "a/q.emf" or a link beside its target, count as one.
+// The file a page path writes into. weakly_canonical leaves a last link whose target does not exist
+// yet as it stands, so such links are followed here first; as many as the system itself follows.
+std::filesystem::path PageFileTarget(const std::wstring& page, std::error_code& error) {
+    constexpr int kMaxLinks = 40;
+    std::filesystem::path path = WidePath(page);
+    for (int links = 0; links < kMaxLinks; ++links) {
+        std::error_code missing;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, missing))) break;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) return {};
+        path = path.parent_path() / target;
+    }
+    return std::filesystem::weakly_canonical(path, error);
+}
+
+// Both spellings of one file, "a/./q.emf" beside "a/q.emf" or a link beside its target (also one
+// that does not exist yet), count as one.
 bool SamePageFile(const std::wstring& question, const std::wstring& answer) {
     if (question == answer) return true;
     std::error_code error;
-    const std::filesystem::path q = std::filesystem::weakly_canonical(WidePath(question), error);
+    const std::filesystem::path q = PageFileTarget(question, error);
     if (error) return false;
-    const std::filesystem::path a = std::filesystem::weakly_canonical(WidePath(answer), error);
+    const std::filesystem::path a = PageFileTarget(answer, error);
     if (error) return false;
     return q == a || std::filesystem::equivalent(q, a, error);
 }
@@ -116,7 +132,8 @@ bool GenerateAttentionCard(GenerationContext& context, const CardInfo& card) {
     std::vector<AttentionQuestion> questions;
     if (!GenerateAttentionQuestions(context, card, questions)) return false;
     std::vector<std::wstring> rulesLines;
-    ReadKeyedSection(context.baseDir, kRulesFile, card.text[2], rulesLines);
+    // Without its rules file the card would come out without the words that say what to do.
+    if (!ReadKeyedSection(context.baseDir, kRulesFile, card.text[2], rulesLines)) return false;
     PageFilesGuard files(context);
     return files.Keep(ActiveCardRenderer().RenderAttentionCard(context, card, rulesLines, questions));
 }

@@ -23,6 +23,10 @@ struct GenerationContext {
     std::wstring baseDir;  // the program folder that holds "lib", no trailing separator
     std::wstring questionPath;
     std::wstring answerPath;
+    // Set by the renderer for each page file it opened for writing: a card that fails removes
+    // these and nothing else that stands at its paths.
+    bool questionFileOpened = false;
+    bool answerFileOpened = false;
 };
 
 // The arguments of GenerateTika after the card name that reach the driver.

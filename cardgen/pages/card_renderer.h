@@ -16,8 +16,9 @@ struct GenerationContext;
 class CardRenderer {
   public:
     virtual ~CardRenderer() = default;
-    // Each returns false when a page could not be drawn or written; the driver then removes both
-    // files. Errors may also leave as exceptions; the driver cleans up the same way.
+    // Each returns false when a page could not be drawn or written; the driver then removes the
+    // files the renderer marked as opened in the context. Errors may also leave as exceptions; the
+    // driver cleans up the same way.
     virtual bool RenderMathCard(GenerationContext& context, const CardInfo& card,
                                 const std::vector<Question>& questions) = 0;
     virtual bool RenderStrokeCard(GenerationContext& context, const CardInfo& card,

@@ -11,14 +11,18 @@ namespace pelgrum {
 
 namespace {
 
-// Both pages are closed however the drawing ends, an error of the runtime included.
+// Both pages are closed however the drawing ends, an error of the runtime included, and the
+// context learns which files were opened: those are the ones a failed card removes.
 class OpenPages {
   public:
-    OpenPages(const GenerationContext& context, const PageRecorderFactory& recorder)
-        : pages_(CreatePageMetafiles({0, 0, context.pageWidth, context.pageHeight}, context.questionPath,
+    OpenPages(GenerationContext& context, const PageRecorderFactory& recorder)
+        : context_(context),
+          pages_(CreatePageMetafiles({0, 0, context.pageWidth, context.pageHeight}, context.questionPath,
                                      context.answerPath, recorder)) {}
     ~OpenPages() {
         if (!closed_) ClosePageMetafiles(*pages_);
+        context_.questionFileOpened = pages_->question.fileOpened;
+        context_.answerFileOpened = pages_->answer.fileOpened;
     }
     OpenPages(const OpenPages&) = delete;
     OpenPages& operator=(const OpenPages&) = delete;
@@ -30,6 +34,7 @@ class OpenPages {
     }
 
   private:
+    GenerationContext& context_;
     std::unique_ptr<PageMetafiles> pages_;
     bool closed_ = false;
 };

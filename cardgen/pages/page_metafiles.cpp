@@ -53,6 +53,7 @@ void MetafilePageInit(MetafilePage& page, const std::wstring& path, const kvr::D
     page.dc.reset();
     page.font.reset();
     page.path = path;
+    page.fileOpened = false;
     page.xFactor = static_cast<float>(screen.Get(kvr::HORZSIZE) * 100.0 / screen.Get(kvr::HORZRES));
     page.yFactor = static_cast<float>(screen.Get(kvr::VERTSIZE) * 100.0 / screen.Get(kvr::VERTRES));
 }
@@ -77,7 +78,8 @@ std::unique_ptr<PageMetafiles> CreatePageMetafiles(const kvr::RECT& page, const 
 bool SaveMetafilePage(MetafilePage& page) {
     page.font.reset();
     bool written = false;
-    if (auto* emf = dynamic_cast<kvr::EmfDC*>(page.dc.get())) written = emf->SaveTo(page.path);
+    if (auto* emf = dynamic_cast<kvr::EmfDC*>(page.dc.get()))
+        written = emf->SaveTo(page.path, &page.fileOpened);
     page.dc.reset();
     page.path.clear();
     return written;

@@ -20,6 +20,7 @@ struct MetafilePage {
     std::unique_ptr<kvr::DeviceContext> dc;  // null when the page is not open
     std::unique_ptr<kvr::Font> font;
     std::wstring path;
+    bool fileOpened = false;  // the save opened the file, whether or not it then wrote it whole
 };
 
 struct PageMetafiles {

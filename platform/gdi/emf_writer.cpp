@@ -396,9 +396,10 @@ const std::vector<uint8_t>& EmfDC::Finish() {
     return file_;
 }
 
-bool EmfDC::SaveTo(const std::wstring& path) {
+bool EmfDC::SaveTo(const std::wstring& path, bool* opened) {
     const std::vector<uint8_t>& bytes = Finish();
     std::ofstream out(std::filesystem::path(WideToUtf8(path)), std::ios::binary | std::ios::trunc);
+    if (opened != nullptr) *opened = static_cast<bool>(out);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out.flush());

@@ -22,8 +22,9 @@ class EmfDC : public DeviceContext {
 
     // Ends the recording and gives the whole file; drawing after it is ignored.
     const std::vector<uint8_t>& Finish();
-    // Finish and write the file; false when it cannot be written.
-    bool SaveTo(const std::wstring& path);
+    // Finish and write the file; false when it cannot be written. `opened`, when given, tells
+    // whether the file was opened (and so emptied) at all, also when the write then failed.
+    bool SaveTo(const std::wstring& path, bool* opened = nullptr);
 
   protected:
     void DoPolyline(const std::vector<POINT>& points, const LogPen& pen, int rop2) override;

@@ -23,7 +23,7 @@ namespace {
 // Writes both page files (unless told to fail early) and keeps what it was given.
 class RecordingRenderer : public CardRenderer {
   public:
-    enum class Outcome { kWrite, kWritePartlyAndFail, kThrow };
+    enum class Outcome { kWrite, kWritePartlyAndFail, kThrow, kFailUnwritten };
 
     bool RenderMathCard(GenerationContext& context, const CardInfo& card,
                         const std::vector<Question>& questions) override {
@@ -51,9 +51,17 @@ class RecordingRenderer : public CardRenderer {
         pageWidth = context.pageWidth;
         title = card.text[2];
         questions = made;
+        if (outcome == Outcome::kFailUnwritten) {
+            --active;
+            return false;
+        }
         WriteFileBytes(WidePath(context.questionPath), "question page");
+        context.questionFileOpened = true;
         bool ok = outcome == Outcome::kWrite;
-        if (ok) WriteFileBytes(WidePath(context.answerPath), "answer page");
+        if (ok) {
+            WriteFileBytes(WidePath(context.answerPath), "answer page");
+            context.answerFileOpened = true;
+        }
         if (outcome == Outcome::kThrow) {
             --active;
             throw RuntimeError(L"a exception in ArrayList::[]: index invalid.");
@@ -290,6 +298,14 @@ TEST_F(CardDriver, AttentionCardReadsItsRules) {
     EXPECT_TRUE(renderer.rulesLines.empty());
 }
 
+TEST_F(CardDriver, AttentionCardWithoutItsRulesFileIsRefused) {
+    fs::remove(Folder() / "lib" / "TiXingShuoMing.txt");
+    RecordingRenderer renderer;
+    EXPECT_FALSE(Make(L"$提高注意力-读数字", renderer));
+    EXPECT_EQ(renderer.calls, 0);
+    EXPECT_TRUE(NoPageFiles());
+}
+
 TEST_F(CardDriver, PagesThatCannotBeWrittenLeaveNoFile) {
     RecordingRenderer partly;
     partly.outcome = RecordingRenderer::Outcome::kWritePartlyAndFail;
@@ -303,6 +319,29 @@ TEST_F(CardDriver, PagesThatCannotBeWrittenLeaveNoFile) {
     unwritable.questionPath = (dir_.path() / "missing" / "q.wmf").wstring();
     EXPECT_FALSE(GenerateTikaCard(BaseDir(), L"$小学数学题-加法", unwritable));
     EXPECT_TRUE(NoPageFiles());
+}
+
+// A failed card takes away the files it wrote, never what already stood at its paths.
+TEST_F(CardDriver, FailedCardsRemoveOnlyTheFilesTheyWrote) {
+    const fs::path question = Folder() / "题卡.wmf";
+    const fs::path answer = Folder() / "答案.wmf";
+    WriteFileBytes(question, "earlier question");
+    WriteFileBytes(answer, "earlier answer");
+    RecordingRenderer unwritten;
+    unwritten.outcome = RecordingRenderer::Outcome::kFailUnwritten;
+    EXPECT_FALSE(Make(L"$小学数学题-加法", unwritten));
+    EXPECT_EQ(unwritten.calls, 1);
+    EXPECT_EQ(ReadFileBytes(question), "earlier question");
+    EXPECT_EQ(ReadFileBytes(answer), "earlier answer");
+
+    // The library's own renderer, with a folder named as the question page: the answer page it wrote
+    // goes, the folder stays.
+    fs::remove(question);
+    fs::create_directory(question);
+    ScopedGenerators fakes(FakeQuestions(), FakeAttention());
+    EXPECT_FALSE(GenerateTikaCard(BaseDir(), L"$小学数学题-加法", Request()));
+    EXPECT_TRUE(fs::is_directory(question));
+    EXPECT_FALSE(fs::exists(answer));
 }
 
 class Exports : public CardDriver {
@@ -395,6 +434,28 @@ TEST_F(Exports, OneFileForBothPagesIsRefused) {
         EXPECT_FALSE(GenerateTika(&base, &card, &question, 496, 702, &c.answer, 496, 702, true, true, true))
             << c.what;
         EXPECT_EQ(ReadFileBytes(page), "earlier page") << c.what;
+    }
+    // A last link whose target does not exist yet leads to that target all the same.
+    const fs::path fresh = Folder() / "新题卡.wmf";
+    const fs::path link = Folder() / "答案链接.wmf";
+    const fs::path linkToLink = Folder() / "链接的链接.wmf";
+    fs::create_symlink("新题卡.wmf", link);
+    fs::create_symlink(link, linkToLink);
+    const struct {
+        fs::path question;
+        fs::path answer;
+        const char* what;
+    } unmade[] = {
+        {fresh, link, "the answer a link to the question"},
+        {link, fresh, "the question a link to the answer"},
+        {fresh, linkToLink, "the answer a link to a link to the question"},
+    };
+    for (const auto& c : unmade) {
+        const std::wstring question = PathToWide(c.question);
+        const std::wstring answer = PathToWide(c.answer);
+        EXPECT_FALSE(GenerateTika(&base, &card, &question, 496, 702, &answer, 496, 702, true, true, true))
+            << c.what;
+        EXPECT_FALSE(fs::exists(fresh)) << c.what;
     }
     EXPECT_EQ(renderer.calls, 0);
 }
