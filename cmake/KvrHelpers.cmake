@@ -50,8 +50,11 @@ function(kvr_add_test)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KVR_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=${KVR_LSAN_OPTIONS}")
     # Qt's own locking is invisible to ThreadSanitizer; its reports inside Qt's containers are skipped.
+    # GLib's slice allocator hands its pages between threads under locks ThreadSanitizer cannot see
+    # either; with plain malloc it has none to hand. GLib reads the variable once, at its first use.
     set_property(TEST ${entry} APPEND PROPERTY ENVIRONMENT
-      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp"
+      "G_SLICE=always-malloc")
     if(T_TSAN)
       set_property(TEST ${entry} APPEND PROPERTY LABELS tsan)
     endif()
