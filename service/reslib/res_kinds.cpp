@@ -68,6 +68,7 @@ bool ZtTextResource::LoadIndex(std::istream& in) {
 
 bool ZtTextResource::PutText(const std::wstring& key, const std::wstring& text) {
     std::lock_guard guard(m_lock);
+    if (IsClosed()) return false;
     m_entries[key] = text;
     return true;
 }
@@ -82,6 +83,7 @@ bool ZtTextResource::GetText(const std::wstring& key, std::wstring& text) {
 
 bool ZtTextResource::Delete(const std::wstring& key) {
     std::lock_guard guard(m_lock);
+    if (IsClosed()) return false;
     if (key == L"all") {
         m_entries.clear();
     } else {
@@ -105,6 +107,7 @@ bool RenameEntry(IndexMap& map, const std::wstring& oldKey, const std::wstring& 
 
 bool ZtTextResource::Rename(const std::wstring& oldKey, const std::wstring& newKey) {
     std::lock_guard guard(m_lock);
+    if (IsClosed()) return false;
     return RenameEntry(m_entries, oldKey, newKey);
 }
 
@@ -170,6 +173,7 @@ void ZtDiscResouce::SetIndexEntry(const std::wstring& key, long long offset, lon
 
 bool ZtDiscResouce::PutText(const std::wstring& key, const std::wstring& text) {
     std::lock_guard guard(m_lock);
+    if (IsClosed()) return false;
     long long offset = 0;
     long long length = 0;
     if (!AppendText(text, offset, length)) return false;
@@ -225,6 +229,7 @@ bool ZtDiscResouce::GetText(const std::wstring& key, std::wstring& text) {
 
 bool ZtDiscResouce::Delete(const std::wstring& key) {
     std::lock_guard guard(m_lock);
+    if (IsClosed()) return false;
     if (key == L"all") {
         m_index.clear();
         CloseReader();
@@ -238,6 +243,7 @@ bool ZtDiscResouce::Delete(const std::wstring& key) {
 
 bool ZtDiscResouce::Rename(const std::wstring& oldKey, const std::wstring& newKey) {
     std::lock_guard guard(m_lock);
+    if (IsClosed()) return false;
     return RenameEntry(m_index, oldKey, newKey);
 }
 
@@ -256,6 +262,7 @@ bool ZtFileResource::FilePath(const std::wstring& key, fs::path& path) const {
 
 bool ZtFileResource::PutData(const std::wstring& key, const unsigned char* bytes, size_t length) {
     std::lock_guard guard(m_lock);
+    if (IsClosed()) return false;
     fs::path path;
     if (bytes == nullptr || !FilePath(key, path)) return false;
     if (length == 0) {
@@ -300,6 +307,7 @@ bool ZtFileResource::DeleteAllFiles() {
 
 bool ZtFileResource::Delete(const std::wstring& key) {
     std::lock_guard guard(m_lock);
+    if (IsClosed()) return false;
     if (key == L"all") return DeleteAllFiles();
     fs::path path;
     if (!FilePath(key, path)) return false;
@@ -310,6 +318,7 @@ bool ZtFileResource::Delete(const std::wstring& key) {
 
 bool ZtFileResource::Rename(const std::wstring& oldKey, const std::wstring& newKey) {
     std::lock_guard guard(m_lock);
+    if (IsClosed()) return false;
     fs::path from;
     fs::path to;
     if (!FilePath(oldKey, from) || !FilePath(newKey, to) || !IsRegularFile(from)) return false;

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 #include "platform/files/app_dir.h"
@@ -15,7 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const wchar_t kIndexExt[] = L".kvr";
-const wchar_t kTempExt[] = L".kvr.tmp";
 const wchar_t kDamagedExt[] = L".kvr.damaged";
 
 std::wstring WithSlash(std::wstring dir) {
@@ -82,7 +83,6 @@ std::unique_ptr<ZtResource> ZtResLib::MakeResource(int kind, const std::wstring&
             std::set<std::wstring> reserved;
             for (const auto& [other, otherKind] : m_kinds) {
                 reserved.insert(other + kIndexExt);
-                reserved.insert(other + kTempExt);
                 reserved.insert(other + kDamagedExt);
                 if (otherKind == kDiscResource) reserved.insert(other + L"Data.kvr");
             }
@@ -104,52 +104,54 @@ void ZtResLib::DeleteResources() {
 void ZtResLib::SaveAll() {
     for (const auto& [name, res] : m_resources) {
         if (!res) continue;
-        const fs::path path = WidePath(m_rootDir + name + kIndexExt);
-        const fs::path temp = WidePath(m_rootDir + name + kTempExt);
-        std::error_code ec;
-        if (m_damagedIndexes.count(name) != 0) {
-            // The entries after the damage are lost to the program, not to whoever repairs the file.
-            const fs::path kept = WidePath(m_rootDir + name + kDamagedExt);
-            fs::rename(path, kept, ec);
-            if (ec && fs::exists(path)) {
-                g_log.WriteLine(L"无法保留损坏的资源索引文件，索引未写入：" + PathToWide(path));
-                res->SaveOutOfDate();
-                continue;
-            }
-            SyncPath(WidePath(m_rootDir));
-            g_log.WriteLine(L"损坏的资源索引文件已保留为：" + PathToWide(kept));
-            m_damagedIndexes.erase(name);
-        }
-        // The index must never point past what its data file holds on the disk.
-        if (!res->SyncData()) {
-            res->SaveOutOfDate();
-            continue;
-        }
-        bool opened = false;
-        bool any = false;
-        bool written = false;
-        {
-            // Late users on other threads wait while the index is written.
-            std::lock_guard guard(res->Lock());
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            opened = static_cast<bool>(out);
-            if (opened) {
-                any = res->SaveIndex(out);
-                out.close();
-                written = !out.fail();
-            }
-        }
-        if (any && written) {
-            // On disk before the rename, so that a crash leaves the old index or the new one.
-            SyncPath(temp);
-            fs::rename(temp, path, ec);
-            if (!ec) SyncPath(WidePath(m_rootDir));
-        }
-        if (!any || !written || ec) fs::remove(temp, ec);
-        // An index that could not be written keeps its old file; one with nothing to write has none.
-        if (opened && !any) fs::remove(path, ec);
-        res->SaveOutOfDate();
+        // Late users on other threads wait while the resource is written.
+        std::lock_guard guard(res->Lock());
+        if (!res->IsClosed()) SaveResource(name, *res);
     }
+}
+
+void ZtResLib::Close() {
+    for (const auto& [name, res] : m_resources) {
+        if (!res) continue;
+        // Held from the last save to the close, so no change slips in between unsaved.
+        std::lock_guard guard(res->Lock());
+        if (res->IsClosed()) continue;
+        SaveResource(name, *res);
+        res->Close();
+    }
+}
+
+void ZtResLib::SaveResource(const std::wstring& name, ZtResource& res) {
+    const fs::path path = WidePath(m_rootDir + name + kIndexExt);
+    std::error_code ec;
+    if (m_damagedIndexes.count(name) != 0) {
+        // The entries after the damage are lost to the program, not to whoever repairs the file.
+        const fs::path kept = WidePath(m_rootDir + name + kDamagedExt);
+        fs::rename(path, kept, ec);
+        if (ec && fs::exists(path)) {
+            g_log.WriteLine(L"无法保留损坏的资源索引文件，索引未写入：" + PathToWide(path));
+            res.SaveOutOfDate();
+            return;
+        }
+        SyncPath(WidePath(m_rootDir));
+        g_log.WriteLine(L"损坏的资源索引文件已保留为：" + PathToWide(kept));
+        m_damagedIndexes.erase(name);
+    }
+    // The index must never point past what its data file holds on the disk.
+    if (!res.SyncData()) {
+        res.SaveOutOfDate();
+        return;
+    }
+    std::ostringstream index;
+    // Through a temporary file of this save's own, so that a crash leaves the old index or the
+    // new one, and two saves (another process's too) never write into one file.
+    if (res.SaveIndex(index)) {
+        ReplaceFileAtomically(path, index.str());
+    } else {
+        // A resource with nothing to write has no index.
+        fs::remove(path, ec);
+    }
+    res.SaveOutOfDate();
 }
 
 void ZtResLib::LoadAll() {

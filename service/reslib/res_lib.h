@@ -31,12 +31,15 @@ class ZtResLib {
     // when the text parsed and every item named a resource of the library, which is then saved.
     bool ApplyUpdateDescription(const std::wstring& description);
 
-    // Writes every index (through a temporary file renamed over the old one, after the data files
-    // it points into are on the disk) and every out-of-date list; a resource with nothing to write
-    // ends with no index file. An index found damaged by LoadAll is first kept as
-    // "<name>.kvr.damaged" (replacing an older one).
+    // Writes every index (through a temporary file of its own renamed over the old one, after the
+    // data files it points into are on the disk) and every out-of-date list; a resource with
+    // nothing to write ends with no index file. An index found damaged by LoadAll is first kept as
+    // "<name>.kvr.damaged" (replacing an older one). Closed resources are left as they are.
     void SaveAll();
     void LoadAll();
+    // Saves every resource a last time and closes it: once the program has let go of its folder,
+    // a call that ends late or the end of the process writes nothing more there or in the settings.
+    void Close();
 
     // The library folder, ending in "/".
     std::wstring GetRootDir() const { return m_rootDir; }
@@ -55,6 +58,9 @@ class ZtResLib {
     std::map<std::wstring, int, Utf16Less> m_kinds;
 
   private:
+    // With the resource's lock held.
+    void SaveResource(const std::wstring& name, ZtResource& res);
+
     std::wstring m_rootDir;
     std::map<std::wstring, std::unique_ptr<ZtResource>, Utf16Less> m_resources;
     // Resources whose index file LoadAll found damaged and SaveAll has not set aside yet.

@@ -120,6 +120,7 @@ void ZtResource::SaveOutOfDate() {
     std::wstring text;
     {
         std::lock_guard guard(m_lock);
+        if (m_closed) return;
         text = FormatOutOfDateList(m_outOfDate);
     }
     // The key exists once start-up wrote its defaults; a library used before that makes it.
@@ -133,4 +134,14 @@ void ZtResource::LoadOutOfDate() {
     if (!ReadRegString(g_regKeyPath, RegistryValueName(m_name), text)) return;
     std::lock_guard guard(m_lock);
     m_outOfDate = ParseOutOfDateList(text);
+}
+
+void ZtResource::Close() {
+    std::lock_guard guard(m_lock);
+    m_closed = true;
+}
+
+bool ZtResource::IsClosed() {
+    std::lock_guard guard(m_lock);
+    return m_closed;
 }

@@ -26,7 +26,8 @@ class ZtResource {
     ZtResource(const ZtResource&) = delete;
     ZtResource& operator=(const ZtResource&) = delete;
 
-    // The kinds override what they support; everything else reports false or null.
+    // The kinds override what they support; everything else reports false or null. A closed resource
+    // refuses every change.
     virtual bool SaveIndex(std::ostream& out);
     // Puts the data the index points into on the disk; the library calls it before writing the index.
     virtual bool SyncData();
@@ -49,8 +50,15 @@ class ZtResource {
     // Appends the key unless it is listed already.
     void MarkOutOfDate(const std::wstring& key);
     std::vector<std::wstring> OutOfDateKeys();
+    // Refused once closed.
     void SaveOutOfDate();
     void LoadOutOfDate();
+
+    // From now on every put, delete, rename and save of the out-of-date list is refused and writes
+    // nothing; reads go on. Call it with the lock held to keep a change from slipping in after a
+    // last save.
+    void Close();
+    bool IsClosed();
 
     const std::wstring& Name() const { return m_name; }
     // Set when the last LoadIndex stopped at an implausible field; the entries before it are kept.
@@ -70,4 +78,5 @@ class ZtResource {
     const std::wstring m_name;
     std::vector<std::wstring> m_outOfDate;
     bool m_damaged = false;
+    bool m_closed = false;  // under m_lock
 };

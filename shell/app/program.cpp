@@ -175,7 +175,7 @@ bool ProgramHost::AcquireSingleInstance() {
 }
 
 void ProgramHost::ReleaseSingleInstance() {
-    GlobalResLib().SaveAll();
+    GlobalResLib().Close();
     instances_.clear();
 }
 

@@ -83,7 +83,8 @@ class ProgramHost : public StartupHost, public LoginServices {
     void EndStartupSession();
     // Lets a new start in once the last window has closed: what this process still waits for at
     // its end (a call of a closed preview, up to its bound) must not refuse it. Writes the resource
-    // library's indexes first, so that the new start reads what this run kept.
+    // library's indexes first, so that the new start reads what this run kept, and closes the
+    // library: the folder and the settings are the new start's from then on.
     void ReleaseSingleInstance();
 
   private:

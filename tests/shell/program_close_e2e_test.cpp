@@ -1,12 +1,13 @@
 // The end of the real KelVaRon binary while a call of a closed preview is still on its way: once the
 // last window has closed, a new start on the same program folder must be let in, although the
-// process still waits for that call.
+// process still waits for that call, and the process must leave the folder to it.
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,15 @@ class ProgramCloseTest : public ::testing::Test {
 
     std::string Output() const { return ReadFileBytes(home_.path() / "program.out"); }
 
+    // The program folder, but for the run log, which may go on, and the settings.
+    std::map<std::string, std::string> WrittenState() const {
+        std::map<std::string, std::string> states;
+        for (const auto& [name, state] : FileStates(ProgramFolder()))
+            if (!name.ends_with(".log")) states["program/" + name] = state;
+        for (const auto& [name, state] : FileStates(config_.path())) states["settings/" + name] = state;
+        return states;
+    }
+
     TempDir home_;
     TempDir config_;
     TempDir runtime_;
@@ -90,6 +100,7 @@ TEST_F(ProgramCloseTest, ANewStartIsLetInWhileTheAdvertCallOfAClosedPreviewIsSti
     // The GetAD attempts the service had seen when the lock came free, and what was on the disk then.
     int attemptsWhenLetIn = -1;
     bool indexOnDisk = false;
+    std::map<std::string, std::string> writtenWhenLetIn;
     const kvr::test::ProgramExit exit = kvr::test::WaitForProgram(pid_, std::chrono::seconds(120), [&] {
         if (attemptsWhenLetIn > 0) return;
         // Only once the program has made the call does it certainly hold its lock.
@@ -97,6 +108,7 @@ TEST_F(ProgramCloseTest, ANewStartIsLetInWhileTheAdvertCallOfAClosedPreviewIsSti
         if (attempts > 0 && NewStartLetIn()) {
             attemptsWhenLetIn = attempts;
             indexOnDisk = std::filesystem::exists(ProgramFolder() / "KVRResLib" / "mh.kvr");
+            writtenWhenLetIn = WrittenState();
         }
     });
     pid_ = -1;
@@ -109,6 +121,9 @@ TEST_F(ProgramCloseTest, ANewStartIsLetInWhileTheAdvertCallOfAClosedPreviewIsSti
         << Output();
     // The coordinate texts of the lesson, which the run stored, were on the disk for the new start.
     EXPECT_TRUE(indexOnDisk) << Output();
+    // From then on the folder and the settings were the new start's: the process wrote nothing
+    // more into them, through the end of its late call and its own end.
+    EXPECT_EQ(ChangedFiles(writtenWhenLetIn, WrittenState()), std::vector<std::string>{}) << Output();
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TempDir {
   public:
@@ -36,3 +38,11 @@ class ScopedEnv {
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Every file below `folder` (links not followed), by its path relative to it, with its inode, size
+// and modification time: equal snapshots mean that no file was written, replaced, added or removed.
+std::map<std::string, std::string> FileStates(const std::filesystem::path& folder);
+// The files of two such snapshots that were written, replaced, added or removed in between, each
+// with its two states.
+std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after);

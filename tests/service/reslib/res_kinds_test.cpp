@@ -1,9 +1,6 @@
 #include "service/reslib/res_kinds.h"
 
-#include <sys/resource.h>
-
 #include <atomic>
-#include <csignal>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -294,16 +291,8 @@ TEST_F(FileResourceTest, FailedWriteKeepsTheOldPictureWhole) {
     const std::string big(64 * 1024, 'n');
     {
         // The new picture cannot be written whole: the file-size limit stops it part way.
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool stored = res.PutData(L"head.jpg", U(big.c_str()), big.size());
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-        EXPECT_FALSE(stored);
+        FileSizeLimit full(4096);
+        EXPECT_FALSE(res.PutData(L"head.jpg", U(big.c_str()), big.size()));
     }
     EXPECT_EQ(Read(res, L"head.jpg"), "old picture");
     ASSERT_TRUE(res.PutData(L"head.jpg", U(big.c_str()), big.size()));

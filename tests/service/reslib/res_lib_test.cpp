@@ -1,5 +1,9 @@
 #include "service/reslib/res_lib.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "service/reslib/res_kinds.h"
@@ -10,6 +14,16 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::wstring kAllNames[] = {L"catagery", L"content", L"hzbh", L"hzpy", L"lk", L"mh", L"pic"};
+
+// The temporary files of saves that were left behind.
+std::vector<std::string> HiddenFiles(const ResTestHome& home) {
+    std::vector<std::string> hidden;
+    for (const auto& entry : fs::directory_iterator(home.dir / "lib")) {
+        const std::string name = entry.path().filename().string();
+        if (name.front() == '.') hidden.push_back(name);
+    }
+    return hidden;
+}
 
 }  // namespace
 
@@ -107,15 +121,64 @@ TEST(ResLib, IndexThatCannotBeWrittenKeepsItsOldFile) {
     lib.SaveAll();
     const std::string before = ReadFileBytes(home.LibPath("content.kvr"));
     lib.PutText(L"content", L"k2", L"v2");
-    // The temporary file's place is taken, so the new index cannot be written.
-    fs::create_directory(home.LibPath("content.kvr.tmp"));
-    lib.SaveAll();
+    {
+        // The disk takes no more bytes than the old index holds.
+        FileSizeLimit full(before.size());
+        lib.SaveAll();
+    }
     EXPECT_EQ(ReadFileBytes(home.LibPath("content.kvr")), before);
-    fs::remove(home.LibPath("content.kvr.tmp"));
-    lib.FindResource(L"content")->Delete(L"all");
-    fs::create_directory(home.LibPath("content.kvr.tmp"));
+    EXPECT_EQ(HiddenFiles(home), std::vector<std::string>{});
+}
+
+// Each save writes through a temporary file of its own: another process saving the same index at
+// the same moment never writes into the same file.
+TEST(ResLib, SavesLeaveTheTemporaryFilesOfOthersAlone) {
+    ResTestHome home;
+    KVRResLib lib(home.LibDir());
+    lib.PutText(L"content", L"k", L"v");
+    WriteFileBytes(home.LibPath("content.kvr.tmp"), "another writer's index");
     lib.SaveAll();
-    EXPECT_EQ(ReadFileBytes(home.LibPath("content.kvr")), before);
+    EXPECT_EQ(ReadFileBytes(home.LibPath("content.kvr.tmp")), "another writer's index");
+    EXPECT_EQ(ReadFileBytes(home.LibPath("content.kvr")), Le32(1) + IndexEntry(L"k", L"v"));
+    EXPECT_EQ(HiddenFiles(home), std::vector<std::string>{});
+}
+
+// Once the program has let go of its folder, what the process still does writes nothing there: not
+// a late call's store, nor the save at its end, nor the out-of-date lists in the settings.
+TEST(ResLib, AClosedLibraryWritesNothingMore) {
+    ResTestHome home;
+    const auto* picture = reinterpret_cast<const unsigned char*>("jpg");
+    std::map<std::string, std::string> closed;
+    {
+        KVRResLib lib(home.LibDir());
+        lib.PutText(L"content", L"GetContent_1", L"咏鹅");
+        lib.PutText(L"mh", L"k1", L"(1,2)");
+        lib.PutData(L"pic", L"a.jpg", picture, 3);
+        lib.FindResource(L"catagery")->MarkOutOfDate(L"GetResources_1");
+        lib.Close();
+        closed = FileStates(home.dir.path());
+
+        EXPECT_FALSE(lib.PutText(L"content", L"GetContent_2", L"画"));
+        EXPECT_FALSE(lib.PutText(L"mh", L"k2", L"(3,4)"));
+        EXPECT_FALSE(lib.PutData(L"pic", L"b.jpg", picture, 3));
+        EXPECT_FALSE(lib.FindResource(L"content")->Rename(L"GetContent_1", L"GetContent_3"));
+        for (const std::wstring& name : kAllNames) {
+            ZtResource* res = lib.FindResource(name);
+            EXPECT_FALSE(res->Delete(L"all"));
+            res->MarkOutOfDate(L"k1");
+        }
+        lib.SaveAll();
+        EXPECT_EQ(ChangedFiles(closed, FileStates(home.dir.path())), std::vector<std::string>{});
+    }
+    EXPECT_EQ(ChangedFiles(closed, FileStates(home.dir.path())), std::vector<std::string>{});
+
+    // What the close saved is what the next start reads.
+    KVRResLib next(home.LibDir());
+    std::wstring text;
+    EXPECT_TRUE(next.GetText(L"content", L"GetContent_1", text));
+    EXPECT_TRUE(next.GetText(L"mh", L"k1", text));
+    EXPECT_EQ(home.Reg(L"kvrUpdate_catagery"), L"GetResources_1,");
+    EXPECT_EQ(home.Reg(L"kvrUpdate_content"), L"no record");
 }
 
 TEST(ResLib, DamagedIndexKeepsTheEntriesBeforeTheDamage) {

@@ -1,6 +1,9 @@
 // A private program folder and registry for tests of the resource library.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
 
 #include "platform/settings/registry.h"
@@ -22,6 +25,29 @@ struct ResTestHome {
     TempDir dir;
     ScopedEnv home{"KVR_HOME", dir.path().string()};
     ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
+};
+
+// While it lives, a file written past `bytes` fails to grow (EFBIG) instead of ending the process:
+// a full disk for one write.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
 };
 
 // Little-endian int32 and UTF-16LE texts, to spell out expected file bytes.
