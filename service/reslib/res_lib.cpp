@@ -102,22 +102,22 @@ void ZtResLib::DeleteResources() {
 }
 
 void ZtResLib::SaveAll() {
-    for (const auto& [name, res] : m_resources) {
-        if (!res) continue;
-        // Late users on other threads wait while the resource is written.
-        std::lock_guard guard(res->Lock());
-        if (!res->IsClosed()) SaveResource(name, *res);
-    }
+    SaveResources(false);
 }
 
 void ZtResLib::Close() {
+    SaveResources(true);
+}
+
+void ZtResLib::SaveResources(bool closing) {
     for (const auto& [name, res] : m_resources) {
         if (!res) continue;
-        // Held from the last save to the close, so no change slips in between unsaved.
+        // Late users on other threads wait while the resource is written; a closing one keeps the
+        // lock from the last save to the close, so no change slips in between unsaved.
         std::lock_guard guard(res->Lock());
         if (res->IsClosed()) continue;
         SaveResource(name, *res);
-        res->Close();
+        if (closing) res->Close();
     }
 }
 

@@ -58,6 +58,8 @@ class ZtResLib {
     std::map<std::wstring, int, Utf16Less> m_kinds;
 
   private:
+    // Every resource not closed yet, each under its lock; `closing` closes it after its save.
+    void SaveResources(bool closing);
     // With the resource's lock held.
     void SaveResource(const std::wstring& name, ZtResource& res);
 
